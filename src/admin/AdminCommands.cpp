@@ -1,0 +1,111 @@
+#include "admin/AdminCommands.h"
+
+#include "admin/PreparedDatabase.h"
+#include "base/Clock.h"
+#include "core/InstallSettings.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace {
+
+const char* const Usage =
+    "用法：\n"
+    "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
+    "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n";
+
+int init(const QString& dirArg, AdminIo& io)
+{
+    const QString dir = QDir(dirArg).absolutePath();
+    const QString dbFile = DatabaseFilePath(dir);
+    if (QFileInfo::exists(dbFile)) {
+        io.err << "数据库已经存在，没有改动：" << dbFile << "\n";
+        return 1;
+    }
+    if (!QDir().mkpath(dir)) {
+        io.err << "无法创建目录：" << dir << "\n";
+        return 1;
+    }
+    InstallSettings settings(dir);
+    const bool hadSettings = settings.exists();
+    settings.createIfMissing();
+    io.out << (hadSettings ? "沿用设置文件：" : "已写入设置文件：") << settings.filePath() << "\n";
+    CreatePreparedDatabase(dbFile, settings.databasePassword(), Today());
+    io.out << "已创建数据库：" << dbFile << "\n";
+    return 0;
+}
+
+std::optional<QString> askNewPassword(AdminIo& io)
+{
+    const auto first = io.readSecret(QStringLiteral("新的数据库密码："));
+    if (!first)
+        return std::nullopt;
+    if (io.interactive) {
+        const auto second = io.readSecret(QStringLiteral("再输入一次："));
+        if (!second || *second != *first) {
+            io.err << "两次输入的密码不一致，没有改动。\n";
+            return std::nullopt;
+        }
+    }
+    return first;
+}
+
+int rekey(const QString& dirArg, AdminIo& io)
+{
+    const QString dir = QDir(dirArg).absolutePath();
+    const QString dbFile = DatabaseFilePath(dir);
+    if (!QFileInfo::exists(dbFile)) {
+        io.err << "找不到数据库文件：" << dbFile << "\n";
+        return 1;
+    }
+    settleDatabasePassword(dir); // finish a change that was cut off first
+    InstallSettings settings(dir);
+    db::Connection connection;
+    connection.open(dbFile, settings.databasePassword());
+
+    const auto password = askNewPassword(io);
+    if (!password) {
+        io.err << "没有读到新密码，没有改动。\n";
+        return 1;
+    }
+    if (password->isEmpty()) {
+        io.err << "新密码不能为空（空密码会让数据库不再加密），没有改动。\n";
+        return 1;
+    }
+    // Pending first, then the database, then the settings: a cut at any
+    // point leaves a pair that settleDatabasePassword() can finish.
+    settings.setPendingDatabasePassword(*password);
+    try {
+        connection.rekey(*password);
+    } catch (...) {
+        settings.dropPendingDatabasePassword();
+        throw;
+    }
+    connection.close();
+    settings.commitPendingDatabasePassword();
+    io.out << "数据库密码已更改：" << dbFile << "\n";
+    return 0;
+}
+
+} // namespace
+
+int RunAdminCommand(const QStringList& arguments, AdminIo& io)
+{
+    if (arguments.size() != 2 || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey"))) {
+        io.err << Usage;
+        return 2;
+    }
+    try {
+        if (arguments[0] == QLatin1String("init"))
+            return init(arguments[1], io);
+        return rekey(arguments[1], io);
+    } catch (const db::DbError& e) {
+        io.err << e.message() << "\n";
+    } catch (const std::exception& e) {
+        io.err << QString::fromStdString(e.what()) << "\n";
+    }
+    return 1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <optional>
+
+// What the administration tool talks to: its output, its errors and a way to
+// ask for a secret (a prompt without echo, or a line of standard input).
+struct AdminIo {
+    QTextStream& out;
+    QTextStream& err;
+    // Asks for a secret; nullopt when there is no more input.
+    std::function<std::optional<QString>(const QString& prompt)> readSecret;
+    // True when the secret comes from a person at a terminal (asked twice).
+    bool interactive = false;
+};
+
+// kelvo-admin init DIR   prepares DIR: settings file and database
+// kelvo-admin rekey DIR  changes the database password
+// Returns the process exit code; prints what it did or why it failed.
+int RunAdminCommand(const QStringList& arguments, AdminIo& io);

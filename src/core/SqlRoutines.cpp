@@ -1,0 +1,174 @@
+#include "core/SqlRoutines.h"
+
+#include "core/ShareDM.h"
+#include "db/DbError.h"
+
+#include <QMenu>
+#include <QWidget>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Replaces the statement of a shared query: close, clear, add one statement.
+void setStatement(db::Query& query, const QString& statement)
+{
+    query.close();
+    query.sql().clear();
+    query.sql().append(statement);
+}
+
+// Runs one write statement in a transaction of its own. On failure rolls
+// back everything this call began, and only that: a transaction the caller
+// already had stays open for the caller to end.
+template <typename Work>
+bool inOwnTransaction(Work work)
+{
+    if (!ShareDM1)
+        return false;
+    db::Connection& conn = ShareDM1->ShareConn;
+    int levelAtEntry = 0;
+    bool committed = false;
+    try {
+        levelAtEntry = conn.transactionLevel();
+        conn.beginTrans();
+        work();
+        conn.commitTrans();
+        committed = true;
+    } catch (...) {
+    }
+    try {
+        while (!committed && conn.transactionLevel() > levelAtEntry)
+            conn.rollbackTrans();
+    } catch (...) {
+    }
+    return committed;
+}
+
+} // namespace
+
+QString QuoteSql(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1String("'"), QLatin1String("''"));
+    return quoted;
+}
+
+bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra)
+{
+    if (!ShareDM1)
+        return false;
+    try {
+        db::Query& q = ShareDM1->ShareQuery1;
+        setStatement(q, QStringLiteral("select ") + columns + QStringLiteral(" from ") + table
+                            + QStringLiteral(" where 1=1 ") + extra + QStringLiteral(" order by ") + order);
+        q.open();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DeleteWhere(const QString& table, const QString& condition)
+{
+    const QString statement = condition.isEmpty()
+        ? QStringLiteral("delete from ") + table
+        : QStringLiteral("delete from ") + table + QStringLiteral(" where ") + condition;
+    return inOwnTransaction([&] {
+        setStatement(ShareDM1->ShareUpdate1, statement);
+        ShareDM1->ShareUpdate1.execSql();
+    });
+}
+
+bool UpdateWhere(const QString& table, const QString& assignments, const QString& condition)
+{
+    const QString statement = QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments
+        + QStringLiteral(" where ") + condition;
+    return inOwnTransaction([&] {
+        setStatement(ShareDM1->ShareUpdate1, statement);
+        ShareDM1->ShareUpdate1.execSql();
+    });
+}
+
+int InsertRecord(const QString& table, const QString& columns, const QString& values)
+{
+    int key = 0;
+    const bool committed = inOwnTransaction([&] {
+        key = NextTableKey(table);
+        setStatement(ShareDM1->ShareUpdate1, QStringLiteral("insert into ") + table + QLatin1Char('(') + columns
+                                                 + QStringLiteral(")values(") + values + QLatin1Char(',')
+                                                 + QString::number(key) + QLatin1Char(')'));
+        ShareDM1->ShareUpdate1.execSql();
+    });
+    return committed ? key : 0;
+}
+
+int NextTableKey(const QString& table)
+{
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
+    // The counter is read and raised under the write lock that the caller's
+    // transaction holds; outside one, two stations could get the same key.
+    if (!ShareDM1->ShareConn.inTransaction())
+        throw db::DbError(QStringLiteral("分配 %1 的编号需要在事务中进行。").arg(table));
+    db::Query& q = ShareDM1->ShareQuery1;
+    setStatement(q, QStringLiteral("select maxkey from xt_tablekey where tablename='") + table
+                        + QLatin1Char('\''));
+    q.open();
+    int key;
+    if (q.eof()) {
+        setStatement(ShareDM1->ShareUpdate1, QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('")
+                                                 + table + QStringLiteral("',1)"));
+        key = 1;
+    } else {
+        key = q.fieldByName(QStringLiteral("maxkey")).asInteger() + 1;
+        setStatement(ShareDM1->ShareUpdate1,
+                     QStringLiteral("update xt_tablekey set maxkey=maxkey+1 where tablename='") + table
+                         + QLatin1Char('\''));
+    }
+    ShareDM1->ShareUpdate1.execSql();
+    return key;
+}
+
+QString SubText(const QString& text, int start, int count)
+{
+    if (start > text.size() || count < 1)
+        return QString();
+    if (start < 1)
+        start = 1;
+    return text.mid(start - 1, count);
+}
+
+int TrailingNumber(const QString& text, const QString& width)
+{
+    bool ok = false;
+    const int w = width.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::invalid_argument(QStringLiteral("“%1”不是有效的整数。").arg(width).toStdString());
+    if (text.size() < w)
+        return 0;
+    const QString last = w > 0 ? text.right(w) : QString();
+    int begin = last.size();
+    while (begin > 0 && last.at(begin - 1) >= QLatin1Char('0') && last.at(begin - 1) <= QLatin1Char('9'))
+        --begin;
+    const QString digits = last.mid(begin);
+    if (digits.isEmpty())
+        return 0;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok || value > std::numeric_limits<int>::max())
+        throw std::out_of_range(QStringLiteral("流水号“%1”超出整数范围。").arg(digits).toStdString());
+    return static_cast<int>(value);
+}
+
+QString PadNumber(const QString& pattern, int n)
+{
+    const QString digits = QString::number(n);
+    if (digits.size() >= pattern.size())
+        return digits;
+    return pattern.left(pattern.size() - digits.size()) + digits;
+}
+
+void PopupBelow(QWidget* control, QMenu* menu)
+{
+    menu->popup(control->mapToGlobal(QPoint(0, control->height())));
+}

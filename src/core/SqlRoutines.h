@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/MessageBoxes.h" // InfoBox belongs with these routines
+
+#include <QString>
+
+class QMenu;
+class QWidget;
+
+// The statement routines every window reads and writes through. Each builds
+// one statement by concatenation, runs it on the shared read query
+// (ShareQuery1) or the shared write query (ShareUpdate1) of ShareDM1, and
+// wraps writes in a transaction on ShareConn. Failures are reported only by
+// the result (false, or key 0), never shown.
+
+// Doubles every single quote; nothing else is escaped.
+QString QuoteSql(const QString& text);
+
+// "select <columns> from <table> where 1=1 <extra> order by <order>" on
+// ShareQuery1, left open on its first row. False when it failed.
+bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra);
+
+// "delete from <table> [where <condition>]" in its own transaction; an
+// empty condition deletes every row.
+bool DeleteWhere(const QString& table, const QString& condition);
+
+// "update <table> set <assignments> where <condition>" in its own transaction.
+bool UpdateWhere(const QString& table, const QString& assignments, const QString& condition);
+
+// Allocates the next key of <table> and inserts "(<columns>)values(<values>,key)"
+// in one transaction; the key column is the last of <columns>. Returns the
+// key, or 0 when nothing was written (the key allocation is undone too).
+int InsertRecord(const QString& table, const QString& columns, const QString& values);
+
+// The next key of <table> from xt_tablekey, raising the stored counter. Runs
+// inside the caller's transaction (it throws db::DbError when none is open)
+// and catches nothing.
+int NextTableKey(const QString& table);
+
+// Substring with 1-based positions: empty when start is past the end or
+// count is below 1; a start below 1 counts as 1.
+QString SubText(const QString& text, int start, int count);
+
+// The number that the digits "0".."9" at the end of the last <width>
+// characters of text make; 0 when the text is shorter than width or does not
+// end in a digit. Throws std::invalid_argument when width is no number.
+int TrailingNumber(const QString& text, const QString& width);
+
+// n in decimal, right-aligned in the pattern's length, filled from the
+// pattern's first characters; n alone when it is longer than the pattern.
+QString PadNumber(const QString& pattern, int n);
+
+// Opens the menu with its top-left corner at the control's bottom-left corner.
+void PopupBelow(QWidget* control, QMenu* menu);

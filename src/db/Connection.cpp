@@ -1,0 +1,273 @@
+#include "db/Connection.h"
+
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
+#include "db/JetDialect.h"
+#include "db/JetFunctions.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace db {
+namespace {
+
+// How long a statement waits for another process's write lock.
+constexpr int BusyTimeoutMs = 30000;
+
+QString engineMessage(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection() { close(); }
+
+void Connection::setConnectionString(const QString& connectionString)
+{
+    connectionString_ = connectionString;
+}
+
+void Connection::open()
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString_);
+    open(cs.value(QStringLiteral("Data Source")), cs.value(QStringLiteral("Password")));
+}
+
+void Connection::open(const QString& fileName, const QString& password)
+{
+    close();
+    if (fileName.isEmpty())
+        throw DbError(QStringLiteral("没有指定数据库文件。"));
+    if (!QFileInfo(fileName).isFile())
+        throw DbError(QStringLiteral("找不到数据库文件：%1").arg(fileName));
+    openHandle(fileName, password, false);
+}
+
+void Connection::create(const QString& fileName, const QString& password)
+{
+    close();
+    if (QFileInfo::exists(fileName))
+        throw DbError(QStringLiteral("数据库文件已经存在，不会覆盖：%1").arg(fileName));
+    openHandle(fileName, password, true);
+    try {
+        // Readers never block the writer and the writer never blocks readers:
+        // several stations may work on one file.
+        executeNative(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } catch (...) {
+        close();
+        QFile::remove(fileName);
+        throw;
+    }
+}
+
+void Connection::openHandle(const QString& fileName, const QString& password, bool create)
+{
+    const QByteArray path = fileName.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? engineMessage(db) : QStringLiteral("内存不足");
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(fileName, message));
+    }
+    const QByteArray key = password.toUtf8();
+    rc = sqlite3_key(db, key.constData(), key.size());
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    // The first read tells whether the key fits.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const bool notDatabase = rc == SQLITE_NOTADB;
+        const QString message = engineMessage(db);
+        sqlite3_close(db);
+        if (notDatabase)
+            throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码不正确，或者该文件不是本程序的数据库。")
+                              .arg(fileName));
+        throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(fileName, message));
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    registerJetFunctions(db);
+    db_ = db;
+    fileName_ = fileName;
+    level_ = 0;
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    // Statements still open belong to queries that outlive the connection;
+    // closing with sqlite3_close_v2 lets them finish safely.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    level_ = 0;
+}
+
+DbError Connection::lastError() const
+{
+    return DbError(QStringLiteral("数据库错误：%1").arg(db_ ? engineMessage(db_) : QStringLiteral("没有连接")));
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql)
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    const TranslatedStatement translated = translateJet(sql);
+    if (translated.alterColumn) {
+        checkColumnExists(translated.alterColumn->table, translated.alterColumn->column);
+        return nullptr;
+    }
+    const QByteArray text = translated.sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        const DbError error = lastError();
+        sqlite3_finalize(stmt);
+        throw error;
+    }
+    // One statement at a time: anything after the first is refused, never
+    // run and never silently dropped.
+    if (tail) {
+        const QByteArray rest = QByteArray(tail).trimmed();
+        if (!rest.isEmpty() && rest != ";") {
+            sqlite3_finalize(stmt);
+            throw DbError(QStringLiteral("一次只能执行一条 SQL 语句。"));
+        }
+    }
+    if (!stmt)
+        throw DbError(QStringLiteral("SQL 语句是空的。"));
+    return stmt;
+}
+
+void Connection::checkColumnExists(const QString& table, const QString& column)
+{
+    // the table name goes in as a quoted identifier
+    QString quoted = table;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted).toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK)
+        throw lastError();
+    bool tableFound = false;
+    bool columnFound = false;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        tableFound = true;
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            columnFound = true;
+    }
+    sqlite3_finalize(stmt);
+    if (!tableFound)
+        throw DbError(QStringLiteral("数据库错误：表 %1 不存在。").arg(table));
+    if (!columnFound)
+        throw DbError(QStringLiteral("数据库错误：表 %1 没有列 %2。").arg(table, column));
+}
+
+int Connection::execute(const QString& sql)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt)
+        return 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const DbError error = lastError();
+        sqlite3_finalize(stmt);
+        throw error;
+    }
+    sqlite3_finalize(stmt);
+    return sqlite3_changes(db_);
+}
+
+void Connection::executeNative(const QString& sqliteSql)
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sqliteSql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        throw DbError(QStringLiteral("数据库错误：%1").arg(message));
+    }
+}
+
+void Connection::syncTransactionLevel() const
+{
+    // The engine ends a transaction by itself after some errors (a full
+    // disk, for one); then no level is open any more.
+    if (db_ && level_ > 0 && sqlite3_get_autocommit(db_))
+        level_ = 0;
+}
+
+void Connection::beginTrans()
+{
+    syncTransactionLevel();
+    if (level_ == 0)
+        executeNative(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        executeNative(QStringLiteral("SAVEPOINT level%1").arg(level_));
+    ++level_;
+}
+
+void Connection::commitTrans()
+{
+    syncTransactionLevel();
+    if (level_ == 0)
+        throw DbError(QStringLiteral("没有可以提交的事务。"));
+    if (level_ == 1)
+        executeNative(QStringLiteral("COMMIT"));
+    else
+        executeNative(QStringLiteral("RELEASE level%1").arg(level_ - 1));
+    --level_;
+}
+
+void Connection::rollbackTrans()
+{
+    syncTransactionLevel();
+    if (level_ == 0)
+        return; // already rolled back by the engine, or never begun
+    if (level_ == 1) {
+        executeNative(QStringLiteral("ROLLBACK"));
+    } else {
+        const QString name = QStringLiteral("level%1").arg(level_ - 1);
+        executeNative(QStringLiteral("ROLLBACK TO ") + name);
+        executeNative(QStringLiteral("RELEASE ") + name);
+    }
+    --level_;
+}
+
+bool Connection::inTransaction() const
+{
+    syncTransactionLevel();
+    return level_ > 0;
+}
+
+int Connection::transactionLevel() const
+{
+    syncTransactionLevel();
+    return level_;
+}
+
+void Connection::rekey(const QString& newPassword)
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    if (inTransaction())
+        throw DbError(QStringLiteral("事务进行中，不能更改数据库密码。"));
+    const QByteArray key = newPassword.toUtf8();
+    const int rc = sqlite3_rekey(db_, key.constData(), key.size());
+    if (rc != SQLITE_OK)
+        throw lastError();
+}
+
+} // namespace db

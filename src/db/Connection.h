@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class DbError;
+
+// One connection to an encrypted database file. Statements are written in the
+// program's SQL and translated on the way through (see JetDialect.h).
+//
+// Transactions nest: the outermost begin takes the database's write lock at
+// once (BEGIN IMMEDIATE), so that two processes on one file never read the
+// same counter; inner levels are savepoints.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // "Data Source=<file>;Password=<password>"
+    void setConnectionString(const QString& connectionString);
+    QString connectionString() const { return connectionString_; }
+
+    // Opens the file named by the connection string. Throws DbError with a
+    // clear message when the file is missing, the password is wrong or the
+    // file is no database of this program.
+    void open();
+    void open(const QString& fileName, const QString& password);
+    void close();
+    bool connected() const { return db_ != nullptr; }
+    QString fileName() const { return fileName_; }
+
+    // Runs one statement of the program's SQL; returns the rows it changed.
+    int execute(const QString& sql);
+    // Runs SQLite text as it stands. Only for the store's own definition
+    // (creating tables and indexes); everything else goes through execute().
+    void executeNative(const QString& sqliteSql);
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
+    int transactionLevel() const;
+
+    // Encrypts the file with a new password (it stays open).
+    void rekey(const QString& newPassword);
+
+    // Creates a new, empty encrypted database file and leaves it open on
+    // this connection. Refuses to touch an existing file.
+    void create(const QString& fileName, const QString& password);
+
+    // Compiles one statement of the program's SQL. Returns nullptr for a
+    // statement that needs no work in this store. Throws DbError.
+    sqlite3_stmt* prepare(const QString& sql);
+    // The engine's last error as the layer reports it.
+    DbError lastError() const;
+    sqlite3* handle() const { return db_; }
+
+private:
+    void openHandle(const QString& fileName, const QString& password, bool create);
+    void checkColumnExists(const QString& table, const QString& column);
+    void syncTransactionLevel() const;
+
+    sqlite3* db_ = nullptr;
+    QString connectionString_;
+    QString fileName_;
+    mutable int level_ = 0;
+};
+
+// A transaction that rolls back unless committed (also when an exception
+// leaves the scope).
+class Transaction {
+public:
+    explicit Transaction(Connection& connection) : connection_(connection)
+    {
+        connection_.beginTrans();
+        open_ = true;
+    }
+    ~Transaction()
+    {
+        if (open_) {
+            try {
+                connection_.rollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        connection_.commitTrans();
+        open_ = false;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& connection_;
+    bool open_ = false;
+};
+
+} // namespace db

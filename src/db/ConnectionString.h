@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace db {
+
+// "Key=value;Key=value" with case-insensitive keys. A value holding ';', '='
+// or a quote is written between double quotes with inner quotes doubled.
+// Keys used: "Data Source" (the database file) and "Password".
+class ConnectionString {
+public:
+    static ConnectionString parse(const QString& text);
+
+    QString value(const QString& key) const;
+    void set(const QString& key, const QString& value);
+    QString toString() const;
+
+private:
+    QMap<QString, QPair<QString, QString>> entries_; // lower-case key -> (key, value)
+    QStringList order_;
+};
+
+} // namespace db

@@ -1,0 +1,50 @@
+// kelvo-admin: prepares a program directory and changes its database password.
+#include "admin/AdminCommands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads a line from standard input; at a terminal the typing is not echoed.
+std::optional<QString> readSecret(const QString& prompt, bool terminal)
+{
+    termios saved{};
+    if (terminal) {
+        std::cerr << prompt.toStdString() << std::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << "\n";
+    }
+    if (!got)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const bool terminal = isatty(STDIN_FILENO);
+    AdminIo io{out, err, [terminal](const QString& prompt) { return readSecret(prompt, terminal); }, terminal};
+    const int code = RunAdminCommand(app.arguments().mid(1), io);
+    out.flush();
+    err.flush();
+    return code;
+}
