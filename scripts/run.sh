@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, prepares build/bin/ (settings file and
+# database, unless there already is one) and starts the program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+exec "$root/build/bin/kelvo" "$@"
