@@ -212,9 +212,18 @@ void Connection::syncTransactionLevel() const
 void Connection::beginTrans()
 {
     syncTransactionLevel();
-    if (level_ == 0)
-        executeNative(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+    if (level_ == 0) {
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            // A query of this connection that is still being walked keeps
+            // it on a view of the file from before another station's
+            // change; writing on top of that view is refused.
+            if (sqlite3_extended_errcode(db_) == SQLITE_BUSY_SNAPSHOT)
+                throw DbError(QStringLiteral("数据库错误：其他站点刚修改了数据，而本窗口的查询还没有读完，"
+                                             "请刷新后重试。"));
+            throw lastError();
+        }
+    } else
         executeNative(QStringLiteral("SAVEPOINT level%1").arg(level_));
     ++level_;
 }

@@ -93,6 +93,9 @@ void Query::release()
     }
     activeWithoutRows_ = false;
     eof_ = true;
+    hasAhead_ = false;
+    current_.clear();
+    ahead_.clear();
 }
 
 void Query::close()
@@ -113,15 +116,13 @@ void Query::open()
         return;
     }
     const int columns = sqlite3_column_count(stmt_);
-    for (int i = 0; i < columns; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt_, i));
-        names_.append(name);
-    }
+    for (int i = 0; i < columns; ++i)
+        names_.append(QString::fromUtf8(sqlite3_column_name(stmt_, i)));
     // the first of two equal names wins, as with by-name reads elsewhere
     for (int i = columns - 1; i >= 0; --i)
         index_.insert(names_.at(i).toLower(), i);
-    eof_ = false;
-    step();
+    fetchAhead();
+    next();
 }
 
 int Query::execSql()
@@ -132,14 +133,47 @@ int Query::execSql()
     return connection_->execute(sqlText());
 }
 
-void Query::step()
+namespace {
+
+QVariant columnValue(sqlite3_stmt* stmt, int index)
 {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, index));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt, index);
+        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, index)));
+    }
+    default: {
+        const void* data = sqlite3_column_text16(stmt, index);
+        const int bytes = sqlite3_column_bytes16(stmt, index);
+        return QVariant(QString(static_cast<const QChar*>(data), bytes / 2));
+    }
+    }
+}
+
+} // namespace
+
+void Query::fetchAhead()
+{
+    hasAhead_ = false;
+    if (!stmt_)
         return;
-    eof_ = true;
-    // Reset at the end so the statement holds no read lock while it waits
-    // to be closed; its column names stay readable.
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        const int columns = static_cast<int>(names_.size());
+        ahead_.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            ahead_[i] = columnValue(stmt_, i);
+        hasAhead_ = true;
+        return;
+    }
+    // All rows fetched: reset so the statement holds no read snapshot while
+    // it waits to be closed; its column names stay readable.
     sqlite3_reset(stmt_);
     if (rc != SQLITE_DONE) {
         const DbError error = connection_->lastError();
@@ -151,9 +185,14 @@ void Query::step()
 
 void Query::next()
 {
-    if (!stmt_ || eof_)
+    if (!hasAhead_) {
+        eof_ = true;
+        current_.clear();
         return;
-    step();
+    }
+    current_.swap(ahead_);
+    eof_ = false;
+    fetchAhead();
 }
 
 bool Query::hasField(const QString& name) const { return index_.contains(name.toLower()); }
@@ -170,26 +209,9 @@ Field Query::field(int index) const
 {
     if (index < 0 || index >= names_.size())
         throw DbError(QStringLiteral("查询结果中没有第 %1 个字段。").arg(index + 1));
-    if (!stmt_ || eof_)
+    if (eof_)
         throw DbError(QStringLiteral("查询没有当前记录（字段 %1）。").arg(names_.at(index)));
-    const QString& name = names_.at(index);
-    switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_NULL:
-        return Field(name, QVariant());
-    case SQLITE_INTEGER:
-        return Field(name, QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, index))));
-    case SQLITE_FLOAT:
-        return Field(name, QVariant(sqlite3_column_double(stmt_, index)));
-    case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(stmt_, index);
-        return Field(name, QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index))));
-    }
-    default: {
-        const void* data = sqlite3_column_text16(stmt_, index);
-        const int bytes = sqlite3_column_bytes16(stmt_, index);
-        return Field(name, QVariant(QString(static_cast<const QChar*>(data), bytes / 2)));
-    }
-    }
+    return Field(names_.at(index), current_.at(index));
 }
 
 } // namespace db

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 struct sqlite3_stmt;
 
@@ -37,6 +38,9 @@ private:
 //
 // A read is a forward cursor over the engine's statement: rows are fetched
 // one at a time as the caller walks them and are never copied as a whole.
+// The cursor reads one row ahead, so that a statement whose rows have all
+// been fetched lets go of its read snapshot at once (a one-row look-up never
+// keeps the connection on an old view of the file).
 class Query {
 public:
     explicit Query(Connection* connection = nullptr);
@@ -71,14 +75,19 @@ public:
     Field field(int index) const;
 
 private:
-    void step();
+    // Fetches the row after the current one into ahead_; at the end resets
+    // the statement.
+    void fetchAhead();
     void release();
 
     Connection* connection_ = nullptr;
     QStringList sql_;
     sqlite3_stmt* stmt_ = nullptr;
     bool eof_ = true;
+    bool hasAhead_ = false;
     bool activeWithoutRows_ = false;
+    QVector<QVariant> current_;
+    QVector<QVariant> ahead_;
     QStringList names_;
     QHash<QString, int> index_; // lower-case name -> column
 };

@@ -1,1 +1,197 @@
-int main(){return 0;}
+#include "core/ShareDM.h"
+#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+class TestSqlRoutines : public QObject {
+    Q_OBJECT
+private slots:
+    void quoteSql_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("name") << "O'Brien" << "O''Brien";
+        QTest::newRow("three quotes") << "'''" << "''''''";
+        QTest::newRow("nothing to do") << "苏A 12345" << "苏A 12345";
+        QTest::newRow("other quotes untouched") << "\"#%_" << "\"#%_";
+    }
+    void quoteSql()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, quoted);
+        QCOMPARE(QuoteSql(text), quoted);
+    }
+
+    void quotedTextRoundTrips()
+    {
+        TestDatabase db;
+        const QString nasty = QStringLiteral("a' or '1'='1; --#true#");
+        QVERIFY(UpdateWhere("aa_staff", "name='" + QuoteSql(nasty) + "'", "staffid=1"));
+        QVERIFY(OpenTable("aa_staff", "name", "staffid asc", " and name='" + QuoteSql(nasty) + "'"));
+        QVERIFY(!ShareDM1->ShareQuery1.eof());
+        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("name").asString(), nasty);
+    }
+
+    void openTableBuildsItsStatementAndFailsQuietly()
+    {
+        TestDatabase db;
+        ScriptedMessageBoxes boxes;
+        QVERIFY(OpenTable("xt_accountset a", "a.cfgkey", "a.accountsetid asc", ""));
+        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("cfgkey").asString(), QStringLiteral("softname"));
+        QVERIFY(OpenTable("aa_staff", "*", "staffid asc", " and loginflag=true"));
+        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("staffid").asInteger(), 1);
+        QVERIFY(!OpenTable("no_such_table", "*", "1", ""));
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void deleteWhere()
+    {
+        TestDatabase db;
+        for (int i = 1; i <= 3; ++i)
+            db.exec(QStringLiteral("insert into aa_unit(unitid,name)values(%1,'站%1')").arg(i));
+        QVERIFY(DeleteWhere("aa_unit", "unitid=2"));
+        QCOMPARE(db.count("aa_unit"), 2);
+        QVERIFY(DeleteWhere("aa_unit", ""));
+        QCOMPARE(db.count("aa_unit"), 0);
+        QVERIFY(!DeleteWhere("no_such_table", ""));
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+    }
+
+    void updateWhereFailureChangesNothing()
+    {
+        TestDatabase db;
+        QVERIFY(!UpdateWhere("aa_staff", "no_such_column=1", "1=1"));
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+        QVERIFY(UpdateWhere("aa_staff", "idlemin=5", "1=1"));
+        QCOMPARE(db.scalar("select idlemin from aa_staff"), QStringLiteral("5"));
+    }
+
+    void failingRoutineLeavesTheCallersTransactionOpen()
+    {
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        c.beginTrans();
+        c.execute("insert into aa_unit(unitid,name)values(7,'外层')");
+        QVERIFY(!DeleteWhere("no_such_table", "1=1"));
+        QCOMPARE(c.transactionLevel(), 1);
+        c.commitTrans();
+        QCOMPARE(db.count("aa_unit"), 1);
+    }
+
+    void insertRecordAllocatesKeys()
+    {
+        TestDatabase db;
+        QCOMPARE(InsertRecord("aa_unit", "name,namecode,unitid", "'一号站','YHZ'"), 1);
+        QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'"), QStringLiteral("1"));
+        QCOMPARE(InsertRecord("aa_unit", "name,namecode,unitid", "'二号站','EHZ'"), 2);
+        QCOMPARE(db.scalar("select name from aa_unit where unitid=2"), QStringLiteral("二号站"));
+        // keys are never handed out twice, also after deletes
+        QVERIFY(DeleteWhere("aa_unit", ""));
+        QCOMPARE(InsertRecord("aa_unit", "name,namecode,unitid", "'三号站','SHZ'"), 3);
+        // the prepared operator's counter goes on above it
+        QCOMPARE(InsertRecord("aa_staff", "name,type,staffid", "'录入员','录入人'"), 2);
+    }
+
+    void failedInsertLeavesCounterUnchanged()
+    {
+        TestDatabase db;
+        QCOMPARE(InsertRecord("aa_unit", "name,unitid", "'一号站'"), 1);
+        QCOMPARE(InsertRecord("aa_unit", "name,no_such_column,unitid", "'二号站','x'"), 0);
+        QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'"), QStringLiteral("1"));
+        // a table without a counter row gets none from a failed insert
+        QCOMPARE(InsertRecord("xt_log", "no_such_column,logid", "1"), 0);
+        QCOMPARE(db.count("xt_tablekey", "tablename='xt_log'"), 0);
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+        QCOMPARE(InsertRecord("aa_unit", "name,unitid", "'二号站'"), 2);
+    }
+
+    void nextTableKeyInsideTheCallersTransaction()
+    {
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, NextTableKey("ss_sale")); // outside a transaction
+        c.beginTrans();
+        QCOMPARE(NextTableKey("ss_sale"), 1);
+        QCOMPARE(NextTableKey("ss_sale"), 2);
+        c.rollbackTrans();
+        QCOMPARE(db.count("xt_tablekey", "tablename='ss_sale'"), 0);
+        c.beginTrans();
+        QCOMPARE(NextTableKey("ss_sale"), 1);
+        c.commitTrans();
+        c.beginTrans();
+        QCOMPARE(NextTableKey("ss_sale"), 2);
+        c.commitTrans();
+    }
+
+    void subText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("to the end") << "ABCDE" << 4 << 10 << "DE";
+        QTest::newRow("start 0") << "ABCDE" << 0 << 2 << "AB";
+        QTest::newRow("start below 0 keeps count") << "ABCDE" << -3 << 2 << "AB";
+        QTest::newRow("past the end") << "ABCDE" << 6 << 1 << "";
+        QTest::newRow("count 0") << "ABCDE" << 1 << 0 << "";
+        QTest::newRow("middle") << "一号站AB" << 2 << 2 << "号站";
+    }
+    void subText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, count);
+        QFETCH(QString, result);
+        QCOMPARE(SubText(text, start, count), result);
+    }
+
+    void trailingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<int>("number");
+        QTest::newRow("shorter than width") << "12" << "4" << 0;
+        QTest::newRow("digits after a dash") << "AB-0012" << "4" << 12;
+        QTest::newRow("ends in letters") << "12AB" << "4" << 0;
+        QTest::newRow("all zeros") << "0000" << "4" << 0;
+        QTest::newRow("only the last width count") << "9990012" << "4" << 12;
+        QTest::newRow("letter inside the tail") << "20140520A012" << "4" << 12;
+        QTest::newRow("width 0") << "123" << "0" << 0;
+    }
+    void trailingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, width);
+        QFETCH(int, number);
+        QCOMPARE(TrailingNumber(text, width), number);
+    }
+
+    void trailingNumberRejectsABadWidth()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TrailingNumber("0012", "x"));
+    }
+
+    void padNumber_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("fifteen zeros") << "000000000000000" << 7 << "00000000000000" "7";
+        QTest::newRow("exact") << "0000" << 1234 << "1234";
+        QTest::newRow("longer than the pattern") << "00" << 100 << "100";
+        QTest::newRow("pattern characters kept") << "AB00" << 5 << "AB05";
+    }
+    void padNumber()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, n);
+        QFETCH(QString, result);
+        QCOMPARE(PadNumber(pattern, n), result);
+    }
+};
+
+QTEST_MAIN(TestSqlRoutines)
+#include "test_sql_routines.moc"
