@@ -1,0 +1,375 @@
+#include "core/FileDialogs.h"
+#include "core/ListExport.h"
+
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMap>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Save dialogs for tests: each call takes the next scripted answer
+// (nullopt: cancelled) and records what was asked.
+class ScriptedFileDialogs : public FileDialogs {
+public:
+    ScriptedFileDialogs() { setFileDialogs(this); }
+    ~ScriptedFileDialogs() override { setFileDialogs(nullptr); }
+
+    void setNextChoice(std::optional<FileChoice> choice) { choices.append(choice); }
+
+    std::optional<FileChoice> saveFile(QWidget*, const FileRequest& request) override { return next(request); }
+    std::optional<FileChoice> openFile(QWidget*, const FileRequest& request) override { return next(request); }
+
+    QList<std::optional<FileChoice>> choices;
+    QList<FileRequest> requests;
+
+private:
+    std::optional<FileChoice> next(const FileRequest& request)
+    {
+        requests.append(request);
+        return choices.isEmpty() ? std::nullopt : choices.takeFirst();
+    }
+};
+
+const QString Xlsx = QStringLiteral("Excel 工作簿 (*.xlsx)");
+const QString Csv = QStringLiteral("CSV 文件 (*.csv)");
+
+// One cell of a worksheet read back: its text (shared strings resolved),
+// whether it is a number, whether its font is bold.
+struct Cell {
+    QString text;
+    bool number = false;
+    bool bold = false;
+};
+
+struct Workbook {
+    QMap<QString, Cell> cells; // by reference, "A1"
+    QList<double> widths;      // column widths in characters, first column first
+};
+
+QByteArray unzipEntry(const QString& file, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
+    if (!unzip.waitForFinished() || unzip.exitCode() != 0)
+        return QByteArray();
+    return unzip.readAllStandardOutput();
+}
+
+// Reads the first worksheet of a workbook with nothing but unzip and an XML reader.
+Workbook readWorkbook(const QString& file)
+{
+    QStringList shared;
+    QXmlStreamReader strings(unzipEntry(file, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd()) {
+        strings.readNext();
+        if (strings.isStartElement() && strings.name() == QLatin1String("si"))
+            shared << QString();
+        else if (strings.isStartElement() && strings.name() == QLatin1String("t"))
+            shared.last() += strings.readElementText();
+    }
+
+    QList<bool> boldFonts;
+    QList<bool> boldStyles;
+    QXmlStreamReader styles(unzipEntry(file, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        if (styles.isStartElement() && styles.name() == QLatin1String("font"))
+            boldFonts << false;
+        else if (styles.isStartElement() && styles.name() == QLatin1String("b") && !boldFonts.isEmpty())
+            boldFonts.last() = true;
+        else if (styles.name() == QLatin1String("cellXfs"))
+            inCellXfs = styles.isStartElement();
+        else if (inCellXfs && styles.isStartElement() && styles.name() == QLatin1String("xf"))
+            boldStyles << boldFonts.value(styles.attributes().value(QLatin1String("fontId")).toInt());
+    }
+
+    Workbook book;
+    QXmlStreamReader sheet(unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (!sheet.isStartElement())
+            continue;
+        if (sheet.name() == QLatin1String("col")) {
+            const int min = sheet.attributes().value(QLatin1String("min")).toInt();
+            const int max = sheet.attributes().value(QLatin1String("max")).toInt();
+            for (int c = min; c <= max; ++c) {
+                while (book.widths.size() < c)
+                    book.widths << 0;
+                book.widths[c - 1] = sheet.attributes().value(QLatin1String("width")).toDouble();
+            }
+        } else if (sheet.name() == QLatin1String("c")) {
+            const QString ref = sheet.attributes().value(QLatin1String("r")).toString();
+            const QString type = sheet.attributes().value(QLatin1String("t")).toString();
+            Cell cell;
+            cell.bold = boldStyles.value(sheet.attributes().value(QLatin1String("s")).toInt());
+            cell.number = type.isEmpty();
+            while (sheet.readNextStartElement()) {
+                if (sheet.name() == QLatin1String("v")) {
+                    const QString v = sheet.readElementText();
+                    cell.text = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+                } else {
+                    sheet.skipCurrentElement();
+                }
+            }
+            book.cells.insert(ref, cell);
+        }
+    }
+    return book;
+}
+
+QString cellRef(int row, int column) { return QChar(u'A' + column) + QString::number(row + 1); }
+
+} // namespace
+
+class TestListExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void xlsxShowsWhatListShows();
+    void csvBytes_data();
+    void csvBytes();
+    void tableViewHiddenRows();
+    void cancelledWritesNothing();
+    void failedWriteLeavesNothing_data();
+    void failedWriteLeavesNothing();
+    void replacesExistingFile();
+
+private:
+    void buildList();
+    QString path(const QString& name) const { return QDir(dir->path()).filePath(name); }
+    QStringList filesInDir() const { return QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QWidget> window;
+    QTreeWidget* list = nullptr;
+    std::unique_ptr<ScriptedFileDialogs> dialogs;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+};
+
+void TestListExport::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    dialogs = std::make_unique<ScriptedFileDialogs>();
+    boxes = std::make_unique<ScriptedMessageBoxes>();
+    buildList();
+}
+
+void TestListExport::cleanup()
+{
+    window.reset();
+    boxes.reset();
+    dialogs.reset();
+    dir.reset();
+}
+
+// A bill list: 车号, 磅单编号, 净重 (right-aligned through its header),
+// 过磅费 (right-aligned through its cells), a hidden key column and a
+// zero-width column. 净重 is dragged in front of 磅单编号, and the rows are
+// sorted by 车号 descending, so neither order is the order of the model.
+void TestListExport::buildList()
+{
+    window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("单据查询"));
+    list = new QTreeWidget(window.get());
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({QStringLiteral("车号"), QStringLiteral("磅单编号"), QStringLiteral("净重"),
+                           QStringLiteral("过磅费"), QStringLiteral("key"), QStringLiteral("宽度为零")});
+    list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    const int widths[] = {100, 120, 60, 80, 40, 0};
+    for (int c = 0; c < 6; ++c)
+        list->setColumnWidth(c, widths[c]);
+    list->setColumnHidden(4, true);
+    list->header()->setStretchLastSection(false);
+    list->header()->moveSection(2, 1);
+
+    const QList<QStringList> rows = {
+        {QStringLiteral("沪A0012"), QStringLiteral("000123"), QStringLiteral("12.50"), QStringLiteral("30"),
+         QStringLiteral("1"), QStringLiteral("x")},
+        {QStringLiteral("0086"), QStringLiteral("201405200001"), QStringLiteral("abc"), QStringLiteral("007"),
+         QStringLiteral("2"), QStringLiteral("y")},
+        {QStringLiteral("say \"hi\", ok"), QStringLiteral("line\nbreak"), QStringLiteral("-3"), QString(),
+         QStringLiteral("3"), QStringLiteral("z")},
+    };
+    for (const QStringList& texts : rows) {
+        auto* item = new QTreeWidgetItem(list, texts);
+        item->setCheckState(0, Qt::Checked);
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    list->sortItems(0, Qt::DescendingOrder); // 沪A0012, say "hi", ok, 0086
+    window->resize(600, 300);
+    window->show();
+}
+
+void TestListExport::xlsxShowsWhatListShows()
+{
+    const QString file = path(QStringLiteral("bills.xlsx"));
+    dialogs->setNextChoice(FileChoice{file, Xlsx});
+
+    QCOMPARE(ExportListView(list), file);
+
+    QCOMPARE(dialogs->requests.size(), 1);
+    QVERIFY(dialogs->requests[0].fileName.endsWith(QStringLiteral("单据查询.xlsx")));
+    QCOMPARE(dialogs->requests[0].filters, (QStringList{Xlsx, Csv}));
+    QCOMPARE(boxes->texts().size(), 1);
+    QVERIFY2(boxes->texts()[0].contains(QDir::toNativeSeparators(file)), qPrintable(boxes->texts()[0]));
+
+    const Workbook book = readWorkbook(file);
+    const QStringList captions = {QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("磅单编号"),
+                                  QStringLiteral("过磅费")};
+    // Texts as shown, and which cells are numbers: right-aligned plain decimals only.
+    const QList<QStringList> texts = {
+        {QStringLiteral("沪A0012"), QStringLiteral("12.5"), QStringLiteral("000123"), QStringLiteral("30")},
+        {QStringLiteral("say \"hi\", ok"), QStringLiteral("-3"), QStringLiteral("line\nbreak"), QString()},
+        {QStringLiteral("0086"), QStringLiteral("abc"), QStringLiteral("201405200001"), QStringLiteral("007")},
+    };
+    const QList<QList<bool>> numbers = {{false, true, false, true}, {false, true, false, false},
+                                        {false, false, false, false}};
+
+    QCOMPARE(book.widths.size(), captions.size());
+    for (int c = 0; c < captions.size(); ++c) {
+        const Cell head = book.cells.value(cellRef(0, c));
+        QCOMPARE(head.text, captions[c]);
+        QVERIFY(head.bold);
+        QVERIFY(!head.number);
+        // Back in pixels, close to the list's column.
+        const int shown = list->header()->sectionSize(list->header()->logicalIndex(c));
+        const double pixels = book.widths[c] * 7 + 5;
+        QVERIFY2(qAbs(pixels - shown) <= 8, qPrintable(QStringLiteral("column %1: %2 vs %3").arg(c).arg(pixels).arg(shown)));
+    }
+    for (int r = 0; r < texts.size(); ++r) {
+        for (int c = 0; c < captions.size(); ++c) {
+            const Cell cell = book.cells.value(cellRef(r + 1, c));
+            QCOMPARE(cell.text, texts[r][c]);
+            QCOMPARE(cell.number, numbers[r][c]);
+            QVERIFY(!cell.bold);
+        }
+    }
+    QVERIFY(!book.cells.contains(cellRef(4, 0))); // three rows, no more
+    QVERIFY(!book.cells.contains(cellRef(0, 4))); // four columns, no more
+    QCOMPARE(filesInDir(), QStringList{QStringLiteral("bills.xlsx")});
+}
+
+void TestListExport::csvBytes_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("typed extension") << QStringLiteral("bills.csv") << Xlsx << QStringLiteral("bills.csv");
+    QTest::newRow("chosen type") << QStringLiteral("bills") << Csv << QStringLiteral("bills.csv");
+    QTest::newRow("upper-case extension") << QStringLiteral("BILLS.CSV") << Xlsx << QStringLiteral("BILLS.CSV");
+}
+
+void TestListExport::csvBytes()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    dialogs->setNextChoice(FileChoice{path(chosen), filter});
+
+    QCOMPARE(ExportListView(list), path(written));
+
+    QFile file(path(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected = "\xEF\xBB\xBF"
+                                "车号,净重,磅单编号,过磅费\r\n"
+                                "沪A0012,12.50,000123,30\r\n"
+                                "\"say \"\"hi\"\", ok\",-3,\"line\nbreak\",\r\n"
+                                "0086,abc,201405200001,007\r\n";
+    QCOMPARE(file.readAll(), expected);
+    QCOMPARE(filesInDir(), QStringList{written});
+}
+
+// Any item view with a header: a table with a hidden row, a hidden column
+// and a moved column.
+void TestListExport::tableViewHiddenRows()
+{
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("姓名"), QStringLiteral("编号"), QStringLiteral("备注")});
+    const char* cells[3][3] = {{"张三", "YG0001", " lead"}, {"李四", "YG0002", "hidden"}, {"王五", "YG0003", ""}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            model.setItem(r, c, new QStandardItem(QString::fromUtf8(cells[r][c])));
+    QTableView table;
+    table.setModel(&model);
+    table.setRowHidden(1, true);
+    table.horizontalHeader()->moveSection(2, 0);
+    table.setColumnHidden(1, true);
+    dialogs->setNextChoice(FileChoice{path(QStringLiteral("staff.csv")), Csv});
+
+    QVERIFY(!ExportListView(&table).isEmpty());
+
+    QFile file(path(QStringLiteral("staff.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF备注,姓名\r\n\" lead\",张三\r\n,王五\r\n"));
+}
+
+void TestListExport::cancelledWritesNothing()
+{
+    dialogs->setNextChoice(std::nullopt);
+
+    QCOMPARE(ExportListView(list), QString());
+
+    QCOMPARE(dialogs->requests.size(), 1);
+    QVERIFY(boxes->shown().isEmpty());
+    QVERIFY(filesInDir().isEmpty());
+}
+
+void TestListExport::failedWriteLeavesNothing_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("xlsx, missing folder") << QStringLiteral("missing/bills.xlsx");
+    QTest::newRow("csv, missing folder") << QStringLiteral("missing/bills.csv");
+    QTest::newRow("xlsx, a folder of that name") << QStringLiteral("taken.xlsx");
+    QTest::newRow("csv, a folder of that name") << QStringLiteral("taken.csv");
+}
+
+void TestListExport::failedWriteLeavesNothing()
+{
+    QFETCH(QString, chosen);
+    QDir(dir->path()).mkdir(QStringLiteral("taken.xlsx"));
+    QDir(dir->path()).mkdir(QStringLiteral("taken.csv"));
+    dialogs->setNextChoice(FileChoice{path(chosen), Xlsx});
+
+    QCOMPARE(ExportListView(list), QString());
+
+    QCOMPARE(boxes->texts().size(), 1);
+    QVERIFY2(boxes->texts()[0].startsWith(QStringLiteral("导出失败：")), qPrintable(boxes->texts()[0]));
+    QVERIFY(boxes->texts()[0].size() > QStringLiteral("导出失败：").size()); // says why
+    QCOMPARE(filesInDir(), (QStringList{QStringLiteral("taken.csv"), QStringLiteral("taken.xlsx")}));
+    QVERIFY(QDir(path(QStringLiteral("taken.xlsx"))).isEmpty());
+    QVERIFY(QDir(path(QStringLiteral("taken.csv"))).isEmpty());
+}
+
+void TestListExport::replacesExistingFile()
+{
+    const QString file = path(QStringLiteral("bills.csv"));
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(4096, 'x'));
+    old.close();
+    dialogs->setNextChoice(FileChoice{file, Csv});
+
+    QCOMPARE(ExportListView(list), file);
+
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray bytes = old.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF车号,"));
+    QVERIFY(!bytes.contains('x'));
+    QCOMPARE(filesInDir(), QStringList{QStringLiteral("bills.csv")});
+}
+
+QTEST_MAIN(TestListExport)
+#include "test_list_export.moc"
