@@ -1,1 +1,139 @@
-int main(){return 0;}
+// The prepared database and the schema upgrade.
+#include "core/SchemaUpgrade.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+namespace {
+
+// Turns the prepared database into one of before the login switch: aa_staff
+// without loginflag, with two operators.
+void makeOldStaffTable(TestDatabase& db)
+{
+    db::Connection& c = ShareDM1->ShareConn;
+    c.executeNative(QStringLiteral("drop table aa_staff"));
+    c.executeNative(QStringLiteral(
+        "create table aa_staff (staffid integer not null primary key, tablecode varchar(50) collate nocase, "
+        "name varchar(100) collate nocase, namecode varchar(100) collate nocase, type varchar(50) collate nocase, "
+        "loginpwd varchar(255), idlemin integer, printpreview bit, defaultprint bit)"));
+    db.exec("insert into aa_staff(staffid,name,type)values(1,'系统管理员','管理员')");
+    db.exec("insert into aa_staff(staffid,name,type)values(2,'张三','录入人')");
+}
+
+bool staffHasLoginFlag()
+{
+    db::Query q(&ShareDM1->ShareConn);
+    q.setSql(QStringLiteral("select * from aa_staff"));
+    q.open();
+    return q.hasField(QStringLiteral("loginflag"));
+}
+
+} // namespace
+
+class TestSchema : public QObject {
+    Q_OBJECT
+private slots:
+    void preparedRows()
+    {
+        TestDatabase db;
+        QCOMPARE(db.count("xt_userloginpwd"), 1);
+        QCOMPARE(db.scalar("select name from xt_userloginpwd"), QString());
+
+        QCOMPARE(db.scalar("select tablename from xt_billconfig where billconfigid=1"), QStringLiteral("aa_staff"));
+        QCOMPARE(db.scalar("select tablename from xt_billconfig where billconfigid=2"), QStringLiteral("ss_sale"));
+        QCOMPARE(db.scalar("select notype from xt_billconfig where billconfigid=2"), QStringLiteral("-1"));
+        // the examples are dated by the day the database was made (20 May 2014 here)
+        QCOMPARE(db.scalar("select example from xt_billconfig where billconfigid=2"), QStringLiteral("201405200001"));
+        QCOMPARE(db.scalar("select example from xt_billconfig where billconfigid=1"), QStringLiteral("YG0001"));
+
+        QCOMPARE(db.scalar("select cfgvalues from xt_accountset where cfgkey='softname'"), QString());
+        QCOMPARE(db.scalar("select cfgvalues from xt_accountset where accountsetid=2"), QStringLiteral("4"));
+
+        QCOMPARE(db.count("g_config", "gridname='单据查询主表'"), 26);
+        QCOMPARE(db.scalar("select colcaption from g_config where colname='billcode'"), QStringLiteral("磅单编号"));
+        QCOMPARE(db.scalar("select colwidth from g_config where colname='goodssource'"), QStringLiteral("160"));
+        QCOMPARE(db.count("g_config", "alignment<>0"), 8);
+        QCOMPARE(db.count("g_config", "alignment<>0 and colname in ('totalweight','printqty','totalamt')"), 3);
+        QCOMPARE(db.count("g_config", "colcaption<>defaultcaption or colwidth<>defaultwidth or colno<>defaultcolno"), 0);
+
+        QCOMPARE(db.scalar("select PrintFile from pr_printcfg where defaultstyle=true"), QStringLiteral("ss_sale1.fr3"));
+
+        QCOMPARE(db.scalar("select type from aa_staff where staffid=1"), QStringLiteral("管理员"));
+        QCOMPARE(db.count("aa_staff", "staffid=1 and loginflag=true and loginpwd is null"), 1);
+        QVERIFY(db.scalar("select maxkey from xt_tablekey where tablename='aa_staff'").toInt() >= 1);
+
+        QVERIFY(db.scalar("select username from xt_userinfo order by userinfoid desc").contains("Kelvo"));
+    }
+
+    void companyInfoLoadsNewestRow()
+    {
+        TestDatabase db;
+        db.exec("insert into xt_userinfo(username,adr,zip,phone,fax)values('新公司','地址','100000','010-1','010-2')");
+        LoadCompanyInfo();
+        QCOMPARE(session().CompanyName, QStringLiteral("新公司"));
+        QCOMPARE(session().CompanyFax, QStringLiteral("010-2"));
+        db.exec("delete from xt_userinfo");
+        LoadCompanyInfo();
+        QCOMPARE(session().CompanyName, QString());
+    }
+
+    void countersAndDefaults()
+    {
+        TestDatabase db;
+        db.exec("insert into xt_userinfo(username)values('甲')");
+        db.exec("insert into xt_userinfo(username)values('乙')");
+        QCOMPARE(db.scalar("select username from xt_userinfo order by userinfoid desc"), QStringLiteral("乙"));
+        db.exec("insert into pr_printcfg(stylename)values('新样式')");
+        QCOMPARE(db.scalar("select max(RecID) from pr_printcfg"), QStringLiteral("2"));
+        // a bill inserted without a print count reads 0; printing once gives 1
+        db.exec("insert into ss_sale(saleid,carno)values(1,'A')");
+        QCOMPARE(db.scalar("select printqty from ss_sale where saleid=1"), QStringLiteral("0"));
+        db.exec("update ss_sale set printqty=printqty+1 where saleid=1");
+        QCOMPARE(db.scalar("select printqty from ss_sale where saleid=1"), QStringLiteral("1"));
+    }
+
+    void upgradeAddsTheLoginSwitch()
+    {
+        TestDatabase db;
+        makeOldStaffTable(db);
+        QVERIFY(!staffHasLoginFlag());
+        UpgradeSchema();
+        QVERIFY(staffHasLoginFlag());
+        QCOMPARE(db.count("aa_staff", "loginflag=true"), 2);
+        // new operators get yes from the column default
+        db.exec("insert into aa_staff(staffid,name,type)values(3,'李四','录入人')");
+        QCOMPARE(db.count("aa_staff", "loginflag=true"), 3);
+        // the company profile takes long text
+        const QString profile(600, QChar(0x6587));
+        db.exec("update xt_userinfo set remark='" + profile + "'");
+        QCOMPARE(db.scalar("select remark from xt_userinfo"), profile);
+    }
+
+    void upgradeTwiceChangesNothing()
+    {
+        TestDatabase db;
+        makeOldStaffTable(db);
+        UpgradeSchema();
+        db.exec("update aa_staff set loginflag=false where staffid=2");
+        UpgradeSchema(); // the probe finds the column: nothing happens
+        QCOMPARE(db.count("aa_staff", "loginflag=false"), 1);
+    }
+
+    void failingUpgradeStatementReachesTheCaller()
+    {
+        TestDatabase db;
+        makeOldStaffTable(db);
+        ShareDM1->ShareConn.executeNative(QStringLiteral("drop table xt_userinfo"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, UpgradeSchema());
+        // the statements before the failing one stay done
+        QVERIFY(staffHasLoginFlag());
+        QCOMPARE(db.count("aa_staff", "loginflag=true"), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "test_schema.moc"
