@@ -225,6 +225,8 @@ void insertStartingRows(db::Connection& c, const QDate& today)
 
     c.execute(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,curno)"
                              "values('计量单',true,'计量单','计量单','ss_sale1.fr3',1)"));
+    c.execute(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,curno)"
+                             "values('计量单241连续纸',false,'计量单','计量单','ss_sale2.fr3',2)"));
 
     // The first administrator; the password is set at the first login.
     c.execute(QStringLiteral("insert into aa_staff(staffid,tablecode,name,namecode,type,loginflag,idlemin,"

@@ -1,0 +1,169 @@
+#include "printing/PrintBill.h"
+
+#include "core/MessageBoxes.h"
+#include "core/OpLog.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "db/DbError.h"
+#include "printing/ReportPrinter.h"
+#include "report/Report.h"
+#include "report/ReportData.h"
+
+namespace {
+
+// A report data set over an open query, walked forward once.
+class QueryDataSet : public report::DataSet {
+public:
+    explicit QueryDataSet(db::Query& query) : query_(query) {}
+    bool eof() const override { return !query_.active() || query_.eof(); }
+    void next() override { query_.next(); }
+    QString value(const QString& field) const override
+    {
+        if (eof() || !query_.hasField(field))
+            return {};
+        return query_.fieldByName(field).asString();
+    }
+
+private:
+    db::Query& query_;
+};
+
+// The empty second data set: templates may name it, it never has rows.
+class NoRows : public report::DataSet {
+public:
+    bool eof() const override { return true; }
+    void next() override {}
+    QString value(const QString&) const override { return {}; }
+};
+
+struct PrintStyle {
+    QString printFile;
+    QString mydefineName;
+};
+
+// A style id with no row reads as empty values.
+PrintStyle readStyle(int styleId)
+{
+    PrintStyle style;
+    db::Query& q = ShareDM1->ShareQuery1;
+    try {
+        q.close();
+        q.setSql(QStringLiteral("select * from pr_printcfg where RecID=") + QString::number(styleId));
+        q.open();
+        if (!q.eof()) {
+            style.printFile = q.fieldByName(QStringLiteral("PrintFile")).asString();
+            style.mydefineName = q.fieldByName(QStringLiteral("MydefineName")).asString();
+        }
+    } catch (const db::DbError&) {
+    }
+    return style;
+}
+
+// The log row and the raised count in one transaction; a failure is rolled
+// back and printing goes on.
+void countPrint(int billId, const QString& billCode)
+{
+    db::Connection& conn = ShareDM1->ShareConn;
+    const int levelAtEntry = conn.transactionLevel();
+    try {
+        conn.beginTrans();
+        WriteOpLog(false, QStringLiteral("【打印】单据"), billCode, billId, 1);
+        db::Query& update = ShareDM1->ShareUpdate1;
+        update.close();
+        update.setSql(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=") + QString::number(billId));
+        update.execSql();
+        conn.commitTrans();
+    } catch (...) {
+        try {
+            while (conn.transactionLevel() > levelAtEntry)
+                conn.rollbackTrans();
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+report::Report& BillReport()
+{
+    static report::Report report;
+    return report;
+}
+
+QString BillPrintSql(int billId)
+{
+    return QStringLiteral("select "
+                          "unitname as 计量站,carno as 车号,applyno as 申请号,deliveryno as 提单号,billcode as 磅单编号,"
+                          "totalweight as 总重,boxno1 as 箱号1,boxweight1 as 箱重1,boxno2 as 箱号2,boxweight2 as 箱重2,"
+                          "tareweight as 皮重,goodsname as 货物名称,goodsqty as 数量,"
+                          "netweight as 净重,goodssource as 货物来源,goodscompanyname as 货主单位,"
+                          "cargoweight as 货重,shipname as 船名,flightname as 航次,"
+                          "totalamt as 过磅费,transportname as 运输单位,adr as 卸货地址,"
+                          "opname as 开单人,printqty as 打印次数,format(billdate,'yyyy-mm-dd') as 日期,"
+                          "format(billtime,'hh:mm:ss') as 时间"
+                          " from ss_sale where saleid=")
+        + QString::number(billId) + QStringLiteral(" order by saleid asc");
+}
+
+void PrintBill(bool design, int billId, const QString& billCode, int styleId)
+{
+    if (!ShareDM1)
+        return;
+    db::Query& master = ShareDM1->PrintQuery1;
+    master.close();
+
+    const PrintStyle style = readStyle(styleId);
+
+    // An empty file name names the folder itself: no template, an empty report.
+    const QString templatePath = session().AppDir + QStringLiteral("/Print/") + style.printFile;
+    report::Report& report = BillReport();
+    report.clearDataSets();
+    const report::LoadResult loaded = report.loadFromFile(templatePath);
+    if (!loaded.ok) {
+        InfoBox(loaded.message);
+        return;
+    }
+
+    try {
+        master.setSql(BillPrintSql(billId));
+        master.open();
+    } catch (const db::DbError& e) {
+        InfoBox(e.message());
+        return;
+    }
+    QueryDataSet bill(master);
+    NoRows none;
+    report.setDataSet(QStringLiteral("frxDBDataset1"), &bill);
+    report.setDataSet(QStringLiteral("frxDBDataset2"), &none);
+
+    if (design) {
+        reportPrinter().design(report, templatePath);
+        report.clearDataSets();
+        return;
+    }
+
+    // Counted before the output: 打印次数 above still shows the count before
+    // this print, and a preview closed without printing counts as printed.
+    countPrint(billId, billCode);
+
+    const SessionState& s = session();
+    if (report.hasObject(QStringLiteral("Title")))
+        report.setMemoText(QStringLiteral("Title"), s.CompanyName + style.mydefineName);
+    if (report.hasObject(QStringLiteral("Myinfo")))
+        report.setMemoText(QStringLiteral("Myinfo"), QStringLiteral("联系电话：") + s.CompanyPhone
+                                                         + QStringLiteral("传真：") + s.CompanyFax
+                                                         + QStringLiteral("邮编：") + s.CompanyZip
+                                                         + QStringLiteral("地址：") + s.CompanyAddress);
+
+    const report::PreparedReport prepared = report.prepare();
+    report.clearDataSets();
+    if (!prepared.ok()) {
+        InfoBox(prepared.error);
+        return;
+    }
+    const QString title = billCode.isEmpty() ? QStringLiteral("计量单") : billCode;
+    if (s.PrintPreviewFlag)
+        reportPrinter().preview(prepared, title);
+    else
+        reportPrinter().print(prepared, title);
+}

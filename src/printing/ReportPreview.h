@@ -1,0 +1,45 @@
+#pragma once
+
+#include "report/ReportLayout.h"
+
+#include <QDialog>
+#include <QPrinter>
+
+class QLabel;
+class QLineEdit;
+class QPrintPreviewWidget;
+
+// The preview of a prepared report: modal, opens at 100 %. Print with the
+// printer dialog, page setup, zoom, page navigation, find, export to PDF and
+// to JPEG (one image per page), close.
+class TForm_PR_ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    TForm_PR_ReportPreview(const report::PreparedReport& prepared, const QString& title, QWidget* parent = nullptr);
+
+    int pageCount() const;
+    int currentPage() const;
+    double zoomFactor() const;
+    void setCurrentPage(int page);
+    // Finds the text on a page after the current one (wrapping round) and
+    // shows that page with the text marked; false when it is nowhere.
+    bool findText(const QString& text);
+
+private:
+    void paintPages(QPrinter* printer);
+    void updatePageLabel();
+    void printWithDialog();
+    void pageSetup();
+    void findClick();
+    void exportPdfClick();
+    void exportJpegClick();
+
+    report::PreparedReport prepared_;
+    QString title_;
+    QPrinter printer_{QPrinter::HighResolution};
+    bool paperChosen_ = false; // page setup overrides the template's paper
+    QString highlight_;
+    QPrintPreviewWidget* preview_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QLineEdit* findEdit_ = nullptr;
+};

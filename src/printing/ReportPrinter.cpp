@@ -1,0 +1,81 @@
+#include "printing/ReportPrinter.h"
+
+#include "core/MessageBoxes.h"
+#include "printing/ReportPreview.h"
+#include "report/Report.h"
+#include "report/ReportPainter.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+class SystemReportPrinter : public ReportPrinter {
+public:
+    void preview(const report::PreparedReport& prepared, const QString& title) override
+    {
+        TForm_PR_ReportPreview window(prepared, title, messageParent());
+        window.exec();
+    }
+
+    void print(const report::PreparedReport& prepared, const QString& title) override
+    {
+        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
+            info = QPrinterInfo::availablePrinters().first();
+        if (info.isNull()) {
+            InfoBox(NoPrinterMessage());
+            return;
+        }
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setDocName(title);
+        if (!PrintPages(prepared, printer))
+            InfoBox(QStringLiteral("打印失败：打印机“%1”无法使用。").arg(info.printerName()));
+    }
+
+    void design(report::Report&, const QString&) override
+    {
+        // The designer window comes with the print styles; until then the
+        // template is edited outside the program.
+        InfoBox(QStringLiteral("本版本尚未提供报表设计器。"));
+    }
+};
+
+SystemReportPrinter systemPrinter;
+ReportPrinter* current = &systemPrinter;
+
+} // namespace
+
+ReportPrinter& reportPrinter() { return *current; }
+
+void setReportPrinter(ReportPrinter* printer) { current = printer ? printer : &systemPrinter; }
+
+bool HasPrinter() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+
+QString NoPrinterMessage()
+{
+    return QStringLiteral("没有找到打印机，无法打印。\r\n请先安装打印机，或在个人设置中选择打印预览后导出 PDF。");
+}
+
+bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper)
+{
+    if (prepared.pages.empty())
+        return true;
+    printer.setFullPage(true); // the report places its own margins
+    if (!keepPrinterPaper)
+        printer.setPageLayout(report::pageLayoutOf(prepared.pages.front()));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (size_t i = 0; i < prepared.pages.size(); ++i) {
+        if (i > 0) {
+            if (!keepPrinterPaper)
+                printer.setPageLayout(report::pageLayoutOf(prepared.pages[i]));
+            if (!printer.newPage())
+                return false;
+        }
+        report::paintPage(painter, prepared.pages[i]);
+    }
+    return painter.end();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+
+namespace report {
+class Report;
+struct PreparedReport;
+} // namespace report
+
+// Where prepared reports go: the preview window or the printer. The program
+// uses the real ones; tests install their own and look at what would have
+// been printed.
+class ReportPrinter {
+public:
+    virtual ~ReportPrinter() = default;
+    // The modal preview; the user prints or exports from there.
+    virtual void preview(const report::PreparedReport& prepared, const QString& title) = 0;
+    // Straight to the default printer, no dialog. Without a printer the user
+    // is told so.
+    virtual void print(const report::PreparedReport& prepared, const QString& title) = 0;
+    // The report designer on a loaded template, saving into fileName.
+    virtual void design(report::Report& report, const QString& fileName) = 0;
+};
+
+// The printer in use: the real one unless a test installed another (not owned).
+ReportPrinter& reportPrinter();
+void setReportPrinter(ReportPrinter* printer);
+
+// Whether the machine has a printer at all.
+bool HasPrinter();
+// The message when it has none.
+QString NoPrinterMessage();
+// Prints every page on an already set-up printer; each page keeps its paper
+// unless keepPrinterPaper (the user chose paper in the page setup).
+bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper = false);

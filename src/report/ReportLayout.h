@@ -1,0 +1,67 @@
+#pragma once
+
+#include "report/ReportStyle.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace report {
+
+class DataSet;
+struct Template;
+
+// One object placed on a page: where it goes (pixels at 96 dpi from the
+// paper's top-left corner), how it draws and its text with every expression
+// already replaced.
+struct PreparedItem {
+    std::shared_ptr<const ObjectStyle> style;
+    QRectF rect;
+    QString text;
+};
+
+struct PreparedPage {
+    QSizeF paperMm; // width × height as the page prints
+    std::vector<PreparedItem> items; // in drawing order
+
+    QSizeF sizePx() const { return paperMm * PxPerMm; }
+};
+
+// The result of the layout pass: every page with its objects, ready to be
+// painted on any device, any number of times.
+struct PreparedReport {
+    std::vector<PreparedPage> pages;
+    QStringList warnings; // expressions we do not know, objects we skip
+    QString error; // why nothing can be printed; empty when it went well
+
+    bool ok() const { return error.isEmpty(); }
+    // The texts of the objects of that name, page by page.
+    QStringList textsOf(const QString& objectName) const;
+};
+
+// A report prints at most this many pages; more means a broken template.
+constexpr int MaxPages = 2000;
+
+// Places the bands of every page of the template on pages, reading the data
+// sets by name (a name without a data set gives no rows). Walks each data set
+// once. [TotalPages#] is filled in after the last page is known.
+PreparedReport prepareReport(const Template& tpl, const QHash<QString, DataSet*>& dataSets,
+                             const QDateTime& now);
+
+// The text of a memo with its expressions replaced; exposed for tests.
+// Unknown expressions give the empty text and are added to *unknown.
+struct ExpressionContext {
+    const QHash<QString, DataSet*>* dataSets = nullptr;
+    QDateTime now;
+    int page = 1;
+    int totalPages = 1;
+    int line = 0;
+};
+QString evaluateText(const QString& text, const ExpressionContext& context, QStringList* unknown);
+
+} // namespace report

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "report/ReportLayout.h"
+
+#include <QImage>
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+namespace report {
+
+// Paints one prepared page with the paper's top-left corner at the painter's
+// origin, at the resolution of the painter's device (printer, PDF writer,
+// image, preview). Objects whose text contains `highlight` get a marker
+// behind them (the preview's find).
+void paintPage(QPainter& painter, const PreparedPage& page, const QString& highlight = {});
+
+// The paper of a page, without margins (the report places its own).
+QPageLayout pageLayoutOf(const PreparedPage& page);
+
+// One image per page at the given resolution, white background.
+QImage renderPageImage(const PreparedPage& page, int dpi);
+
+// Writes all pages into one PDF file. False with a message on failure.
+bool exportPdf(const PreparedReport& report, const QString& fileName, QString* error);
+
+// Writes one JPEG per page: the chosen name for a single page, otherwise the
+// name with _1, _2, … before the extension. Returns the files written.
+QStringList exportJpeg(const PreparedReport& report, const QString& fileName, int dpi, QString* error);
+
+} // namespace report

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "report/ReportNode.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace report {
+
+struct Template;
+
+// Template units: geometry is in pixels at 96 dpi, paper in millimetres.
+constexpr double PxPerMm = 96.0 / 25.4;
+
+enum class Kind { Page, Band, Memo, Line, Shape, Picture, BarCode, Other };
+
+// What an element of a template is, by its tag.
+Kind kindOf(const QString& tag);
+
+// Property readers for elements that checkTemplate has passed.
+double numberAttr(const Node& node, const QString& name, double fallback = 0);
+bool boolAttr(const Node& node, const QString& name, bool fallback);
+// A colour in the 0x00BBGGRR layout; 0x1FFFFFFF (no colour) gives an invalid
+// QColor, and so does a text that is no colour (then fallback).
+QColor colorAttr(const Node& node, const QString& name, const QColor& fallback);
+
+// A font for a family named in a template. Families that are not installed
+// (the Windows fonts of the stations) give way to an installed CJK font of
+// the same kind (serif, sans, mono), which also backs up every installed
+// family, so Chinese text never prints as boxes.
+QFont reportFont(const QString& family, double pixelSize, int styleBits);
+
+// The decoded image of a Picture.PropData text. Null image with an empty
+// error: a picture kind we do not show (named in *unsupported).
+QImage decodePictureData(const QString& hex, QString* error, QString* unsupported = nullptr);
+
+// How an object draws, read once from its element.
+struct ObjectStyle {
+    Kind kind = Kind::Other;
+    QString tag;
+    QString name;
+    bool visible = true;
+    QString text; // memo text, or the bar code's expression / text
+    bool textIsExpression = false; // a bar code's Expression: <...> names a value
+
+    QFont font;
+    QColor fontColor = Qt::black;
+    QColor fill; // invalid: transparent
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = true;
+    int rotation = 0; // degrees, counter-clockwise
+
+    int frameTyp = 0; // 1 left, 2 right, 4 top, 8 bottom
+    double frameWidth = 1;
+    QColor frameColor = Qt::black;
+    Qt::PenStyle frameStyle = Qt::SolidLine;
+    bool frameDouble = false;
+
+    QString shape; // skRectangle …
+    QImage picture;
+    bool stretched = true;
+    bool center = false;
+    bool keepAspect = true;
+
+    QString barType; // bcCode128 …
+    bool showText = true;
+};
+
+// Reads the style of an object element (memo, line, shape, picture, bar
+// code). Fills *error when a property cannot be used.
+std::shared_ptr<const ObjectStyle> parseStyle(const Node& object, QString* error, QStringList* warnings);
+
+// Checks what the engine will read from a template: numbers are numbers of a
+// sensible size, pictures decode. Returns the first problem (empty: none) and
+// adds to *warnings what will not print.
+QString checkTemplate(const Template& tpl, QStringList* warnings);
+
+} // namespace report

@@ -1,0 +1,200 @@
+#include "ReportFixtures.h"
+#include "report/ReportStyle.h"
+#include "report/ReportTemplate.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+
+class TestReportTemplate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyKindSurvivesLoadAndSave()
+    {
+        Template first;
+        const LoadResult loaded = readTemplate(everyKindTemplate(), first, QStringLiteral("every.fr3"));
+        QVERIFY2(loaded.ok, qPrintable(loaded.message));
+
+        const QByteArray saved = writeTemplate(first);
+        Template second;
+        QVERIFY(readTemplate(saved, second, QStringLiteral("saved.fr3")).ok);
+        QVERIFY(first.root == second.root);
+        QCOMPARE(writeTemplate(second), saved);
+
+        // the parts the engine does not use, as they were
+        QCOMPARE(second.root.attribute(QStringLiteral("ScriptText.Text")),
+                 QStringLiteral("begin\r\n  ShowMessage('x');\r\nend."));
+        QCOMPARE(second.root.attribute(QStringLiteral("ReportOptions.Author")), QStringLiteral("某人"));
+        const Node* rich = second.findObject(QStringLiteral("Rich1"));
+        QVERIFY(rich);
+        QCOMPARE(rich->attribute(QStringLiteral("RichEdit.Text")), QStringLiteral("{\\rtf1 }"));
+        const Node* memo = second.findObject(QStringLiteral("Memo3"));
+        QVERIFY(memo);
+        QCOMPARE(memo->children.size(), size_t(1));
+        QCOMPARE(memo->children.front().tag, QStringLiteral("Formats"));
+        QCOMPARE(second.findObject(QStringLiteral("Picture1"))->attribute(QStringLiteral("HightQuality")),
+                 QStringLiteral("True"));
+        QCOMPARE(second.root.children.back().tag, QStringLiteral("TfrxDialogPage"));
+        // attributes keep their order
+        QCOMPARE(second.findObject(QStringLiteral("Title"))->attributes.first().first, QStringLiteral("Name"));
+    }
+
+    void saveWritesFileThatLoads()
+    {
+        QTemporaryDir dir;
+        Template tpl;
+        QVERIFY(readTemplate(everyKindTemplate(), tpl, QStringLiteral("every.fr3")).ok);
+        tpl.findObject(QStringLiteral("Title"))->setAttribute(QStringLiteral("Text"), QStringLiteral("A\"B<C>&\r\nD"));
+        const QString file = dir.filePath(QStringLiteral("out.fr3"));
+        QVERIFY(saveTemplateFile(file, tpl));
+        Template again;
+        QVERIFY(loadTemplateFile(file, again).ok);
+        QCOMPARE(again.findObject(QStringLiteral("Title"))->attribute(QStringLiteral("Text")),
+                 QStringLiteral("A\"B<C>&\r\nD"));
+    }
+
+    void objectsAreReadAsTheyDraw()
+    {
+        Template tpl;
+        QVERIFY(readTemplate(everyKindTemplate(), tpl, QStringLiteral("every.fr3")).ok);
+        QString error;
+        auto title = parseStyle(*tpl.findObject(QStringLiteral("Title")), &error, nullptr);
+        QCOMPARE(title->fontColor, QColor(255, 0, 0));
+        QCOMPARE(title->font.pixelSize(), 24);
+        QVERIFY(title->font.bold());
+        QCOMPARE(title->align, Qt::AlignHCenter | Qt::AlignVCenter);
+        QCOMPARE(title->frameTyp, 15);
+        QCOMPARE(title->frameStyle, Qt::DashLine);
+        QVERIFY(!title->wordWrap);
+        auto older = parseStyle(*tpl.findObject(QStringLiteral("Memo2")), &error, nullptr);
+        QCOMPARE(older->text, QStringLiteral("车号"));
+        auto shape = parseStyle(*tpl.findObject(QStringLiteral("Shape1")), &error, nullptr);
+        QCOMPARE(shape->fill, QColor(255, 255, 0));
+        auto picture = parseStyle(*tpl.findObject(QStringLiteral("Picture1")), &error, nullptr);
+        QCOMPARE(picture->picture.size(), QSize(8, 6));
+        auto barcode = parseStyle(*tpl.findObject(QStringLiteral("BarCode1")), &error, nullptr);
+        QVERIFY(barcode->textIsExpression);
+        QCOMPARE(barcode->text, QStringLiteral("<frxDBDataset1.\"磅单编号\">"));
+        QVERIFY(error.isEmpty());
+        // the objects we cannot print are named in the warnings
+        QVERIFY(tpl.warnings.join('\n').contains(QStringLiteral("Rich1")));
+    }
+
+    void picturesDecode_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png") << propData("TPngObject", imageBytes(QSize(7, 5), "PNG")) << QSize(7, 5);
+        QTest::newRow("png image") << propData("TPngImage", imageBytes(QSize(3, 9), "PNG")) << QSize(3, 9);
+        QTest::newRow("jpeg") << propData("TJPEGImage", imageBytes(QSize(16, 8), "JPG")) << QSize(16, 8);
+        QTest::newRow("bmp") << propData("TBitmap", imageBytes(QSize(5, 4), "BMP")) << QSize(5, 4);
+        // a length in four bytes before the image, as some writers put it
+        const QByteArray bmp = imageBytes(QSize(6, 2), "BMP");
+        QByteArray sized(4, '\0');
+        qToLittleEndian<quint32>(bmp.size(), sized.data());
+        QTest::newRow("bmp with length") << propData("TBitmap", sized + bmp) << QSize(6, 2);
+    }
+
+    void picturesDecode()
+    {
+        QFETCH(QString, data);
+        QFETCH(QSize, size);
+        QString error;
+        const QImage image = decodePictureData(data, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(image.size(), size);
+    }
+
+    void missingFileIsNoError()
+    {
+        QTemporaryDir dir;
+        Template tpl;
+        QVERIFY(readTemplate(everyKindTemplate(), tpl, QStringLiteral("x")).ok);
+        const LoadResult result = loadTemplateFile(dir.filePath(QStringLiteral("none.fr3")), tpl);
+        QVERIFY(result.ok);
+        QVERIFY(!result.existed);
+        QVERIFY(tpl.isEmpty());
+        // a folder in place of a file (a style without a file name) as well
+        QVERIFY(!loadTemplateFile(dir.path() + QStringLiteral("/"), tpl).existed);
+    }
+
+    void brokenTemplatesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("says");
+        const QByteArray good = everyKindTemplate();
+        auto replaced = [&](const char* from, const QByteArray& to) {
+            QByteArray copy = good;
+            Q_ASSERT(copy.contains(from));
+            return copy.replace(from, to);
+        };
+        QTest::newRow("cut off") << good.left(good.size() / 2) << QStringLiteral("行");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("every.fr3");
+        QTest::newRow("wrong closing tag")
+            << replaced("</TfrxPageFooter>", "</TfrxPageHeader>") << QStringLiteral("行");
+        QTest::newRow("not a report") << QByteArray("<?xml version=\"1.0\"?><TfrxForm/>")
+                                      << QStringLiteral("TfrxForm");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << QStringLiteral("行");
+        QTest::newRow("huge number") << replaced("Width=\"200\" Height=\"20\" Text=\"页眉",
+                                                 "Width=\"1e300\" Height=\"20\" Text=\"页眉")
+                                     << QStringLiteral("Memo1");
+        QTest::newRow("number beyond double") << replaced("Left=\"500\"", "Left=\"1e999\"")
+                                              << QStringLiteral("Memo6");
+        QTest::newRow("huge row count") << replaced("RowCount=\"0\"", "RowCount=\"4000000000\"")
+                                        << QStringLiteral("RowCount");
+        QTest::newRow("huge paper") << replaced("PaperHeight=\"297\"", "PaperHeight=\"99999999\"")
+                                    << QStringLiteral("PaperHeight");
+        QTest::newRow("not a number") << replaced("Left=\"500\"", "Left=\"abc\"") << QStringLiteral("Left");
+        QTest::newRow("font height") << replaced("Font.Height=\"-24\"", "Font.Height=\"-2147483648\"")
+                                     << QStringLiteral("Font.Height");
+        QTest::newRow("hex garbage") << replaced("Picture.PropData=\"", "Picture.PropData=\"ZZ")
+                                     << QStringLiteral("Picture1");
+        QTest::newRow("odd hex") << replaced("Picture.PropData=\"", "Picture.PropData=\"A")
+                                 << QStringLiteral("Picture1");
+        QTest::newRow("name past end") << replaced("Picture.PropData=\"", "Picture.PropData=\"FF41\" X=\"")
+                                       << QStringLiteral("Picture1");
+        QTest::newRow("broken png") << replaced("Picture.PropData=\"", "Picture.PropData=\"0A54506E674F626A656374"
+                                                                       "89504E470D0A1A0A0000\" X=\"")
+                                    << QStringLiteral("Picture1");
+        QByteArray deep = "<TfrxReport>";
+        for (int i = 0; i < 5000; ++i)
+            deep += "<a>";
+        QTest::newRow("deep nesting") << deep << QStringLiteral("every.fr3");
+    }
+
+    void brokenTemplatesAreRefused()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("every.fr3"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(data);
+        out.close();
+        Template tpl;
+        const LoadResult result = loadTemplateFile(file, tpl);
+        QVERIFY(!result.ok);
+        QVERIFY(result.existed);
+        QVERIFY2(result.message.contains(file), qPrintable(result.message));
+        QVERIFY2(result.message.contains(says), qPrintable(result.message));
+        QVERIFY(tpl.isEmpty());
+    }
+
+    void unknownPictureKindOnlyWarns()
+    {
+        QByteArray data = everyKindTemplate();
+        const int at = data.indexOf("Picture.PropData=\"") + 18;
+        const int end = data.indexOf('"', at);
+        data.replace(at, end - at, propData("TMetafile", QByteArray("\x01\x00\x09\x00", 4)).toLatin1());
+        Template tpl;
+        const LoadResult result = readTemplate(data, tpl, QStringLiteral("meta.fr3"));
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QVERIFY(tpl.warnings.join('\n').contains(QStringLiteral("TMetafile")));
+    }
+};
+
+QTEST_MAIN(TestReportTemplate)
+#include "test_report_template.moc"
