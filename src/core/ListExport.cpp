@@ -251,7 +251,7 @@ QString ExportListView(QAbstractItemView* list)
     if (error.isEmpty())
         error = saveBytes(path, bytes);
     if (!error.isEmpty()) {
-        InfoBox(QStringLiteral("导出失败：") + error);
+        InfoBox(QStringLiteral("导出失败：") + QDir::toNativeSeparators(path) + QLatin1Char('\n') + error);
         return QString();
     }
     lastDir = QFileInfo(path).absolutePath();

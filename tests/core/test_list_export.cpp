@@ -145,6 +145,7 @@ private slots:
     void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
     void replacesExistingFile();
+    void workbookLimitReported();
 
 private:
     void buildList();
@@ -347,7 +348,7 @@ void TestListExport::failedWriteLeavesNothing()
 
     QCOMPARE(boxes->texts().size(), 1);
     QVERIFY2(boxes->texts()[0].startsWith(QStringLiteral("导出失败：")), qPrintable(boxes->texts()[0]));
-    QVERIFY(boxes->texts()[0].size() > QStringLiteral("导出失败：").size()); // says why
+    QVERIFY(!boxes->texts()[0].section(QLatin1Char('\n'), 1).trimmed().isEmpty()); // says why
     QCOMPARE(filesInDir(), (QStringList{QStringLiteral("taken.csv"), QStringLiteral("taken.xlsx")}));
     QVERIFY(QDir(path(QStringLiteral("taken.xlsx"))).isEmpty());
     QVERIFY(QDir(path(QStringLiteral("taken.csv"))).isEmpty());
@@ -369,6 +370,19 @@ void TestListExport::replacesExistingFile()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF车号,"));
     QVERIFY(!bytes.contains('x'));
     QCOMPARE(filesInDir(), QStringList{QStringLiteral("bills.csv")});
+}
+
+// A cell longer than a workbook cell may hold fails the export as a whole.
+void TestListExport::workbookLimitReported()
+{
+    list->topLevelItem(1)->setText(1, QString(40000, QLatin1Char('9')));
+    dialogs->setNextChoice(FileChoice{path(QStringLiteral("bills.xlsx")), Xlsx});
+
+    QCOMPARE(ExportListView(list), QString());
+
+    QCOMPARE(boxes->texts().size(), 1);
+    QVERIFY(boxes->texts()[0].startsWith(QStringLiteral("导出失败：")));
+    QVERIFY(filesInDir().isEmpty());
 }
 
 QTEST_MAIN(TestListExport)

@@ -1,5 +1,7 @@
 #include "core/SpellCode.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 
 class TestSpellCode : public QObject {
@@ -7,6 +9,7 @@ class TestSpellCode : public QObject {
 private slots:
     void spellCode_data();
     void spellCode();
+    void everyReadingCovered();
 };
 
 void TestSpellCode::spellCode_data()
@@ -41,6 +44,36 @@ void TestSpellCode::spellCode()
     QFETCH(QString, text);
     QFETCH(QString, code);
     QCOMPARE(SpellCodeOf(text), code);
+}
+
+// Every character the Unihan data gives a Mandarin reading, read straight
+// from the installed data (package unicode-data): a stale table or a slip
+// at the edge of a segment shows here.
+void TestSpellCode::everyReadingCovered()
+{
+    const QString data = QStringLiteral("/usr/share/unicode/Unihan_Readings.txt.bz2");
+    QVERIFY2(QFile::exists(data), "install unicode-data");
+    QProcess bzcat;
+    bzcat.start(QStringLiteral("bzcat"), {data});
+    QVERIFY(bzcat.waitForFinished(60000));
+    const QList<QByteArray> lines = bzcat.readAllStandardOutput().split('\n');
+
+    int checked = 0;
+    QStringList wrong;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() < 3 || parts[1] != "kMandarin")
+            continue;
+        const char32_t cp = parts[0].mid(2).toUInt(nullptr, 16);
+        const QString reading = QString::fromUtf8(parts[2]).split(QLatin1Char(' ')).first();
+        const QString expected = reading.normalized(QString::NormalizationForm_D).left(1).toUpper();
+        const QString got = SpellCodeOf(QString::fromUcs4(&cp, 1));
+        ++checked;
+        if (got != expected && wrong.size() < 10)
+            wrong << QStringLiteral("U+%1 %2: %3").arg(quint32(cp), 4, 16, QLatin1Char('0')).arg(reading, got);
+    }
+    QVERIFY(checked > 40000);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 QTEST_APPLESS_MAIN(TestSpellCode)
