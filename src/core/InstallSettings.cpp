@@ -33,6 +33,27 @@ QString InstallSettings::databasePassword() const
     return settings.value(PasswordKey, QString::fromLatin1(DefaultDatabasePassword)).toString();
 }
 
+QString InstallSettings::makerWebAddress() const
+{
+    const QSettings settings(path_, QSettings::IniFormat);
+    QString address = settings.value(QStringLiteral("Maker/WebAddress")).toString().trimmed();
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address.isEmpty() ? QString::fromLatin1(DefaultMakerWebAddress) : address;
+}
+
+QString InstallSettings::makerTelephone() const
+{
+    const QSettings settings(path_, QSettings::IniFormat);
+    return settings.value(QStringLiteral("Maker/Telephone")).toString();
+}
+
+QString InstallSettings::makerEmail() const
+{
+    const QSettings settings(path_, QSettings::IniFormat);
+    return settings.value(QStringLiteral("Maker/Email")).toString();
+}
+
 QString InstallSettings::pendingDatabasePassword() const
 {
     const QSettings settings(path_, QSettings::IniFormat);

@@ -21,6 +21,14 @@ public:
     bool exists() const;
 
     QString databasePassword() const;
+
+    // The maker's contact details shown by the login window, the about box
+    // and the help menu ([Maker] WebAddress, Telephone, Email). The web
+    // address has no trailing slash; the defaults are neutral.
+    static constexpr const char* DefaultMakerWebAddress = "https://www.example.com";
+    QString makerWebAddress() const;
+    QString makerTelephone() const;
+    QString makerEmail() const;
     QString pendingDatabasePassword() const; // empty when no change is under way
     bool hasPendingDatabasePassword() const;
 

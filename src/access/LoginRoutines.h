@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The data work of the login and password windows, on the shared queries.
+
+struct LoginOperator {
+    QString name;
+    QString type;
+    int idleMinutes = 0;
+    bool printPreview = false;
+    bool defaultPrint = false;
+    QString storedHash; // loginpwd; empty when null
+    bool hasPassword = false;
+};
+
+// Names of the operators who may log in, in name order.
+QStringList LoginOperatorNames();
+
+// The first operator with this name who may log in and whose password is
+// the given one, or who has no password yet (null: any password is taken).
+std::optional<LoginOperator> CheckLogin(const QString& name, const QString& password);
+// The same with the secret of a remembered login instead of a password.
+std::optional<LoginOperator> CheckRememberedLogin(const QString& name, const QString& secret);
+
+// Copies the operator into the session (name, type, idle minutes, print switches).
+void LoadOperatorIntoSession(const LoginOperator& op);
+
+// The remembered login (xt_userloginpwd): name and secret; an empty name
+// means nothing is remembered.
+struct RememberedLogin {
+    QString name;
+    QString secret;
+};
+RememberedLogin ReadRememberedLogin();
+// Remembers the typed name with a new secret bound to the operator's
+// password. The result is not checked by the caller.
+bool RememberLogin(const QString& typedName, const LoginOperator& op);
+bool ForgetLogin();
+
+enum class PasswordChange { Changed, OldPasswordWrong, Failed };
+
+// Changes the password of every aa_staff row of the operator, after the old
+// password was checked against them (an operator without a password passes
+// with any old password).
+PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
+                                      const QString& newPassword);
+// Sets the password of the operator's rows to the empty password.
+bool ResetOperatorPassword(const QString& operatorName);
+
+// The longest password accepted.
+constexpr int MaxPasswordLength = 50;

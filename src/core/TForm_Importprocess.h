@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// The progress note: like the please-wait note, with a bar. A caller sets
+// the bar's range to the number of steps, shows the note and steps the bar.
+class TForm_Importprocess : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm_Importprocess(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    void start(int steps); // range 0..steps, shown and painted at once
+    void step();           // one step further, painted at once
+};
+
+extern TForm_Importprocess* Form_Importprocess;

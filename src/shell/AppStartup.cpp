@@ -1,0 +1,85 @@
+#include "shell/AppStartup.h"
+
+#include "access/TForm_XT_UserLogin.h"
+#include "basedata/CompanyInfo.h"
+#include "basedata/TFrm_Company.h"
+#include "core/IdleSource.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "core/SingleInstance.h"
+#include "core/Startup.h"
+#include "core/TForm_XT_ShareControl.h"
+#include "shell/KelvoApplication.h"
+#include "shell/TForm_Main.h"
+#include "shell/X11IdleSource.h"
+
+#include <QFont>
+
+QString ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
+
+StartupOutcome RunStartupSequence(const StartupOptions& options)
+{
+    StartupOutcome outcome;
+    try {
+        // Dates and times become text through base/DateText ("yyyy-mm-dd",
+        // "hh:mm:ss") everywhere, so there are no process formats to set.
+        outcome.lock = std::make_unique<SingleInstanceLock>(ApplicationTitle(), options.lockDirectory);
+        if (!outcome.lock->tryAcquire()) {
+            // Another instance runs: end at once, nothing shown.
+            outcome.lock.reset();
+            outcome.secondInstance = true;
+            return outcome;
+        }
+        setProgramInstanceLock(outcome.lock.get());
+
+        PrepareSession(options.appDir); // build number, flags, program directory, connection string
+        ConnectDatabase();
+
+        {
+            TForm_XT_UserLogin login;
+            login.LoginMode = TForm_XT_UserLogin::StartUp;
+            login.exec();
+        }
+        if (!session().LoginOk)
+            return outcome;
+
+        if (CompanyPromptDue(session().OperatorType, NewestCompanyName())) {
+            TFrm_Company company;
+            company.setPromptMode();
+            company.exec();
+        }
+
+        outcome.mainWindow = std::make_unique<TForm_Main>();
+        CreateSharedForms();
+    } catch (...) {
+        ShowException(CurrentExceptionMessage(std::current_exception()));
+        outcome.mainWindow.reset();
+        outcome.exitCode = 1;
+    }
+    return outcome;
+}
+
+int KelvoMain(int argc, char** argv)
+{
+    KelvoApplication app(argc, argv);
+    QCoreApplication::setApplicationName(ApplicationTitle());
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    const std::unique_ptr<IdleSource> idle = CreateDesktopIdleSource();
+    setIdleSource(idle.get());
+
+    StartupOutcome outcome = RunStartupSequence({QCoreApplication::applicationDirPath(), QString()});
+    int code = outcome.exitCode;
+    if (outcome.mainWindow) {
+        outcome.mainWindow->showMaximized();
+        code = app.exec();
+    }
+    outcome.mainWindow.reset();
+    DestroySharedForms();
+    ReleaseDatabase();
+    setIdleSource(nullptr);
+    setProgramInstanceLock(nullptr);
+    return code;
+}

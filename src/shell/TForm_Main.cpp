@@ -1,0 +1,627 @@
+#include "shell/TForm_Main.h"
+
+#include "access/Rights.h"
+#include "access/TForm_XT_UserChangePWD.h"
+#include "access/TForm_XT_UserLogin.h"
+#include "base/Clock.h"
+#include "basedata/TFrm_Company.h"
+#include "core/IdleSource.h"
+#include "core/InstallSettings.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "core/ShellRequests.h"
+#include "core/SingleInstance.h"
+#include "core/SqlRoutines.h"
+#include "core/TForm_XT_MyHint.h"
+#include "db/ConnectionString.h"
+#include "shell/ExitBackup.h"
+#include "shell/IdleLock.h"
+#include "shell/LunarCalendar.h"
+#include "shell/PageControlEx.h"
+#include "shell/StatusPanels.h"
+#include "shell/TFrm_About.h"
+#include "shell/ToolbarIcons.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TForm_Main* Form_Main = nullptr;
+
+namespace {
+
+const QString EntryCaption = QStringLiteral("单据录入");
+const QString QueryCaption = QStringLiteral("单据查询");
+const QString StaffCaption = QStringLiteral("员工目录");
+const QString SysLogCaption = QStringLiteral("系统日志");
+
+QList<ChildFormKind>& kinds()
+{
+    static QList<ChildFormKind> list;
+    return list;
+}
+
+const ChildFormKind* kindOf(const QString& caption)
+{
+    for (const ChildFormKind& kind : kinds())
+        if (kind.caption == caption)
+            return &kind;
+    return nullptr;
+}
+
+// Carries out what a tabbed child window does for the tab strip: selects
+// its tab when it becomes active, removes it when it closes (or only
+// minimises itself, for the bill entry window).
+class ChildFormHooks : public QObject {
+public:
+    ChildFormHooks(QMdiSubWindow* window, const ChildFormKind& kind)
+        : QObject(window), window_(window), select_(kind.selectTabWhenActive), minimise_(kind.closeMinimises)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_)
+            return false;
+        if (event->type() == QEvent::WindowActivate && select_)
+            ShowChildForm(true, window_->windowTitle());
+        if (event->type() == QEvent::Close) {
+            if (minimise_) {
+                event->ignore();
+                window_->showMinimized();
+                return true;
+            }
+            ShowChildForm(false, window_->windowTitle());
+        }
+        return false;
+    }
+
+private:
+    QMdiSubWindow* window_;
+    bool select_;
+    bool minimise_;
+};
+
+} // namespace
+
+void RegisterChildForm(const ChildFormKind& kind)
+{
+    for (ChildFormKind& existing : kinds())
+        if (existing.caption == kind.caption) {
+            existing = kind;
+            return;
+        }
+    kinds().append(kind);
+}
+
+void ClearChildFormKinds() { kinds().clear(); }
+
+QString TForm_Main::DefaultTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
+
+TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
+{
+    Form_Main = this;
+    setObjectName(QStringLiteral("Form_Main"));
+    setWindowTitle(DefaultTitle());
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+    setMinimumSize(835, 500);
+
+    buildToolBar();
+    buildMenus();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pageControl = new PageControlEx(central);
+    MdiArea = new QMdiArea(central);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setBackground(QColor(171, 171, 171));
+    layout->addWidget(pageControl);
+    layout->addWidget(MdiArea, 1);
+    setCentralWidget(central);
+
+    StatusBar1 = new StatusPanels(5, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    const int widths[] = {145, 130, 50, 50, 50};
+    for (int i = 0; i < 5; ++i)
+        StatusBar1->setPanelWidth(i, widths[i]);
+    StatusBar1->setPanelText(0, QStringLiteral("就绪"));
+    StatusBar1->setPanelAlignment(0, Qt::AlignLeft);
+    setStatusBar(StatusBar1);
+
+    LockTM = new QTimer(this);
+    LockTM->setObjectName(QStringLiteral("LockTM"));
+    LockTM->setInterval(10000);
+    connect(LockTM, &QTimer::timeout, this, &TForm_Main::LockTMTimer);
+
+    connect(pageControl, &PageControlEx::tabSelectedByUser, this, &TForm_Main::tabSelected);
+    connect(pageControl, &PageControlEx::closeRequested, this, &TForm_Main::CloseActiveChild);
+    UpgradeRequested = false;
+}
+
+TForm_Main::~TForm_Main()
+{
+    if (Form_Main == this)
+        Form_Main = nullptr;
+}
+
+void TForm_Main::buildMenus()
+{
+    auto add = [this](QMenu* menu, QAction*& action, const char* name, const QString& text, void (TForm_Main::*slot)(),
+                      bool enabled) {
+        action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        if (slot)
+            connect(action, &QAction::triggered, this, slot);
+        action->setEnabled(enabled);
+    };
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
+    add(system, N7, "N7", QStringLiteral("公司信息"), &TForm_Main::N7Click, true);
+    system->addSeparator();
+    add(system, N14, "N14", QStringLiteral("系统设置"), &TForm_Main::N14Click, false);
+    add(system, N15, "N15", QStringLiteral("系统日志"), &TForm_Main::N15Click, kindOf(SysLogCaption) != nullptr);
+    add(system, N11, "N11", QStringLiteral("备份数据库"), &TForm_Main::N11Click, false);
+    add(system, N12, "N12", QStringLiteral("恢复数据库"), &TForm_Main::N12Click, false);
+    add(system, N3, "N3", QStringLiteral("压缩数据库"), nullptr, false);
+    add(system, N28, "N28", QStringLiteral("更改登陆密码"), &TForm_Main::N28Click, true);
+    system->addSeparator();
+    add(system, N30, "N30", QStringLiteral("更换操作员"), &TForm_Main::N30Click, true);
+    add(system, N29, "N29", QStringLiteral("离开锁定"), &TForm_Main::N29Click, true);
+    N29->setShortcut(QKeySequence(Qt::Key_F12));
+    N29->setShortcutContext(Qt::ApplicationShortcut);
+    system->addSeparator();
+    add(system, N31, "N31", QStringLiteral("退出系统"), nullptr, true);
+    connect(N31, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* base = menuBar()->addMenu(QStringLiteral("基础数据(&J)"));
+    add(base, N33, "N33", QStringLiteral("系统字典"), nullptr, false);
+    base->addSeparator();
+    add(base, N37, "N37", QStringLiteral("员工目录"), nullptr, kindOf(StaffCaption) != nullptr);
+    connect(N37, &QAction::triggered, this, [this] { OpenChildForm(StaffCaption); });
+
+    QMenu* business = menuBar()->addMenu(QStringLiteral("业务(&Y)"));
+    add(business, N1, "N1", QStringLiteral("单据录入"), nullptr, kindOf(EntryCaption) != nullptr);
+    connect(N1, &QAction::triggered, this, [this] { OpenChildForm(EntryCaption); });
+    add(business, N2, "N2", QStringLiteral("单据查询"), nullptr, kindOf(QueryCaption) != nullptr);
+    connect(N2, &QAction::triggered, this, [this] { OpenChildForm(QueryCaption); });
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&G)"));
+    add(tools, N4, "N4", QStringLiteral("我的设置"), nullptr, false);
+    add(tools, N5, "N5", QStringLiteral("打印配置"), nullptr, false);
+    tools->addSeparator();
+    add(tools, N22, "N22", QStringLiteral("同步标准时间"), nullptr, false);
+    N22->setToolTip(QStringLiteral("此功能需连接上互联网"));
+    tools->addSeparator();
+    add(tools, N39, "N39", QStringLiteral("安装目录"), &TForm_Main::N39Click, true);
+    add(tools, N40, "N40", QStringLiteral("计算器"), &TForm_Main::N40Click, true);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    add(help, N41, "N41", QStringLiteral("在线升级"), nullptr, false);
+    help->addSeparator();
+    add(help, N43, "N43", QStringLiteral("常见问题"), &TForm_Main::N43Click, true);
+    help->addSeparator();
+    add(help, N45, "N45", QStringLiteral("自述文件"), &TForm_Main::N45Click, true);
+    add(help, N46, "N46", QStringLiteral("最新功能"), &TForm_Main::N46Click, true);
+    help->addSeparator();
+    add(help, N48, "N48", QStringLiteral("官方网站"), &TForm_Main::N48Click, true);
+    add(help, N49, "N49", QStringLiteral("在线反馈"), &TForm_Main::N49Click, true);
+    help->addSeparator();
+    add(help, N52, "N52", QStringLiteral("关于..."), &TForm_Main::N52Click, true);
+
+    // The toolbar buttons follow their menu entries.
+    for (QAction* action : ToolBar1->actions()) {
+        const QString target = action->property("menuEntry").toString();
+        if (target.isEmpty())
+            continue;
+        QAction* entry = findChild<QAction*>(target);
+        if (!entry)
+            continue;
+        action->setEnabled(entry->isEnabled());
+        connect(entry, &QAction::changed, action, [action, entry] { action->setEnabled(entry->isEnabled()); });
+        connect(action, &QAction::triggered, entry, &QAction::trigger);
+    }
+}
+
+void TForm_Main::buildToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    const InstallSettings settings(session().AppDir);
+    QString printHint = QStringLiteral("自定义打印样式，若我们提供的打印样式不符合您的需求，可联系我们免费为您修改定制打印样式。")
+        + QStringLiteral("\n官方网站：") + settings.makerWebAddress();
+    if (!settings.makerTelephone().isEmpty())
+        printHint += QStringLiteral("\n联系电话：") + settings.makerTelephone();
+    struct Button {
+        const char* name;
+        QString text;
+        ToolbarPicture picture;
+        const char* menuEntry;
+        QString hint;
+    };
+    const Button buttons[] = {
+        {"ToolButton1", QStringLiteral("   单据录入   "), ToolbarPicture::BillEntry, "N1", QString()},
+        {"ToolButton2", QStringLiteral("单据查询"), ToolbarPicture::BillQuery, "N2", QStringLiteral("打印、修改、复制、删除单据")},
+        {"ToolButton3", QStringLiteral("打印配置"), ToolbarPicture::PrintStyles, "N5", printHint},
+        {"ToolButton4", QStringLiteral("在线升级"), ToolbarPicture::Upgrade, "N41", QStringLiteral("免费升级到最新版本")},
+        {"ToolButton5", QStringLiteral("退出系统"), ToolbarPicture::Exit, "N31", QString()},
+    };
+    ToolBar1->addSeparator();
+    int i = 0;
+    for (const Button& b : buttons) {
+        QAction* action = ToolBar1->addAction(ToolbarIcon(b.picture), b.text);
+        action->setObjectName(QString::fromLatin1(b.name));
+        action->setProperty("menuEntry", QString::fromLatin1(b.menuEntry));
+        if (!b.hint.isEmpty())
+            action->setToolTip(b.hint);
+        if (QWidget* w = ToolBar1->widgetForAction(action))
+            w->setMinimumWidth(79);
+        // separators after the query, print and upgrade buttons, and at the end
+        if (i == 1 || i == 2 || i == 3 || i == 4)
+            ToolBar1->addSeparator();
+        ++i;
+    }
+}
+
+QString TForm_Main::WebPage(const QString& path) const
+{
+    return InstallSettings(session().AppDir).makerWebAddress() + path;
+}
+
+// ---- tab strip -------------------------------------------------------------
+
+QMdiSubWindow* TForm_Main::findChildForm(const QString& caption) const
+{
+    for (QMdiSubWindow* window : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (window->windowTitle() == caption)
+            return window;
+    return nullptr;
+}
+
+void TForm_Main::ShowChildForm(bool select, const QString& caption)
+{
+    const int index = pageControl->indexOfText(TabTextOf(caption));
+    if (index < 0)
+        return;
+    if (select)
+        pageControl->selectQuietly(index);
+    else
+        pageControl->removeTab(index);
+}
+
+void TForm_Main::bringToFront(QMdiSubWindow* window)
+{
+    MdiArea->setUpdatesEnabled(false);
+    try {
+        window->show();
+        MdiArea->setActiveSubWindow(window);
+    } catch (...) {
+        MdiArea->setUpdatesEnabled(true);
+        throw;
+    }
+    MdiArea->setUpdatesEnabled(true);
+}
+
+bool TForm_Main::ActivateChildForm(const QString& caption)
+{
+    const int index = pageControl->indexOfText(TabTextOf(caption));
+    if (index >= 0)
+        pageControl->selectQuietly(index);
+    QMdiSubWindow* window = findChildForm(caption);
+    if (window) {
+        if (window->isMinimized())
+            window->showMaximized();
+        else
+            bringToFront(window);
+    }
+    return index >= 0 || window;
+}
+
+void TForm_Main::AddChildTab()
+{
+    QMdiSubWindow* active = MdiArea->currentSubWindow();
+    if (!active)
+        return;
+    const int index = pageControl->addTab(TabTextOf(active->windowTitle()));
+    pageControl->selectQuietly(index);
+}
+
+void TForm_Main::CloseActiveChild()
+{
+    QMdiSubWindow* active = MdiArea->currentSubWindow();
+    if (active && active->windowTitle() != EntryCaption)
+        active->close();
+}
+
+void TForm_Main::CopyBillIntoEntry()
+{
+    OpenChildForm(EntryCaption);
+    QMdiSubWindow* active = MdiArea->currentSubWindow();
+    if (!active || !active->widget())
+        return;
+    for (QMenu* menu : active->widget()->findChildren<QMenu*>(QStringLiteral("PopupMenu1"))) {
+        for (QAction* item : menu->actions()) {
+            if (item->text() == QStringLiteral("复制单据")) {
+                item->trigger();
+                break;
+            }
+        }
+    }
+}
+
+QMdiSubWindow* TForm_Main::OpenChildForm(const QString& caption)
+{
+    const ChildFormKind* kind = kindOf(caption);
+    if (!kind)
+        return nullptr;
+    if (ActivateChildForm(caption))
+        return findChildForm(caption);
+    QWidget* content = kind->create();
+    content->setWindowTitle(caption);
+    QMdiSubWindow* window = MdiArea->addSubWindow(content);
+    window->setWindowTitle(caption);
+    if (!kind->closeMinimises)
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    new ChildFormHooks(window, *kind);
+    if (kind->maximised)
+        window->showMaximized();
+    else
+        window->show();
+    MdiArea->setActiveSubWindow(window);
+    AddChildTab();
+    return window;
+}
+
+void TForm_Main::tabSelected(int index)
+{
+    const QString caption = CaptionOfTab(pageControl->tabText(index));
+    QMdiSubWindow* window = findChildForm(caption);
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showMaximized();
+    else
+        bringToFront(window);
+}
+
+// ---- showing, resizing, title ---------------------------------------------
+
+void TForm_Main::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TForm_Main::FormShow()
+{
+    LoadCompanyInfo();
+    LoadTitle();
+    // The bill entry window is the first tab once its folder registers it.
+    OpenChildForm(EntryCaption);
+    StatusBar1->setPanelText(2, CalendarLineText(Today()));
+    showOperatorInStatusBar();
+    LockTM->start();
+    session().MainWindowShown = true;
+}
+
+void TForm_Main::showOperatorInStatusBar()
+{
+    StatusBar1->setPanelText(3, QStringLiteral("姓名：") + session().OperatorName);
+    StatusBar1->setPanelText(4, QStringLiteral("类型：") + session().OperatorType);
+}
+
+void TForm_Main::LoadTitle()
+{
+    if (OpenTable(QStringLiteral("xt_accountset a"), QStringLiteral("a.cfgkey,a.cfgvalues"),
+                  QStringLiteral("a.accountsetid desc"), QString())) {
+        db::Query& q = ShareDM1->ShareQuery1;
+        while (!q.eof()) {
+            // exact and case-sensitive, whatever the column's collation
+            if (q.fieldByName(QStringLiteral("cfgkey")).asString() == QStringLiteral("softname"))
+                session().SoftName = q.fieldByName(QStringLiteral("cfgvalues")).asString();
+            q.next();
+        }
+        q.close();
+    }
+    const QString name = session().SoftName;
+    setWindowTitle(name.trimmed().isEmpty() ? DefaultTitle() : name);
+}
+
+void TForm_Main::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const int w = frameGeometry().width();
+    StatusBar1->setPanelWidth(0, int(w * 0.1));
+    StatusBar1->setPanelWidth(1, int(w * 0.3));
+    StatusBar1->setPanelWidth(2, int(w * 0.3));
+    StatusBar1->setPanelWidth(3, int(w * 0.15));
+    StatusBar1->setPanelWidth(4, int(w * 0.15));
+    session().MainClientWidth = MdiArea->width();
+    session().MainClientHeight = MdiArea->height();
+}
+
+// ---- exit ------------------------------------------------------------------
+
+void TForm_Main::closeEvent(QCloseEvent* event)
+{
+    if (!UpgradeRequested && !AskYesNo(QStringLiteral("是否确定退出？"))) {
+        event->ignore();
+        return;
+    }
+    LockTM->stop();
+    if (Form_XT_MyHint) {
+        Form_XT_MyHint->setText(QStringLiteral("正在备份数据，请稍候......"));
+        Form_XT_MyHint->showNow();
+    }
+    if (ShareDM1) {
+        const QString password =
+            db::ConnectionString::parse(ShareDM1->ShareConn.connectionString()).value(QStringLiteral("Password"));
+        WriteExitBackup(ShareDM1->ShareConn, password, session().AppDir, Today()); // silent on failure
+    }
+    if (Form_XT_MyHint)
+        Form_XT_MyHint->hide();
+    event->accept();
+}
+
+// ---- idle lock, operator switch --------------------------------------------
+
+void TForm_Main::LockTMTimer()
+{
+    const int minutes = session().IdleMinutes;
+    if (minutes <= 0)
+        return;
+    const IdleSource& source = idleSource();
+    if (IdleLockDue(source.tickCount(), source.lastInputTick(), minutes))
+        N29Click();
+}
+
+void TForm_Main::N29Click()
+{
+    LockTM->stop();
+    {
+        TForm_XT_UserLogin dialog(this);
+        dialog.LoginMode = TForm_XT_UserLogin::Lock;
+        dialog.exec();
+    }
+    if (TerminationRequested())
+        return;
+    if (session().LoginOk)
+        LockTM->start();
+}
+
+void TForm_Main::N30Click()
+{
+    LockTM->stop();
+    {
+        TForm_XT_UserLogin dialog(this);
+        dialog.LoginMode = TForm_XT_UserLogin::SwitchOperator;
+        dialog.exec();
+    }
+    if (session().LoginOk) {
+        LockTM->start();
+        showOperatorInStatusBar();
+    }
+}
+
+// ---- commands --------------------------------------------------------------
+
+void TForm_Main::N7Click()
+{
+    if (!RequireAdministrator(RightVariant::Company))
+        return;
+    bool saved = false;
+    {
+        TFrm_Company dialog(this);
+        dialog.ShowSaveMessage = true;
+        dialog.exec();
+        saved = dialog.Saved;
+    }
+    if (saved)
+        LoadCompanyInfo();
+}
+
+// The settings window, the system log and the database maintenance come
+// with their own folders; until then their entries stay disabled and only
+// the right is checked here.
+void TForm_Main::N14Click()
+{
+    if (!RequireAdministrator())
+        return;
+}
+
+void TForm_Main::N15Click()
+{
+    if (!RequireAdministrator())
+        return;
+    OpenChildForm(SysLogCaption);
+}
+
+void TForm_Main::N11Click()
+{
+    if (!RequireAdministrator())
+        return;
+}
+
+void TForm_Main::N12Click()
+{
+    if (!RequireAdministrator())
+        return;
+}
+
+void TForm_Main::N28Click()
+{
+    TForm_XT_UserChangePWD dialog(this);
+    dialog.exec();
+}
+
+void TForm_Main::N39Click() { shellRequests().openFolder(session().AppDir); }
+
+void TForm_Main::N40Click() { shellRequests().startCalculator(); }
+
+void TForm_Main::N43Click() { shellRequests().openWebPage(WebPage(QStringLiteral("/news/class/?102.html"))); }
+
+void TForm_Main::N45Click() { shellRequests().openDocument(QDir::current().absoluteFilePath(QStringLiteral("自述文件.txt"))); }
+
+void TForm_Main::N46Click() { shellRequests().openWebPage(WebPage(QString())); }
+
+void TForm_Main::N48Click() { shellRequests().openWebPage(WebPage(QString())); }
+
+void TForm_Main::N49Click() { shellRequests().openWebPage(WebPage(QStringLiteral("/page/contact/feedback.php"))); }
+
+void TForm_Main::N52Click()
+{
+    TFrm_About dialog(this);
+    dialog.exec();
+}
+
+// ---- routines for the child windows ----------------------------------------
+
+void ShowChildForm(bool select, const QString& caption)
+{
+    if (Form_Main)
+        Form_Main->ShowChildForm(select, caption);
+}
+
+bool ActivateChildForm(const QString& caption) { return Form_Main && Form_Main->ActivateChildForm(caption); }
+
+void AddChildTab()
+{
+    if (Form_Main)
+        Form_Main->AddChildTab();
+}
+
+void CloseActiveChild()
+{
+    if (Form_Main)
+        Form_Main->CloseActiveChild();
+}
+
+void CopyBillIntoEntry()
+{
+    if (Form_Main)
+        Form_Main->CopyBillIntoEntry();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QIcon>
+
+// The toolbar's pictures, drawn here (no picture files).
+enum class ToolbarPicture { BillEntry, BillQuery, PrintStyles, Upgrade, Exit };
+QIcon ToolbarIcon(ToolbarPicture picture);
