@@ -1,0 +1,299 @@
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+#include "base/Clock.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "printing/PrintBill.h"
+#include "printing/ReportPrinter.h"
+#include "report/Report.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QStringList Fields{"计量站", "车号",   "申请号", "提单号", "磅单编号", "总重",     "箱号1",    "箱重1",  "箱号2",
+                         "箱重2",  "皮重",   "货物名称", "数量", "净重",     "货物来源", "货主单位", "货重",   "船名",
+                         "航次",   "过磅费", "运输单位", "卸货地址", "开单人", "打印次数", "日期",     "时间"};
+
+// What the bill row holds, field by field (打印次数 is set by the test).
+const QStringList Values{"一号磅", "沪A12345", "SQ001", "TD002", "20140520-0001", "35.2", "TGHU1234567", "2.3",
+                         "TGHU7654321", "2.2", "12.5", "钢材", "10件", "20.1", "上海", "某某公司", "22.7", "远洋号",
+                         "V001", "50", "某某运输", "外高桥二号门", "张三", "", "2014-05-20", "08:30:05"};
+
+// A template with one memo per field (named F_<field>) and the two memos
+// the program fills.
+QByteArray fixtureTemplate(bool withTitleAndMyinfo = true)
+{
+    QString memos;
+    for (int i = 0; i < Fields.size(); ++i)
+        memos += QStringLiteral(R"(<TfrxMemoView Name="F_%1" Left="0" Top="%2" Width="300" Height="20" Text="[frxDBDataset1.&#34;%1&#34;]"/>)")
+                     .arg(Fields[i])
+                     .arg(i * 20);
+    const QString title = withTitleAndMyinfo
+        ? QStringLiteral(R"(<TfrxMemoView Name="Title" Width="600" Height="30" Text=""/><TfrxMemoView Name="Myinfo" Top="30" Width="600" Height="20" Text="原文"/>)")
+        : QString();
+    return QStringLiteral(R"(<TfrxReport><TfrxReportPage Name="Page1">
+<TfrxReportTitle Name="T" Height="60">%1<TfrxMemoView Name="Fixed" Top="50" Width="100" Height="10" Text="固定"/></TfrxReportTitle>
+<TfrxMasterData Name="M" Top="80" Height="540" DataSetName="frxDBDataset1">%2</TfrxMasterData>
+<TfrxMasterData Name="M2" Top="700" Height="20" DataSetName="frxDBDataset2"><TfrxMemoView Name="Second" Width="100" Height="20" Text="第二"/></TfrxMasterData>
+</TfrxReportPage></TfrxReport>)")
+        .arg(title, memos)
+        .toUtf8();
+}
+
+class RecordingPrinter : public ReportPrinter {
+public:
+    RecordingPrinter() { setReportPrinter(this); }
+    ~RecordingPrinter() override { setReportPrinter(nullptr); }
+    void preview(const report::PreparedReport& prepared, const QString&) override
+    {
+        previews.append(prepared);
+        countWhenShown = countNow();
+    }
+    void print(const report::PreparedReport& prepared, const QString&) override
+    {
+        prints.append(prepared);
+        countWhenShown = countNow();
+    }
+    void design(report::Report& report, const QString& fileName) override
+    {
+        designed = fileName;
+        designedObjects = report.hasObject(QStringLiteral("Title"));
+    }
+    const report::PreparedReport& last() const { return prints.isEmpty() ? previews.last() : prints.last(); }
+    int outputs() const { return int(previews.size() + prints.size()); }
+
+    QList<report::PreparedReport> previews;
+    QList<report::PreparedReport> prints;
+    QString designed;
+    bool designedObjects = false;
+    std::function<int()> countNow = [] { return -1; };
+    int countWhenShown = -1;
+};
+
+QString single(const report::PreparedReport& prepared, const QString& name)
+{
+    const QStringList texts = prepared.textsOf(name);
+    return texts.size() == 1 ? texts.first() : QStringLiteral("<%1 texts>").arg(texts.size());
+}
+
+} // namespace
+
+class TestPrintBill : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    std::unique_ptr<RecordingPrinter> printer;
+    FixedClock clock{QDateTime(QDate(2014, 5, 21), QTime(9, 0, 0))};
+    std::unique_ptr<ScopedClock> scopedClock;
+
+    void writeTemplate(const QString& name, const QByteArray& data)
+    {
+        QDir(db->dir()).mkpath(QStringLiteral("Print"));
+        QFile file(db->dir() + QStringLiteral("/Print/") + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+
+    void insertBill(int saleid, int printqty)
+    {
+        // the columns behind Fields, in the same order
+        const QStringList columns{"unitname", "carno", "applyno", "deliveryno", "billcode", "totalweight", "boxno1",
+                                  "boxweight1", "boxno2", "boxweight2", "tareweight", "goodsname", "goodsqty",
+                                  "netweight", "goodssource", "goodscompanyname", "cargoweight", "shipname",
+                                  "flightname", "totalamt", "transportname", "adr", "opname", "printqty",
+                                  "billdate", "billtime"};
+        QStringList values;
+        for (int i = 0; i < Values.size(); ++i)
+            values << (columns[i] == QLatin1String("printqty") ? QString::number(printqty)
+                                                               : QLatin1Char('\'') + Values[i] + QLatin1Char('\''));
+        db->exec(QStringLiteral("insert into ss_sale(saleid,") + columns.join(',') + QStringLiteral(")values(")
+                 + QString::number(saleid) + QLatin1Char(',') + values.join(',') + QLatin1Char(')'));
+    }
+
+    int printCount(int saleid)
+    {
+        return db->scalar(QStringLiteral("select printqty from ss_sale where saleid=") + QString::number(saleid)).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        scopedClock = std::make_unique<ScopedClock>(clock);
+        db = std::make_unique<TestDatabase>();
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        printer = std::make_unique<RecordingPrinter>();
+        printer->countNow = [this] { return printCount(7); };
+        session().OperatorName = QStringLiteral("李四");
+        session().PrintPreviewFlag = true;
+        session().CompanyName = QStringLiteral("某某码头公司");
+        session().CompanyPhone = QStringLiteral("021-1234");
+        session().CompanyFax = QStringLiteral("021-5678");
+        session().CompanyZip = QStringLiteral("200000");
+        session().CompanyAddress = QStringLiteral("上海市某路1号");
+        writeTemplate(QStringLiteral("ss_sale1.fr3"), fixtureTemplate());
+        insertBill(7, 2);
+    }
+
+    void cleanup()
+    {
+        printer.reset();
+        boxes.reset();
+        db.reset();
+        scopedClock.reset();
+    }
+
+    void everyFieldOfTheBillPrints()
+    {
+        PrintBill(false, 7, QStringLiteral("20140520-0001"), 1);
+        QCOMPARE(printer->previews.size(), 1);
+        const report::PreparedReport& prepared = printer->last();
+        for (int i = 0; i < Fields.size(); ++i) {
+            const QString expected = Fields[i] == QStringLiteral("打印次数") ? QStringLiteral("2") : Values[i];
+            QCOMPARE(single(prepared, QStringLiteral("F_") + Fields[i]), expected);
+        }
+        // the second data set never has rows
+        QCOMPARE(prepared.textsOf(QStringLiteral("Second")).size(), 0);
+        QVERIFY(boxes->shown().isEmpty());
+    }
+
+    void printIsLoggedAndCountedBeforeTheOutput()
+    {
+        PrintBill(false, 7, QStringLiteral("20140520-0001"), 1);
+        QCOMPARE(printCount(7), 3);
+        QCOMPARE(printer->countWhenShown, 3); // written before the preview opened
+        QCOMPARE(single(printer->last(), QStringLiteral("F_打印次数")), QStringLiteral("2"));
+        QCOMPARE(db->count(QStringLiteral("xt_log"),
+                           QStringLiteral("opcontent='【打印】单据' and billcode='20140520-0001' and billid=7 and "
+                                          "logflag=1 and opname='李四' and opdate='2014-05-21 09:00:00'")),
+                 1);
+        QCOMPARE(ShareDM1->ShareConn.transactionLevel(), 0);
+
+        PrintBill(false, 7, QString(), 1);
+        QCOMPARE(printCount(7), 4);
+        QCOMPARE(single(printer->last(), QStringLiteral("F_打印次数")), QStringLiteral("3"));
+        QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("opcontent='【打印】单据'")), 2);
+    }
+
+    void previewOrDirectPrint_data()
+    {
+        QTest::addColumn<bool>("previewFlag");
+        QTest::newRow("preview") << true;
+        QTest::newRow("direct") << false;
+    }
+
+    void previewOrDirectPrint()
+    {
+        QFETCH(bool, previewFlag);
+        session().PrintPreviewFlag = previewFlag;
+        PrintBill(false, 7, QString(), 1);
+        QCOMPARE(printer->previews.size(), previewFlag ? 1 : 0);
+        QCOMPARE(printer->prints.size(), previewFlag ? 0 : 1);
+    }
+
+    void titleAndMyinfo_data()
+    {
+        QTest::addColumn<bool>("companyGiven");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("myinfo");
+        QTest::newRow("company details") << true << "某某码头公司计量单"
+                                         << "联系电话：021-1234传真：021-5678邮编：200000地址：上海市某路1号";
+        QTest::newRow("no company details") << false << "计量单" << "联系电话：传真：邮编：地址：";
+    }
+
+    void titleAndMyinfo()
+    {
+        QFETCH(bool, companyGiven);
+        QFETCH(QString, title);
+        QFETCH(QString, myinfo);
+        if (!companyGiven) {
+            session().CompanyName.clear();
+            session().CompanyPhone.clear();
+            session().CompanyFax.clear();
+            session().CompanyZip.clear();
+            session().CompanyAddress.clear();
+        }
+        PrintBill(false, 7, QString(), 1);
+        QCOMPARE(single(printer->last(), QStringLiteral("Title")), title);
+        QCOMPARE(single(printer->last(), QStringLiteral("Myinfo")), myinfo);
+    }
+
+    void templateWithoutTitleAndMyinfoPrintsUnchanged()
+    {
+        writeTemplate(QStringLiteral("ss_sale1.fr3"), fixtureTemplate(false));
+        PrintBill(false, 7, QString(), 1);
+        QCOMPARE(single(printer->last(), QStringLiteral("Fixed")), QStringLiteral("固定"));
+        QCOMPARE(printer->last().textsOf(QStringLiteral("Title")).size(), 0);
+        QCOMPARE(single(printer->last(), QStringLiteral("F_车号")), QStringLiteral("沪A12345"));
+    }
+
+    void nothingToPrint_data()
+    {
+        QTest::addColumn<int>("billId");
+        QTest::addColumn<int>("styleId");
+        QTest::addColumn<bool>("removeTemplate");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("missing template") << 7 << 1 << true << 0;
+        QTest::newRow("style with no row") << 7 << 99 << false << 0;
+        QTest::newRow("bill with no row") << 99 << 1 << false << 1;
+    }
+
+    // No message in these cases; the print is still logged and counted.
+    void nothingToPrint()
+    {
+        QFETCH(int, billId);
+        QFETCH(int, styleId);
+        QFETCH(bool, removeTemplate);
+        QFETCH(int, pages);
+        if (removeTemplate)
+            QVERIFY(QFile::remove(db->dir() + QStringLiteral("/Print/ss_sale1.fr3")));
+        PrintBill(false, billId, QStringLiteral("X1"), styleId);
+        QVERIFY(boxes->shown().isEmpty());
+        QCOMPARE(printer->outputs(), 1);
+        QCOMPARE(int(printer->last().pages.size()), pages);
+        QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("billid=%1").arg(billId)), 1);
+        QCOMPARE(printCount(7), billId == 7 ? 3 : 2);
+        if (pages > 0) { // the bill's band is left out; the title prints
+            QCOMPARE(printer->last().textsOf(QStringLiteral("F_车号")).size(), 0);
+            QCOMPARE(single(printer->last(), QStringLiteral("Title")), QStringLiteral("某某码头公司计量单"));
+        }
+    }
+
+    void brokenTemplateIsReportedAndNotPrinted()
+    {
+        QByteArray broken = fixtureTemplate();
+        broken.truncate(broken.size() / 2);
+        writeTemplate(QStringLiteral("ss_sale1.fr3"), broken);
+        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        QCOMPARE(boxes->shown().size(), 1);
+        QVERIFY(boxes->texts().first().contains(QStringLiteral("ss_sale1.fr3")));
+        QCOMPARE(printer->outputs(), 0);
+        QCOMPARE(printCount(7), 2);
+        QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
+    }
+
+    void designModeNeitherLogsNorCounts()
+    {
+        PrintBill(true, 0, QString(), 1);
+        QCOMPARE(printer->designed, QDir::cleanPath(db->dir() + QStringLiteral("/Print/ss_sale1.fr3")));
+        QVERIFY(printer->designedObjects);
+        QCOMPARE(printer->outputs(), 0);
+        QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
+    }
+
+    void noPrinterSaysSo()
+    {
+        if (HasPrinter())
+            QSKIP("this machine has a printer");
+        printer.reset(); // the real printer
+        session().PrintPreviewFlag = false;
+        PrintBill(false, 7, QString(), 1);
+        QCOMPARE(boxes->texts(), QStringList{NoPrinterMessage()});
+    }
+};
+
+QTEST_MAIN(TestPrintBill)
+#include "test_print_bill.moc"

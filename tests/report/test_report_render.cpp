@@ -1,0 +1,283 @@
+#include "RecordingPaintDevice.h"
+#include "ReportFixtures.h"
+#include "base/Clock.h"
+#include "report/Barcode.h"
+#include "report/ReportData.h"
+#include "report/ReportLayout.h"
+#include "report/ReportPainter.h"
+#include "report/ReportTemplate.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QtTest>
+
+using namespace report;
+
+namespace {
+
+// A page of 100 × 100 mm with a title, a header, a master band of one memo
+// per field, a summary and a page footer with the page count.
+QByteArray billTemplate(const QStringList& fields, double bandHeight = 30, const QString& masterExtra = {})
+{
+    QString memos;
+    for (int i = 0; i < fields.size(); ++i)
+        memos += QStringLiteral(R"(<TfrxMemoView Name="F%1" Left="%2" Top="%3" Width="90" Height="20" Font.Name="宋体" Font.Height="-13" Text="[frxDBDataset1.&#34;%4&#34;]"/>)")
+                     .arg(i)
+                     .arg(10 + (i % 3) * 100)
+                     .arg((i / 3) * 22)
+                     .arg(fields[i]);
+    return QStringLiteral(R"(<TfrxReport>
+<TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="100" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+<TfrxReportTitle Name="T" Height="30"><TfrxMemoView Name="Title" Left="0" Width="300" Height="30" Text="计量单"/></TfrxReportTitle>
+<TfrxHeader Name="H" Top="40" Height="20"><TfrxMemoView Name="Head" Width="300" Height="20" Text="表头"/></TfrxHeader>
+<TfrxMasterData Name="M" Top="60" Height="%1" DataSetName="frxDBDataset1" %3>%2</TfrxMasterData>
+<TfrxReportSummary Name="S" Top="200" Height="20"><TfrxMemoView Name="Sum" Width="300" Height="20" Text="[Date] [Time]"/></TfrxReportSummary>
+<TfrxPageFooter Name="PF" Top="300" Height="20"><TfrxMemoView Name="PageNo" Width="300" Height="20" Text="[Page#]/[TotalPages#]"/></TfrxPageFooter>
+</TfrxReportPage></TfrxReport>)")
+        .arg(bandHeight)
+        .arg(memos, masterExtra)
+        .toUtf8();
+}
+
+Template load(const QByteArray& data)
+{
+    Template tpl;
+    const LoadResult result = readTemplate(data, tpl, QStringLiteral("test.fr3"));
+    if (!result.ok)
+        qFatal("%s", qPrintable(result.message));
+    return tpl;
+}
+
+const QDateTime At(QDate(2014, 5, 20), QTime(8, 30, 5));
+
+} // namespace
+
+class TestReportRender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void eachValuePrintsInsideItsMemo()
+    {
+        const QStringList fields{"车号", "磅单编号", "总重", "货物名称", "日期", "开单人"};
+        const QStringList values{"沪A12345", "20140520-0001", "35.20", "钢材 Q235", "2014-05-20", "张三"};
+        Template tpl = load(billTemplate(fields));
+        TableDataSet data(fields, {values});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &data}}, At);
+        QVERIFY(prepared.ok());
+        QCOMPARE(prepared.pages.size(), size_t(1));
+
+        const int dpi = 300;
+        const PreparedPage& page = prepared.pages.front();
+        RecordingPaintDevice device((page.sizePx() * dpi / 96).toSize(), dpi);
+        QPainter painter(&device);
+        paintPage(painter, page);
+        painter.end();
+
+        const double scale = dpi / 96.0;
+        for (int i = 0; i < fields.size(); ++i) {
+            const auto item = std::find_if(page.items.begin(), page.items.end(), [&](const PreparedItem& it) {
+                return it.style->name == QStringLiteral("F%1").arg(i);
+            });
+            QVERIFY(item != page.items.end());
+            QCOMPARE(item->text, values[i]);
+            const QRectF area(item->rect.topLeft() * scale, item->rect.size() * scale);
+            QCOMPARE(device.engine().textIn(area).remove(' '), QString(values[i]).remove(' '));
+        }
+        // the memo of the first field sits where the template puts it:
+        // left margin + band + memo, title and header above it
+        const QRectF first = page.items[2].rect;
+        QCOMPARE(first.topLeft(), QPointF(10 * PxPerMm + 10, 10 * PxPerMm + 30 + 20));
+    }
+
+    void rowsFlowOverPagesWithPageCount()
+    {
+        const QStringList fields{"车号"};
+        QList<QStringList> rows;
+        for (int i = 1; i <= 30; ++i)
+            rows.append({QStringLiteral("车%1").arg(i)});
+        Template tpl = load(billTemplate(fields, 40));
+        TableDataSet data(fields, rows);
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &data}}, At);
+        QVERIFY(prepared.ok());
+        const int pages = static_cast<int>(prepared.pages.size());
+        QVERIFY(pages > 1);
+        QStringList expectedNumbers;
+        for (int p = 1; p <= pages; ++p)
+            expectedNumbers << QStringLiteral("%1/%2").arg(p).arg(pages);
+        QCOMPARE(prepared.textsOf(QStringLiteral("PageNo")), expectedNumbers);
+        QCOMPARE(prepared.textsOf(QStringLiteral("F0")).size(), 30);
+        QCOMPARE(prepared.textsOf(QStringLiteral("F0")).last(), QStringLiteral("车30"));
+        QCOMPARE(prepared.textsOf(QStringLiteral("Title")).size(), 1);
+        QCOMPARE(prepared.textsOf(QStringLiteral("Head")).size(), 1);
+        QCOMPARE(prepared.textsOf(QStringLiteral("Sum")), QStringList{"2014-05-20 08:30:05"});
+        // no band runs into the page footer
+        const double footerTop = (100 - 10) * PxPerMm - 20;
+        for (const PreparedPage& page : prepared.pages)
+            for (const PreparedItem& item : page.items)
+                if (item.style->name.startsWith('F'))
+                    QVERIFY(item.rect.bottom() <= footerTop + 0.01);
+    }
+
+    void rowsWithoutData_data()
+    {
+        QTest::addColumn<QString>("masterExtra");
+        QTest::addColumn<bool>("withData");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("row count prints without data") << "RowCount=\"3\"" << false << 3;
+        QTest::newRow("row count wins over data") << "RowCount=\"2\"" << true << 2;
+        QTest::newRow("data set not given") << "" << false << 0;
+        QTest::newRow("one row") << "" << true << 1;
+    }
+
+    void rowsWithoutData()
+    {
+        QFETCH(QString, masterExtra);
+        QFETCH(bool, withData);
+        QFETCH(int, rows);
+        Template tpl = load(billTemplate({"车号"}, 30, masterExtra));
+        TableDataSet data({"车号"}, {{"沪A1"}});
+        QHash<QString, DataSet*> sets;
+        if (withData)
+            sets.insert(QStringLiteral("frxDBDataset1"), &data);
+        const PreparedReport prepared = prepareReport(tpl, sets, At);
+        QCOMPARE(prepared.textsOf(QStringLiteral("F0")).size(), rows);
+        QCOMPARE(prepared.textsOf(QStringLiteral("Head")).size(), rows > 0 ? 1 : 0);
+        QCOMPARE(prepared.textsOf(QStringLiteral("Title")).size(), 1);
+    }
+
+    void endlessTemplateStopsWithMessage()
+    {
+        // a tall band repeated 100000 times would make 100000 pages
+        Template tpl = load(billTemplate({"车号"}, 200, "RowCount=\"100000\""));
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        QVERIFY(!prepared.ok());
+        QVERIFY(prepared.pages.empty());
+        QVERIFY(prepared.error.contains(QStringLiteral("%1").arg(MaxPages)));
+    }
+
+    void expressions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("field") << "车号：[frxDBDataset1.\"车号\"]" << "车号：沪A1" << false;
+        QTest::newRow("unknown field") << "[frxDBDataset1.\"没有\"]" << "" << false;
+        QTest::newRow("unknown data set") << "[frxDBDataset2.\"车号\"]" << "" << false;
+        QTest::newRow("angle brackets inside") << "[<frxDBDataset1.\"车号\">]" << "沪A1" << false;
+        QTest::newRow("date and time") << "[Date] [Time]" << "2014-05-20 08:30:05" << false;
+        QTest::newRow("page numbers") << "[Page#]/[TotalPages#]/[Line#]" << "2/7/4" << false;
+        QTest::newRow("script is not run") << "a[ShowMessage('x')]b" << "ab" << true;
+        QTest::newRow("open bracket") << "[注 未完" << "[注 未完" << false;
+        QTest::newRow("bracket in a name") << "[frxDBDataset1.\"a]b\"]" << "x" << false;
+    }
+
+    void expressions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QFETCH(bool, warns);
+        TableDataSet data({"车号", "a]b"}, {{"沪A1", "x"}});
+        QHash<QString, DataSet*> sets{{QStringLiteral("frxDBDataset1"), &data}};
+        ExpressionContext context;
+        context.dataSets = &sets;
+        context.now = At;
+        context.page = 2;
+        context.totalPages = 7;
+        context.line = 4;
+        QStringList unknown;
+        QCOMPARE(evaluateText(text, context, &unknown), value);
+        QCOMPARE(!unknown.isEmpty(), warns);
+    }
+
+    void barcodes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("code 128") << "bcCode128" << "20140520-0001" << true;
+        QTest::newRow("code 39") << "bcCode39" << "ABC-123" << true;
+        QTest::newRow("ean-13") << "bcCodeEAN13" << "690123456789" << true;
+        QTest::newRow("qr with chinese") << "bcCodeQR" << "计量单 沪A12345" << true;
+        QTest::newRow("ean-13 with letters") << "bcCodeEAN13" << "69012345678X" << false;
+        QTest::newRow("unknown type") << "bcCodeNoSuch" << "1" << false;
+    }
+
+    void barcodes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, data);
+        QFETCH(bool, ok);
+        const BarcodeSymbol symbol = encodeBarcode(type, data);
+        QCOMPARE(symbol.error.isEmpty(), ok);
+        QCOMPARE(!symbol.bars.isEmpty(), ok);
+        if (ok)
+            QVERIFY(symbol.size.width() > 0 && symbol.size.height() > 0);
+    }
+
+    void barcodeDrawsItsBarsInsideItsRectangle()
+    {
+        Template tpl = load(R"(<TfrxReport><TfrxReportPage PaperWidth="100" PaperHeight="50" LeftMargin="0" TopMargin="0">
+<TfrxReportTitle Name="T" Height="100"><TfrxBarCodeView Name="B" Left="10" Top="10" Width="200" Height="60" BarType="bcCode128" Text="A1" ShowText="False"/></TfrxReportTitle>
+</TfrxReportPage></TfrxReport>)");
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        RecordingPaintDevice device(QSize(400, 200), 96);
+        QPainter painter(&device);
+        paintPage(painter, prepared.pages.front());
+        painter.end();
+        const auto& rects = device.engine().rects;
+        QVERIFY(rects.size() > 10);
+        QRectF bounds;
+        for (const QRectF& r : rects)
+            bounds |= r;
+        QVERIFY(QRectF(10, 10, 200, 60).adjusted(-0.5, -0.5, 0.5, 0.5).contains(bounds));
+        QVERIFY(bounds.width() > 190); // fills its width
+    }
+
+    void templateFontsFallBackToChinese_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("宋体") << "宋体";
+        QTest::newRow("SimSun") << "SimSun";
+        QTest::newRow("黑体") << "黑体";
+        QTest::newRow("Arial") << "Arial";
+        QTest::newRow("Courier New") << "Courier New";
+    }
+
+    void templateFontsFallBackToChinese()
+    {
+        QFETCH(QString, family);
+        const QFont font = reportFont(family, 16, 0);
+        // some family of the font is installed and writes Chinese
+        bool chinese = false;
+        for (const QString& f : font.families())
+            if (QFontDatabase::families().contains(f)
+                && QFontDatabase::writingSystems(f).contains(QFontDatabase::SimplifiedChinese))
+                chinese = true;
+        QVERIFY2(chinese, qPrintable(font.families().join(',')));
+        QFontMetrics metrics(font);
+        QVERIFY(metrics.inFontUcs4(U'计'));
+    }
+
+    void pdfAndJpegExport()
+    {
+        Template tpl = load(billTemplate({"车号"}, 40, "RowCount=\"40\""));
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        QVERIFY(prepared.pages.size() > 1);
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(exportPdf(prepared, dir.filePath("bill.pdf"), &error));
+        QFile pdf(dir.filePath("bill.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), qsizetype(prepared.pages.size()));
+        const QStringList images = exportJpeg(prepared, dir.filePath("bill.jpg"), 96, &error);
+        QCOMPARE(images.size(), int(prepared.pages.size()));
+        QCOMPARE(QFileInfo(images.first()).fileName(), QStringLiteral("bill_1.jpg"));
+        QImage first(images.first());
+        QCOMPARE(first.size(), QSize(qRound(100 / 25.4 * 96), qRound(100 / 25.4 * 96)));
+    }
+};
+
+QTEST_MAIN(TestReportRender)
+#include "test_report_render.moc"
