@@ -14,6 +14,7 @@
 #include "shell/X11IdleSource.h"
 
 #include <QFont>
+#include <QScreen>
 
 QString ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
 
@@ -73,6 +74,9 @@ int KelvoMain(int argc, char** argv)
     StartupOutcome outcome = RunStartupSequence({QCoreApplication::applicationDirPath(), QString()});
     int code = outcome.exitCode;
     if (outcome.mainWindow) {
+        // Also fills the screen where no window manager maximises it.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            outcome.mainWindow->setGeometry(screen->availableGeometry());
         outcome.mainWindow->showMaximized();
         code = app.exec();
     }

@@ -89,6 +89,8 @@ void PageControlEx::paintEvent(QPaintEvent*)
 
 void PageControlEx::placeCloseButton()
 {
+    if (!SpdClose)
+        return; // still being built
     const int index = currentIndex();
     if (index < 0 || tabText(index) == EntryCaption) {
         SpdClose->hide();

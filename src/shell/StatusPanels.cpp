@@ -52,7 +52,10 @@ void StatusPanels::paintEvent(QPaintEvent*)
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r.adjusted(4, 0, -4, 0), int(alignments_[i]), texts_[i]);
+        const QRect inner = r.adjusted(4, 0, -4, 0);
+        // A text wider than its panel keeps its beginning in view.
+        const bool tooWide = painter.fontMetrics().horizontalAdvance(texts_[i]) > inner.width();
+        painter.drawText(inner, tooWide ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(alignments_[i]), texts_[i]);
         x += widths_[i];
     }
 }

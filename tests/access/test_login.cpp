@@ -1,0 +1,356 @@
+// The login dialog on a prepared database: the password rule, the
+// remembered login, the lock mode.
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+#include "access/WindowDriver.h"
+
+#include "access/LoginRoutines.h"
+#include "access/PasswordHash.h"
+#include "access/TForm_XT_UserLogin.h"
+#include "core/Session.h"
+#include "core/SingleInstance.h"
+#include "core/SqlRoutines.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+const QString Admin = QStringLiteral("系统管理员");
+const QString WrongMessage = QStringLiteral("姓名或密码有误，请重新输入！");
+
+QString q(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+
+    void setPassword(const QString& name, const QString& password)
+    {
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password)) + QStringLiteral(" where name=") + q(name));
+    }
+    void addStaff(int id, const QString& name, const QString& type, bool loginflag = true)
+    {
+        db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin,printpreview,defaultprint)values(")
+                 + QString::number(id) + QLatin1Char(',') + q(name) + QLatin1Char(',') + q(type) + QLatin1Char(',')
+                 + (loginflag ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",5,false,true)"));
+    }
+    // Shows a dialog of the mode, types name and password, presses OK.
+    std::unique_ptr<TForm_XT_UserLogin> tryLogin(const QString& name, const QString& password, bool remember = false,
+                                                 int mode = TForm_XT_UserLogin::StartUp)
+    {
+        auto dialog = std::make_unique<TForm_XT_UserLogin>();
+        dialog->LoginMode = mode;
+        dialog->show();
+        if (mode != TForm_XT_UserLogin::Lock) {
+            dialog->BoxOp->setEditText(name);
+            dialog->CheckBox1->setChecked(remember);
+        }
+        dialog->MaskEdit1->clear();
+        QTest::keyClicks(dialog->MaskEdit1, password);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        return dialog;
+    }
+
+private slots:
+    void init()
+    {
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        db = std::make_unique<TestDatabase>();
+        session().LoginOk = false;
+        session().OperatorName.clear();
+        session().OperatorType.clear();
+        session().MainWindowShown = false;
+        setTerminateHandler([] {});
+    }
+    void cleanup()
+    {
+        db.reset();
+        boxes.reset();
+        setTerminateHandler({});
+    }
+
+    void startUpWindow()
+    {
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("系统登陆"));
+        QCOMPARE(dialog.size(), QSize(534, 355));
+        // the list: one empty entry, then the operators who may log in
+        QCOMPARE(dialog.BoxOp->count(), 2);
+        QCOMPARE(dialog.BoxOp->itemText(0), QString());
+        QCOMPARE(dialog.BoxOp->itemText(1), Admin);
+        QVERIFY(dialog.BoxOp->isEditable());
+        QCOMPARE(dialog.BoxOp->maxVisibleItems(), 20);
+        QVERIFY(!dialog.CheckBox1->isChecked());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.BoxOp));
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("LabelWeb"))->text().startsWith(QStringLiteral("官方网站：")));
+    }
+
+    void passwordRule_data()
+    {
+        QTest::addColumn<int>("stored"); // 0 null, 1 empty password, 2 "s3cret"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("null takes empty") << 0 << QString() << true;
+        QTest::newRow("null takes any") << 0 << QStringLiteral("whatever") << true;
+        QTest::newRow("empty takes empty") << 1 << QString() << true;
+        QTest::newRow("empty refuses text") << 1 << QStringLiteral("x") << false;
+        QTest::newRow("set takes it") << 2 << QStringLiteral("s3cret") << true;
+        QTest::newRow("set refuses other case") << 2 << QStringLiteral("S3cret") << false;
+        QTest::newRow("set refuses empty") << 2 << QString() << false;
+    }
+    void passwordRule()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        if (stored == 1)
+            setPassword(Admin, QString());
+        if (stored == 2)
+            setPassword(Admin, QStringLiteral("s3cret"));
+        auto dialog = tryLogin(Admin, typed);
+        QCOMPARE(session().LoginOk, accepted);
+        QCOMPARE(dialog->isVisible(), !accepted);
+        if (accepted) {
+            QCOMPARE(session().OperatorName, Admin);
+            QCOMPARE(session().OperatorType, QStringLiteral("管理员"));
+            QVERIFY(boxes->texts().isEmpty());
+        } else {
+            QCOMPARE(boxes->texts(), QStringList{WrongMessage});
+            QCOMPARE(session().OperatorName, QString());
+        }
+    }
+
+    void storedPasswordIsNoPlainText()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        const QString stored = db->scalar(QStringLiteral("select loginpwd from aa_staff where staffid=1"));
+        QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(!stored.contains(QStringLiteral("s3cret")));
+    }
+
+    void unknownNameGetsTheSameMessage()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto dialog = tryLogin(QStringLiteral("无此人"), QStringLiteral("s3cret"));
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
+        QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->BoxOp));
+    }
+
+    void emptyName()
+    {
+        auto dialog = tryLogin(QString(), QStringLiteral("x"));
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("姓名不能为空，请重新选择！")});
+    }
+
+    void operatorWithoutLoginFlag()
+    {
+        addStaff(2, QStringLiteral("停用员"), QStringLiteral("录入人"), false);
+        {
+            TForm_XT_UserLogin dialog;
+            dialog.show();
+            QCOMPARE(dialog.BoxOp->findText(QStringLiteral("停用员")), -1);
+        }
+        auto dialog = tryLogin(QStringLiteral("停用员"), QString());
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
+    }
+
+    void nameWithQuote()
+    {
+        const QString name = QStringLiteral("O'Brien");
+        addStaff(2, name, QStringLiteral("录入人"));
+        setPassword(name, QStringLiteral("pa'ss"));
+        auto refused = tryLogin(name, QStringLiteral("pass"));
+        QVERIFY(!session().LoginOk);
+        auto dialog = tryLogin(name, QStringLiteral("pa'ss"), true);
+        QVERIFY(session().LoginOk);
+        QCOMPARE(session().OperatorName, name);
+        QCOMPARE(session().IdleMinutes, 5);
+        QCOMPARE(session().DefaultPrintFlag, true);
+        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), name);
+    }
+
+    void sessionValuesFromTheRow()
+    {
+        db->exec(QStringLiteral("update aa_staff set idlemin=7,printpreview=false,defaultprint=true where staffid=1"));
+        auto dialog = tryLogin(Admin, QString());
+        QCOMPARE(session().IdleMinutes, 7);
+        QCOMPARE(session().PrintPreviewFlag, false);
+        QCOMPARE(session().DefaultPrintFlag, true);
+    }
+
+    void rememberAndForget()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
+        QVERIFY(session().LoginOk);
+        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), Admin);
+        const QString secret = db->scalar(QStringLiteral("select pwd from xt_userloginpwd"));
+        QVERIFY(!secret.isEmpty());
+        QVERIFY(!secret.contains(QStringLiteral("s3cret")));
+        QCOMPARE(db->count(QStringLiteral("xt_userloginpwd")), 1);
+
+        // the next start shows the remembered login and Enter logs in
+        session().LoginOk = false;
+        TForm_XT_UserLogin again;
+        again.show();
+        QCOMPARE(again.BoxOp->currentText(), Admin);
+        QVERIFY(again.CheckBox1->isChecked());
+        QVERIFY(again.usesRememberedLogin());
+        QCOMPARE(again.MaskEdit1->text(), TForm_XT_UserLogin::RememberedPlaceholder());
+        QCOMPARE(again.focusWidget(), static_cast<QWidget*>(again.BitBtn1));
+        QTest::keyClick(again.BitBtn1, Qt::Key_Return);
+        QVERIFY(session().LoginOk);
+        QVERIFY(!again.isVisible());
+
+        // logging in without the tick forgets both
+        auto third = tryLogin(Admin, QStringLiteral("s3cret"), false);
+        QVERIFY(session().LoginOk);
+        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), QString());
+        QCOMPARE(db->scalar(QStringLiteral("select pwd from xt_userloginpwd")), QString());
+        TForm_XT_UserLogin fourth;
+        fourth.show();
+        QCOMPARE(fourth.BoxOp->currentText(), QString());
+        QVERIFY(!fourth.CheckBox1->isChecked());
+        QCOMPARE(fourth.MaskEdit1->text(), QString());
+    }
+
+    void rememberedLoginEndsWithAPasswordChange()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
+        QVERIFY(session().LoginOk);
+        QCOMPARE(ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")), PasswordChange::Changed);
+        session().LoginOk = false;
+        TForm_XT_UserLogin again;
+        again.show();
+        QVERIFY(again.usesRememberedLogin());
+        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
+    }
+
+    void typingReplacesTheRememberedLogin()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
+        session().LoginOk = false;
+        TForm_XT_UserLogin again;
+        again.show();
+        again.MaskEdit1->selectAll();
+        QTest::keyClicks(again.MaskEdit1, QStringLiteral("wrong"));
+        QVERIFY(!again.usesRememberedLogin());
+        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
+    }
+
+    void labelTogglesRemember()
+    {
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        QVERIFY(!dialog.CheckBox1->isChecked());
+        QTest::mouseClick(dialog.LabelRemember, Qt::LeftButton);
+        QVERIFY(dialog.CheckBox1->isChecked());
+    }
+
+    void webLink()
+    {
+        RecordingShell shell;
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        QTest::mouseClick(dialog.LabelWeb, Qt::LeftButton);
+        QCOMPARE(shell.requests, QStringList{QStringLiteral("web:https://www.example.com")});
+    }
+
+    void cancelInStartUpMode()
+    {
+        session().LoginOk = true;
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QVERIFY(!session().LoginOk);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(boxes->texts().isEmpty());
+    }
+
+    void closeCommandIsIgnored()
+    {
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        QVERIFY(!dialog.close());
+        QVERIFY(dialog.isVisible());
+    }
+
+    void lockMode()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto remembered = tryLogin(Admin, QStringLiteral("s3cret"), true);
+        const QString secret = db->scalar(QStringLiteral("select pwd from xt_userloginpwd"));
+        boxes->clear();
+
+        TForm_XT_UserLogin dialog;
+        dialog.LoginMode = TForm_XT_UserLogin::Lock;
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("离开锁定"));
+        QCOMPARE(dialog.BoxOp->count(), 1);
+        QCOMPARE(dialog.BoxOp->currentText(), Admin);
+        QVERIFY(!dialog.BoxOp->isEnabled());
+        QVERIFY(dialog.CheckBox1->isHidden());
+        QVERIFY(dialog.LabelRemember->isHidden());
+        QVERIFY(dialog.MaskEdit1->text().isEmpty());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+
+        QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("nope"));
+        QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+
+        dialog.MaskEdit1->clear();
+        QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("s3cret"));
+        QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(session().LoginOk);
+        // nothing remembered or forgotten
+        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), Admin);
+        QCOMPARE(db->scalar(QStringLiteral("select pwd from xt_userloginpwd")), secret);
+    }
+
+    void cancellingTheLockAsks()
+    {
+        session().OperatorName = Admin;
+        int terminated = 0;
+        setTerminateHandler([&terminated] { ++terminated; });
+        TForm_XT_UserLogin dialog;
+        dialog.LoginMode = TForm_XT_UserLogin::Lock;
+        dialog.show();
+        boxes->setNextAnswer(MessageButton::No);
+        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(terminated, 0);
+        QCOMPARE(boxes->shown().last().text, QStringLiteral("是否确定退出？"));
+        QCOMPARE(boxes->shown().last().caption, QStringLiteral("询问"));
+        QCOMPARE(boxes->shown().last().icon, MessageIcon::Question);
+
+        boxes->setNextAnswer(MessageButton::Yes);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(terminated, 1);
+        QVERIFY(TerminationRequested());
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"
