@@ -1,0 +1,239 @@
+#include "bills/BillForm.h"
+
+#include "access/EnterKey.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+struct BoxSpec {
+    const char* column;
+    const char* name;
+    const char* caption;
+    int limit;
+    bool wide;
+};
+
+// The seven rows of the form, left to right.
+const QList<QList<BoxSpec>>& rows()
+{
+    static const QList<QList<BoxSpec>> layout{
+        {{"carno", "Edit1", "车号：", 50, false},
+         {"applyno", "Edit7", "申请号：", 50, false},
+         {"deliveryno", "Edit8", "提单号：", 100, false},
+         {"billcode", "Edit2", "磅单编号：", 100, false}},
+        {{"totalweight", "Edit3", "总重：", 50, false},
+         {"boxno1", "Edit4", "箱号1：", 50, false},
+         {"boxweight1", "Edit5", "箱重1：", 50, false},
+         {"boxno2", "Edit21", "箱号2：", 50, false},
+         {"boxweight2", "Edit6", "箱重2：", 50, false}},
+        {{"tareweight", "Edit9", "皮重：", 200, false},
+         {"goodsname", "Edit10", "货物名称：", 200, true},
+         {"goodsqty", "Edit11", "数量：", 100, false}},
+        {{"netweight", "Edit12", "净重：", 200, false},
+         {"goodssource", "Edit13", "货物来源：", 200, true},
+         {"goodscompanyname", "Edit14", "货主单位：", 200, false}},
+        {{"cargoweight", "Edit15", "货重：", 200, false},
+         {"shipname", "Edit16", "船      名：", 200, true},
+         {"flightname", "Edit17", "航      次：", 200, false}},
+        {{"totalamt", "Edit18", "过磅费：", 200, false},
+         {"transportname", "Edit19", "运输单位：", 200, true},
+         {"adr", "Edit20", "卸货地点：", 200, false}},
+    };
+    return layout;
+}
+
+constexpr int LabelWidth = 72;
+
+QLabel* fieldLabel(const QString& caption, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setFixedWidth(LabelWidth);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QFont pixelFont(const QFont& base, int pixels, bool bold)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// Enter in an editable combo box arrives at its line edit.
+void onEnter(QWidget* box, std::function<void()> action)
+{
+    OnEnter(box, action);
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        OnEnter(combo->lineEdit(), action);
+}
+
+} // namespace
+
+BillForm::BillForm(QWidget* parent) : QWidget(parent)
+{
+    setFont(pixelFont(font(), 12, false));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 4);
+    outer->setSpacing(6);
+
+    auto* title = new QLabel(QStringLiteral("计  量  单  信  息"), this);
+    title->setObjectName(QStringLiteral("LabelTitle"));
+    title->setFont(pixelFont(font(), 20, true));
+    title->setAlignment(Qt::AlignCenter);
+    outer->addWidget(title);
+
+    auto* stationStrip = new QHBoxLayout;
+    stationStrip->addStretch(1);
+    auto* stationLabel = new QLabel(QStringLiteral("计量站："), this);
+    stationLabel->setStyleSheet(QStringLiteral("color: red;"));
+    stationStrip->addWidget(stationLabel);
+    BoxJLZ = new QComboBox(this);
+    BoxJLZ->setObjectName(QStringLiteral("BoxJLZ"));
+    BoxJLZ->setEditable(true);
+    BoxJLZ->setInsertPolicy(QComboBox::NoInsert);
+    BoxJLZ->setMaxVisibleItems(20);
+    BoxJLZ->setMinimumWidth(200);
+    stationStrip->addWidget(BoxJLZ);
+    outer->addLayout(stationStrip);
+
+    for (const QList<BoxSpec>& row : rows()) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        for (const BoxSpec& spec : row) {
+            line->addWidget(fieldLabel(QString::fromUtf8(spec.caption), this));
+            auto* box = new QLineEdit(this);
+            box->setObjectName(QString::fromLatin1(spec.name));
+            box->setMaxLength(spec.limit);
+            line->addWidget(box, spec.wide ? 3 : 1);
+            edits_.insert(QString::fromLatin1(spec.column), box);
+        }
+        outer->addLayout(line);
+    }
+
+    auto* last = new QHBoxLayout;
+    last->setSpacing(4);
+    last->addWidget(fieldLabel(QStringLiteral("日期："), this));
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setCalendarPopup(true);
+    last->addWidget(DateTimePicker1, 1);
+    last->addWidget(fieldLabel(QStringLiteral("时间："), this));
+    DateTimePicker2 = new QTimeEdit(this);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    last->addWidget(DateTimePicker2, 1);
+    last->addWidget(fieldLabel(QStringLiteral("开单人："), this));
+    BoxCZY = new QComboBox(this);
+    BoxCZY->setObjectName(QStringLiteral("BoxCZY"));
+    BoxCZY->setEditable(true);
+    BoxCZY->setInsertPolicy(QComboBox::NoInsert);
+    BoxCZY->setMaxVisibleItems(20);
+    last->addWidget(BoxCZY, 1);
+    outer->addLayout(last);
+
+    auto* notice = new QLabel(QStringLiteral("请核对箱重、箱号、提货号等有关信息，确认正确后离场，过后责任自负。"), this);
+    notice->setObjectName(QStringLiteral("LabelNotice"));
+    notice->setFont(pixelFont(font(), 14, true));
+    notice->setAlignment(Qt::AlignCenter);
+    outer->addSpacing(6);
+    outer->addWidget(notice);
+    outer->addStretch(1);
+
+    // Tab follows the form's reading order too.
+    QWidget* previous = BoxJLZ;
+    for (const QList<BoxSpec>& row : rows())
+        for (const BoxSpec& spec : row) {
+            QWidget* next = edit(QString::fromLatin1(spec.column));
+            setTabOrder(previous, next);
+            previous = next;
+        }
+    setTabOrder(previous, DateTimePicker1);
+    setTabOrder(DateTimePicker1, DateTimePicker2);
+    setTabOrder(DateTimePicker2, BoxCZY);
+}
+
+BillValues BillForm::values() const
+{
+    BillValues bill;
+    bill.texts.insert(QStringLiteral("unitname"), BoxJLZ->currentText());
+    for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it)
+        bill.texts.insert(it.key(), it.value()->text());
+    bill.texts.insert(QStringLiteral("opname"), BoxCZY->currentText());
+    bill.billdate = DateTimePicker1->date();
+    bill.billtime = DateTimePicker2->time();
+    return bill;
+}
+
+void BillForm::setValues(const BillValues& bill)
+{
+    BoxJLZ->setEditText(bill.text(QStringLiteral("unitname")));
+    for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it)
+        it.value()->setText(bill.text(it.key()));
+    BoxCZY->setEditText(bill.text(QStringLiteral("opname")));
+    if (bill.billdate.isValid())
+        DateTimePicker1->setDate(bill.billdate);
+    DateTimePicker2->setTime(bill.billtime.isValid() ? bill.billtime : QTime(0, 0));
+}
+
+void BillForm::clearTexts()
+{
+    for (QLineEdit* box : std::as_const(edits_))
+        box->clear();
+}
+
+void BillForm::setStationNames(const QStringList& names)
+{
+    BoxJLZ->clear();
+    BoxJLZ->addItems(names);
+    if (!names.isEmpty())
+        BoxJLZ->setCurrentIndex(0);
+    else
+        BoxJLZ->setEditText(QString());
+}
+
+void BillForm::setStaffNames(const QStringList& names)
+{
+    const QString typed = BoxCZY->currentText();
+    BoxCZY->clear();
+    BoxCZY->addItems(names);
+    BoxCZY->setCurrentIndex(-1);
+    BoxCZY->setEditText(typed);
+}
+
+void BillForm::focusFirstField()
+{
+    Edit1()->setFocus(Qt::OtherFocusReason);
+    Edit1()->end(false);
+}
+
+void BillForm::chainEnter(std::function<QWidget*()> endOfChain)
+{
+    auto moveTo = [](QWidget* target) { return [target] { target->setFocus(Qt::TabFocusReason); }; };
+    const QList<QWidget*> chain{BoxJLZ,
+                                edit("carno"),       edit("applyno"),     edit("deliveryno"),
+                                edit("billcode"),    edit("totalweight"), edit("boxno1"),
+                                edit("boxweight1"),  edit("boxno2"),      edit("boxweight2"),
+                                edit("tareweight"),  edit("goodsname"),   edit("goodsqty"),
+                                edit("netweight"),   edit("goodssource"), edit("goodscompanyname"),
+                                edit("cargoweight"), edit("shipname"),    edit("flightname"),
+                                edit("totalamt"),    edit("transportname"), edit("adr")};
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        onEnter(chain[i], moveTo(chain[i + 1]));
+    auto toEnd = [endOfChain] {
+        if (QWidget* target = endOfChain())
+            target->setFocus(Qt::TabFocusReason);
+    };
+    onEnter(chain.last(), toEnd);
+    onEnter(DateTimePicker1, moveTo(DateTimePicker2));
+    onEnter(DateTimePicker2, moveTo(BoxCZY));
+    onEnter(BoxCZY, toEnd);
+}

@@ -1,0 +1,167 @@
+#include "bills/BillStore.h"
+
+#include "base/DateText.h"
+#include "core/OpLog.h"
+#include "core/ShareDM.h"
+#include "core/SpellCode.h"
+#include "core/SqlRoutines.h"
+#include "printing/BillNumbering.h"
+
+namespace {
+
+QStringList namesOf(const QString& table)
+{
+    QStringList names;
+    if (!OpenTable(table, QStringLiteral("name"), QStringLiteral("name asc"), QString()))
+        return names;
+    for (db::Query& q = ShareDM1->ShareQuery1; !q.eof(); q.next())
+        names << q.fieldByName(QStringLiteral("name")).asString();
+    return names;
+}
+
+void runUpdate(const QString& statement)
+{
+    db::Query& update = ShareDM1->ShareUpdate1;
+    update.close();
+    update.sql().clear();
+    update.sql().append(statement);
+    update.execSql();
+}
+
+// Rolls back whatever is still open of a save that did not commit.
+void rollBackTo(int level)
+{
+    try {
+        while (ShareDM1->ShareConn.transactionLevel() > level)
+            ShareDM1->ShareConn.rollbackTrans();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QStringList LoadStationNames() { return namesOf(QStringLiteral("aa_unit")); }
+
+QStringList LoadStaffNames() { return namesOf(QStringLiteral("aa_staff")); }
+
+QList<QPair<QString, int>> LoadPrintStyles()
+{
+    QList<QPair<QString, int>> styles;
+    if (!OpenTable(QStringLiteral("pr_printcfg"), QStringLiteral("RecID,stylename"),
+                   QStringLiteral("defaultstyle asc,RecID asc"), QString()))
+        return styles;
+    for (db::Query& q = ShareDM1->ShareQuery1; !q.eof(); q.next())
+        styles.append({q.fieldByName(QStringLiteral("stylename")).asString(),
+                       q.fieldByName(QStringLiteral("RecID")).asInteger()});
+    return styles;
+}
+
+std::optional<BillValues> LoadBill(db::Query& query, int saleId)
+{
+    query.close();
+    query.sql().clear();
+    query.sql().append(QStringLiteral("select * from ss_sale where saleid=") + QString::number(saleId));
+    query.open();
+    if (query.eof())
+        return std::nullopt;
+    return BillValuesFromRow(query);
+}
+
+void AddStationIfNew(const QString& station)
+{
+    if (station.isEmpty())
+        return;
+    db::Query& q = ShareDM1->ShareQuery1;
+    q.close();
+    q.sql().clear();
+    q.sql().append(QStringLiteral("select count(unitid) as iCnt from aa_unit where name='") + QuoteSql(station)
+                   + QLatin1Char('\''));
+    q.open();
+    if (q.fieldByName(QStringLiteral("iCnt")).asInteger() != 0)
+        return;
+    const int unitId = NextTableKey(QStringLiteral("aa_unit"));
+    runUpdate(QStringLiteral("insert into aa_unit(name,namecode,unitid)values('") + QuoteSql(station)
+              + QStringLiteral("','") + QuoteSql(SpellCodeOf(station)) + QStringLiteral("',")
+              + QString::number(unitId) + QLatin1Char(')'));
+}
+
+NewBillResult SaveNewBill(const BillValues& bill)
+{
+    NewBillResult result;
+    if (!ShareDM1)
+        return result;
+    db::Connection& conn = ShareDM1->ShareConn;
+    const int level = conn.transactionLevel();
+    try {
+        conn.beginTrans();
+        QString billCode = bill.text(QStringLiteral("billcode"));
+        if (billCode.isEmpty())
+            billCode = NewBillCode(2);
+        const int saleId = NextTableKey(QStringLiteral("ss_sale"));
+        WriteOpLog(false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
+
+        const QString station = bill.text(QStringLiteral("unitname"));
+        QString columns = QStringLiteral("saleid,unitname,billdate,billtime,opname,");
+        QString values = QString::number(saleId) + QStringLiteral(",'") + QuoteSql(station) + QStringLiteral("','")
+            + DateToText(bill.billdate) + QStringLiteral("','") + TimeToText(bill.billtime) + QStringLiteral("','")
+            + QuoteSql(bill.text(QStringLiteral("opname"))) + QStringLiteral("',");
+        AddStationIfNew(station);
+        for (const QString& column : BillTextColumns()) {
+            const bool isCode = column == QLatin1String("billcode");
+            const QString value = isCode ? billCode : bill.text(column);
+            if (!isCode && value.isEmpty())
+                continue;
+            columns += column + QLatin1Char(',');
+            values += QLatin1Char('\'') + QuoteSql(value) + QStringLiteral("',");
+        }
+        columns.chop(1);
+        values.chop(1);
+        runUpdate(QStringLiteral("insert into ss_sale(") + columns + QStringLiteral(")values(") + values
+                  + QLatin1Char(')'));
+        conn.commitTrans();
+        result.saleId = saleId;
+        result.billCode = billCode;
+    } catch (...) {
+        result = NewBillResult{};
+    }
+    rollBackTo(level);
+    return result;
+}
+
+bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode)
+{
+    if (!ShareDM1)
+        return false;
+    db::Connection& conn = ShareDM1->ShareConn;
+    const int level = conn.transactionLevel();
+    bool saved = false;
+    try {
+        conn.beginTrans();
+        WriteOpLog(false, QStringLiteral("【修改】单据"), logBillCode, saleId, 1);
+        QString assignments;
+        const QString station = edited.text(QStringLiteral("unitname"));
+        if (station != loaded.text(QStringLiteral("unitname"))) {
+            AddStationIfNew(station);
+            assignments += QStringLiteral("unitname='") + QuoteSql(station) + QStringLiteral("',");
+        }
+        for (const QString& column : BillTextColumns()) {
+            const QString text = edited.text(column);
+            if (text != loaded.text(column))
+                assignments += column + QStringLiteral("='") + QuoteSql(text) + QStringLiteral("',");
+        }
+        const QString newDate = DateToText(edited.billdate);
+        if (DateToText(loaded.billdate) != newDate)
+            assignments += QStringLiteral("billdate='") + newDate + QStringLiteral("',");
+        const QString newTime = TimeToText(edited.billtime);
+        if (TimeToText(loaded.billtime) != newTime)
+            assignments += QStringLiteral("billtime='") + newTime + QStringLiteral("',");
+        assignments += QStringLiteral("opname='") + QuoteSql(edited.text(QStringLiteral("opname"))) + QLatin1Char('\'');
+        runUpdate(QStringLiteral("update ss_sale set ") + assignments + QStringLiteral(" where saleid=")
+                  + QString::number(saleId));
+        conn.commitTrans();
+        saved = true;
+    } catch (...) {
+    }
+    rollBackTo(level);
+    return saved;
+}

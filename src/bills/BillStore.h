@@ -1,0 +1,39 @@
+#pragma once
+
+#include "bills/BillValues.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+// What the bill windows read and write. Each save is one transaction on the
+// shared connection: a failure leaves nothing of it behind.
+
+// Station names for the station box, staff names for the operator box.
+QStringList LoadStationNames();
+QStringList LoadStaffNames();
+// Print styles as (stylename, RecID), default styles first.
+QList<QPair<QString, int>> LoadPrintStyles();
+
+// The bill with that key on the given query ("select * from ss_sale where
+// saleid=..."), or nothing when there is no such bill.
+std::optional<BillValues> LoadBill(db::Query& query, int saleId);
+
+// Adds a measuring station that aa_unit does not hold yet, with its
+// spelling code. Runs inside the caller's transaction; throws on failure.
+void AddStationIfNew(const QString& station);
+
+struct NewBillResult {
+    int saleId = 0;   // 0: nothing was saved
+    QString billCode; // the number stored (generated when the box was empty)
+};
+
+// Saves a new bill: its key, the log row "【新增】单据", a new station and
+// the bill row, in one transaction. Empty texts are left out, the bill number
+// and the station always go in.
+NewBillResult SaveNewBill(const BillValues& bill);
+
+// Saves the changes of an edited bill: the log row "【修改】单据" with
+// logBillCode, a new station, and an update of the columns whose text
+// differs from the loaded bill (the operator always), in one transaction.
+bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode);

@@ -1,0 +1,32 @@
+#include "bills/BillValues.h"
+
+#include "base/DateText.h"
+#include "db/Query.h"
+
+const QStringList& BillTextColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("carno"),       QStringLiteral("applyno"),        QStringLiteral("deliveryno"),
+        QStringLiteral("billcode"),    QStringLiteral("totalweight"),    QStringLiteral("boxno1"),
+        QStringLiteral("boxweight1"),  QStringLiteral("boxno2"),         QStringLiteral("boxweight2"),
+        QStringLiteral("tareweight"),  QStringLiteral("goodsname"),      QStringLiteral("goodsqty"),
+        QStringLiteral("netweight"),   QStringLiteral("goodssource"),    QStringLiteral("goodscompanyname"),
+        QStringLiteral("cargoweight"), QStringLiteral("shipname"),       QStringLiteral("flightname"),
+        QStringLiteral("totalamt"),    QStringLiteral("transportname"),  QStringLiteral("adr"),
+    };
+    return columns;
+}
+
+BillValues BillValuesFromRow(const db::Query& query)
+{
+    BillValues bill;
+    bill.texts.insert(QStringLiteral("unitname"), query.fieldByName(QStringLiteral("unitname")).asString());
+    for (const QString& column : BillTextColumns())
+        bill.texts.insert(column, query.fieldByName(column).asString());
+    bill.texts.insert(QStringLiteral("opname"), query.fieldByName(QStringLiteral("opname")).asString());
+    if (const auto date = TextToDateTime(query.fieldByName(QStringLiteral("billdate")).asString()))
+        bill.billdate = date->value.date();
+    if (const auto time = TextToDateTime(query.fieldByName(QStringLiteral("billtime")).asString()))
+        bill.billtime = time->value.time();
+    return bill;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QTime>
+
+namespace db {
+class Query;
+}
+
+// One weighing bill as the bill windows show it: every value but the date
+// and time is text, stored as typed.
+struct BillValues {
+    QHash<QString, QString> texts; // by column: unitname, carno, ..., adr, opname
+    QDate billdate;
+    QTime billtime;
+
+    QString text(const QString& column) const { return texts.value(column); }
+};
+
+// The text columns of a bill after the station, in the order they are
+// written; billcode among them.
+const QStringList& BillTextColumns();
+
+// Reads the bill on the query's current row (texts as text, date and time
+// from their stored forms).
+BillValues BillValuesFromRow(const db::Query& query);

@@ -1,0 +1,104 @@
+#include "bills/TForm_SS_Edit1.h"
+
+#include "bills/BillForm.h"
+#include "bills/BillStore.h"
+#include "core/MessageBoxes.h"
+#include "core/ShareDM.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int ContentWidth = 912;
+}
+
+TForm_SS_Edit1::TForm_SS_Edit1(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form_SS_Edit1"));
+    setWindowTitle(QStringLiteral("单据修改"));
+    QFont base = font();
+    base.setPixelSize(12);
+    setFont(base);
+    if (ShareDM1)
+        MasterQuery1.setConnection(&ShareDM1->ShareConn);
+
+    auto* content = new QWidget(this);
+    content->setFixedWidth(ContentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    Form = new BillForm(content);
+    column->addWidget(Form, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 4, 8, 8);
+    bottom->addStretch(1);
+    BitBtn1 = new QPushButton(QStringLiteral("保存修改(&S)"), content);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), content);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton* button : {BitBtn1, BitBtn2}) {
+        button->setMinimumWidth(96);
+        button->setAutoDefault(true);
+        bottom->addWidget(button);
+    }
+    column->addLayout(bottom);
+
+    auto* sides = new QHBoxLayout(this);
+    sides->setContentsMargins(0, 0, 0, 0);
+    sides->addStretch(1);
+    sides->addWidget(content);
+    sides->addStretch(1);
+    setMinimumSize(ContentWidth, 466);
+    resize(ContentWidth, 466);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_SS_Edit1::SaveChanges);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects too
+    Form->chainEnter([this]() -> QWidget* { return BitBtn1; });
+}
+
+void TForm_SS_Edit1::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!LoadBill())
+        QTimer::singleShot(0, this, &QDialog::reject); // closes once it is up
+}
+
+bool TForm_SS_Edit1::LoadBill()
+{
+    Form->setStationNames(LoadStationNames());
+    Form->setStaffNames(LoadStaffNames());
+    std::optional<BillValues> bill;
+    try {
+        bill = ::LoadBill(MasterQuery1, EditSaleId);
+    } catch (const std::exception&) {
+    }
+    if (!bill) {
+        InfoBox(QStringLiteral("单据不存在或已被删除！"));
+        return false;
+    }
+    loaded_ = *bill;
+    Form->setValues(loaded_);
+    Form->focusFirstField();
+    return true;
+}
+
+void TForm_SS_Edit1::SaveChanges()
+{
+    const QString logBillCode = Form->Edit2()->text();
+    if (Form->Edit1()->text().isEmpty()) {
+        InfoBox(QStringLiteral("车号不能为空！"));
+        Form->focusFirstField();
+        return;
+    }
+    if (!SaveBillChanges(EditSaleId, loaded_, Form->values(), logBillCode)) {
+        InfoBox(QStringLiteral("保存失败！"));
+        return;
+    }
+    EditSaved = true;
+    accept();
+}

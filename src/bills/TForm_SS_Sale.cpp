@@ -1,0 +1,207 @@
+#include "bills/TForm_SS_Sale.h"
+
+#include "base/Clock.h"
+#include "bills/BillForm.h"
+#include "bills/BillStore.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "printing/BillNumbering.h"
+#include "printing/PrintBill.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Width of the form as designed; the window keeps it centred.
+constexpr int ContentWidth = 912;
+} // namespace
+
+QString TForm_SS_Sale::Caption() { return QStringLiteral("单据录入"); }
+
+TForm_SS_Sale::TForm_SS_Sale(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_SS_Sale"));
+    setWindowTitle(Caption());
+    QFont base = font();
+    base.setPixelSize(12);
+    setFont(base);
+
+    auto* content = new QWidget(this);
+    content->setFixedWidth(ContentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    Form = new BillForm(content);
+    column->addWidget(Form, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 4, 8, 8);
+    bottom->addWidget(new QLabel(QStringLiteral("打印样式："), content));
+    BoxPrintStyle = new QComboBox(content);
+    BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
+    BoxPrintStyle->setMaxVisibleItems(12);
+    BoxPrintStyle->setMinimumWidth(140);
+    bottom->addWidget(BoxPrintStyle);
+    SpeedButton1 = new QToolButton(content);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setToolTip(QStringLiteral("刷新加载项"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(SpeedButton1);
+    CheckBox1 = new QCheckBox(QStringLiteral("保存单据后直接打印预览"), content);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setToolTip(QStringLiteral("请在工具->我的设置中默认设置"));
+    bottom->addWidget(CheckBox1);
+    bottom->addStretch(1);
+    BitBtn4 = new QPushButton(QStringLiteral("新单(&N)"), content);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn1 = new QPushButton(QStringLiteral("保存新增(&S)"), content);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("打印预览(&O)"), content);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton* button : {BitBtn4, BitBtn1, BitBtn2}) {
+        button->setMinimumWidth(96);
+        button->setAutoDefault(true); // Enter on a focused button presses it
+        bottom->addWidget(button);
+    }
+    column->addLayout(bottom);
+
+    // Two empty sides share what is left, so the form stays centred.
+    auto* sides = new QHBoxLayout(this);
+    sides->setContentsMargins(0, 0, 0, 0);
+    sides->addStretch(1);
+    sides->addWidget(content);
+    sides->addStretch(1);
+    setMinimumSize(ContentWidth, 466);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* copy = PopupMenu1->addAction(QStringLiteral("复制单据"));
+    copy->setObjectName(QStringLiteral("N1"));
+
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        LoadLists();
+        // the "..." button takes no focus; the boxes keep what was typed
+    });
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm_SS_Sale::NewBill);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_SS_Sale::SaveBill);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm_SS_Sale::PrintPreview);
+    connect(copy, &QAction::triggered, this, &TForm_SS_Sale::CopyBill);
+    // After a save the save button is off; Enter then starts the next bill.
+    Form->chainEnter([this]() -> QWidget* { return BitBtn1->isEnabled() ? BitBtn1 : BitBtn4; });
+}
+
+void TForm_SS_Sale::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    LoadLists();
+    NewBill();
+}
+
+void TForm_SS_Sale::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // as a tabbed child the frame around it is what closes
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm_SS_Sale::LoadLists()
+{
+    Form->setStationNames(LoadStationNames());
+    Form->setStaffNames(LoadStaffNames());
+    BoxPrintStyle->clear();
+    for (const auto& [name, recId] : LoadPrintStyles())
+        BoxPrintStyle->addItem(name, recId);
+    if (BoxPrintStyle->count() > 0)
+        BoxPrintStyle->setCurrentIndex(0);
+}
+
+void TForm_SS_Sale::NewBill()
+{
+    SavedSaleId = 0;
+    const QDateTime now = Now();
+    Form->DateTimePicker1->setDate(now.date());
+    Form->DateTimePicker2->setTime(now.time());
+    Form->clearTexts();
+    Form->BoxCZY->setEditText(session().OperatorName);
+    BitBtn1->setEnabled(true);
+    CheckBox1->setChecked(session().DefaultPrintFlag);
+    try {
+        Form->Edit2()->setText(NewBillCode(2));
+    } catch (const std::exception&) {
+        // no number now: saving generates one (or reports why it cannot)
+    }
+    Form->focusFirstField();
+}
+
+void TForm_SS_Sale::CopyBill()
+{
+    NewBill();
+    std::optional<BillValues> source;
+    try {
+        source = LoadBill(ShareDM1->ShareQuery1, session().CopyBillId);
+    } catch (const std::exception&) {
+    }
+    if (!source) {
+        InfoBox(QStringLiteral("单据不存在或已被删除！"));
+        Form->focusFirstField();
+        return;
+    }
+    Form->setValues(*source);
+    Form->focusFirstField();
+}
+
+void TForm_SS_Sale::SaveBill()
+{
+    if (Form->Edit1()->text().isEmpty()) {
+        InfoBox(QStringLiteral("车号不能为空！"));
+        Form->focusFirstField();
+        return;
+    }
+    const NewBillResult saved = SaveNewBill(Form->values());
+    SavedSaleId = saved.saleId;
+    if (SavedSaleId < 1) {
+        InfoBox(QStringLiteral("保存新增失败！"));
+        return;
+    }
+    // the number actually stored (generated when the box was emptied)
+    Form->Edit2()->setText(saved.billCode);
+    BitBtn1->setEnabled(false);
+    BitBtn4->setFocus(Qt::OtherFocusReason);
+    if (CheckBox1->isChecked())
+        PrintPreview();
+}
+
+void TForm_SS_Sale::PrintPreview()
+{
+    if (SavedSaleId == 0) {
+        InfoBox(QStringLiteral("请先保存新增后再打印预览！"));
+        return;
+    }
+    if (BoxPrintStyle->currentIndex() < 0) {
+        InfoBox(QStringLiteral("请先在打印配置中添加打印样式！"));
+        return;
+    }
+    PrintBill(false, SavedSaleId, QString(), BoxPrintStyle->currentData().toInt());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class BillForm;
+class QCheckBox;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+// "单据录入": the operator types a weighing bill and saves it as a new row.
+// A tabbed child window of the main window; there is only ever one.
+class TForm_SS_Sale : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm_SS_Sale(QWidget* parent = nullptr);
+
+    static QString Caption(); // "单据录入"
+
+    BillForm* Form = nullptr;
+    QComboBox* BoxPrintStyle = nullptr;
+    QToolButton* SpeedButton1 = nullptr; // "...": load the lists again
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* BitBtn4 = nullptr; // 新单(&N)
+    QPushButton* BitBtn1 = nullptr; // 保存新增(&S)
+    QPushButton* BitBtn2 = nullptr; // 打印预览(&O)
+    QMenu* PopupMenu1 = nullptr;    // its item "复制单据" is run by the main window
+
+    int SavedSaleId = 0;
+
+    void LoadLists();
+    void NewBill();
+    void CopyBill(); // from session().CopyBillId
+    void SaveBill();
+    void PrintPreview();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool shown_ = false;
+};

@@ -1,0 +1,332 @@
+// The bill entry window, driven by object name on a real prepared database.
+#include "base/Clock.h"
+#include "bills/TForm_SS_Sale.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "support/RecordingReportPrinter.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// column -> box of the entry form
+const QList<QPair<QString, QString>> Boxes{
+    {"carno", "Edit1"},          {"applyno", "Edit7"},     {"deliveryno", "Edit8"},   {"billcode", "Edit2"},
+    {"totalweight", "Edit3"},    {"boxno1", "Edit4"},      {"boxweight1", "Edit5"},   {"boxno2", "Edit21"},
+    {"boxweight2", "Edit6"},     {"tareweight", "Edit9"},  {"goodsname", "Edit10"},   {"goodsqty", "Edit11"},
+    {"netweight", "Edit12"},     {"goodssource", "Edit13"}, {"goodscompanyname", "Edit14"},
+    {"cargoweight", "Edit15"},   {"shipname", "Edit16"},   {"flightname", "Edit17"},  {"totalamt", "Edit18"},
+    {"transportname", "Edit19"}, {"adr", "Edit20"},
+};
+
+} // namespace
+
+class TestBillEntry : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<FixedClock> clock_;
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<ScriptedMessageBoxes> boxes_;
+    std::unique_ptr<RecordingReportPrinter> printer_;
+    std::unique_ptr<TForm_SS_Sale> window_;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        T* widget = window_->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
+    void save() { child<QPushButton>("BitBtn1")->click(); }
+    QString value(const QString& sql) { return db_->scalar(sql); }
+
+private slots:
+    void init()
+    {
+        clock_ = std::make_unique<FixedClock>(QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)));
+        setProgramClock(clock_.get());
+        db_ = std::make_unique<TestDatabase>();
+        boxes_ = std::make_unique<ScriptedMessageBoxes>();
+        printer_ = std::make_unique<RecordingReportPrinter>();
+        session().OperatorName = QStringLiteral("张三");
+        session().DefaultPrintFlag = false;
+        session().PrintPreviewFlag = true;
+        db_->exec("insert into aa_unit(unitid,name,namecode)values(1,'一号站','YHZ')");
+        db_->exec("insert into xt_tablekey(tablename,maxkey)values('aa_unit',1)");
+        window_ = std::make_unique<TForm_SS_Sale>();
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    void cleanup()
+    {
+        window_.reset();
+        printer_.reset();
+        boxes_.reset();
+        db_.reset();
+        setProgramClock(nullptr);
+    }
+
+    void startsANewBill()
+    {
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("201405200001"));
+        QCOMPARE(child<QComboBox>("BoxJLZ")->currentText(), QStringLiteral("一号站"));
+        QCOMPARE(child<QComboBox>("BoxCZY")->currentText(), QStringLiteral("张三"));
+        QCOMPARE(child<QDateEdit>("DateTimePicker1")->text(), QStringLiteral("2014-05-20"));
+        QCOMPARE(child<QTimeEdit>("DateTimePicker2")->text(), QStringLiteral("08:05:09"));
+        QCOMPARE(child<QComboBox>("BoxPrintStyle")->currentData().toInt(), 1);
+        QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+    }
+
+    void carNumberIsRequired()
+    {
+        save();
+        QCOMPARE(boxes_->texts(), QStringList{"车号不能为空！"});
+        QCOMPARE(db_->count("ss_sale"), 0);
+        QCOMPARE(db_->count("xt_log"), 0);
+        QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
+    }
+
+    void onlyTheCarNumber()
+    {
+        child<QComboBox>("BoxJLZ")->setEditText(QString());
+        edit("Edit1")->setText(QStringLiteral("苏A12345"));
+        save();
+        QVERIFY(boxes_->texts().isEmpty());
+        QCOMPARE(window_->SavedSaleId, 1);
+        QCOMPARE(value("select saleid||'|'||unitname||'|'||billdate||'|'||billtime||'|'||opname||'|'||billcode||'|'"
+                       "||carno||'|'||printqty from ss_sale"),
+                 QStringLiteral("1||2014-05-20|08:05:09|张三|201405200001|苏A12345|0"));
+        QStringList others;
+        for (const auto& [column, box] : Boxes)
+            if (column != "carno" && column != "billcode")
+                others << column + " is null";
+        QCOMPARE(db_->count("ss_sale", others.join(" and ")), 1);
+        QCOMPARE(db_->count("aa_unit"), 1); // an empty station adds nothing
+        QCOMPARE(value("select opcontent||'|'||billcode||'|'||billid||'|'||logflag||'|'||opname from xt_log"),
+                 QStringLiteral("【新增】单据|201405200001|1|1|张三"));
+        QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
+        QVERIFY(printer_->previews.isEmpty());
+        // a disabled button cannot save the same bill twice
+        save();
+        QCOMPARE(db_->count("ss_sale"), 1);
+    }
+
+    void quotesInEveryField()
+    {
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("O'站"));
+        for (const auto& [column, box] : Boxes)
+            edit(box.toLatin1().constData())->setText(column + QStringLiteral("'s 值 "));
+        child<QComboBox>("BoxCZY")->setEditText(QStringLiteral("D'Arcy"));
+        save();
+        QCOMPARE(window_->SavedSaleId, 1);
+        for (const auto& [column, box] : Boxes)
+            QCOMPARE(value("select " + column + " from ss_sale"), column + QStringLiteral("'s 值 "));
+        QCOMPARE(value("select unitname||'|'||opname from ss_sale"), QStringLiteral("O'站|D'Arcy"));
+        QCOMPARE(value("select billcode from xt_log"), QStringLiteral("billcode's 值 "));
+        QCOMPARE(value("select namecode from aa_unit where name='O''站'"), QStringLiteral("OZ"));
+    }
+
+    void emptiedNumberGetsAFreshOne()
+    {
+        db_->exec("insert into ss_sale(saleid,billcode,carno)values(7,'201405200041','X')");
+        edit("Edit2")->clear();
+        edit("Edit1")->setText("A");
+        save();
+        QCOMPARE(value("select billcode from ss_sale where saleid=1"), QStringLiteral("201405200042"));
+        QCOMPARE(value("select billcode from xt_log"), QStringLiteral("201405200042"));
+    }
+
+    void newStationIsAddedOnce()
+    {
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("二号站"));
+        edit("Edit1")->setText("A");
+        save();
+        QCOMPARE(value("select namecode from aa_unit where name='二号站'"), QStringLiteral("EHZ"));
+        child<QPushButton>("BitBtn4")->click();
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("二号站"));
+        edit("Edit1")->setText("B");
+        save();
+        QCOMPARE(db_->count("ss_sale"), 2);
+        QCOMPARE(db_->count("aa_unit", "name='二号站'"), 1);
+        QCOMPARE(value("select maxkey from xt_tablekey where tablename='aa_unit'"), QStringLiteral("2"));
+    }
+
+    void newBillResets()
+    {
+        edit("Edit1")->setText("A");
+        save();
+        clock_->advanceSeconds(60);
+        child<QPushButton>("BitBtn4")->click();
+        QCOMPARE(window_->SavedSaleId, 0);
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(edit("Edit1")->text(), QString());
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("201405200002"));
+        QCOMPARE(child<QTimeEdit>("DateTimePicker2")->text(), QStringLiteral("08:06:09"));
+    }
+
+    void copyKeepsNumberDateTimeAndOperator()
+    {
+        db_->exec("insert into ss_sale(saleid,unitname,carno,billcode,billdate,billtime,opname,goodsname)"
+                  "values(5,'三号站','苏B1','OLD-0001','2013-01-02','23:04:05','李四','钢材')");
+        session().CopyBillId = 5;
+        QMenu* menu = child<QMenu>("PopupMenu1");
+        QAction* copy = nullptr;
+        for (QAction* item : menu->actions())
+            if (item->text() == QStringLiteral("复制单据"))
+                copy = item;
+        QVERIFY(copy);
+        copy->trigger();
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("OLD-0001"));
+        QCOMPARE(edit("Edit10")->text(), QStringLiteral("钢材"));
+        QCOMPARE(child<QComboBox>("BoxJLZ")->currentText(), QStringLiteral("三号站"));
+        QCOMPARE(child<QComboBox>("BoxCZY")->currentText(), QStringLiteral("李四"));
+        QCOMPARE(child<QDateEdit>("DateTimePicker1")->text(), QStringLiteral("2013-01-02"));
+        QCOMPARE(child<QTimeEdit>("DateTimePicker2")->text(), QStringLiteral("23:04:05"));
+        QCOMPARE(window_->SavedSaleId, 0);
+        save();
+        QCOMPARE(window_->SavedSaleId, 1); // a new key: the source was stored without one
+        QCOMPARE(db_->count("ss_sale", "billcode='OLD-0001'"), 2);
+    }
+
+    void copyOfAMissingBill()
+    {
+        edit("Edit1")->setText("typed");
+        session().CopyBillId = 999;
+        child<QMenu>("PopupMenu1")->actions().first()->trigger();
+        QCOMPARE(boxes_->texts(), QStringList{"单据不存在或已被删除！"});
+        QCOMPARE(edit("Edit1")->text(), QString()); // a new bill was started
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("201405200001"));
+    }
+
+    void reloadKeepsTypedText()
+    {
+        edit("Edit1")->setText("typed");
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("别的站"));
+        db_->exec("insert into aa_unit(unitid,name)values(2,'A站')");
+        child<QToolButton>("SpeedButton1")->click();
+        QCOMPARE(edit("Edit1")->text(), QStringLiteral("typed"));
+        QCOMPARE(child<QComboBox>("BoxJLZ")->currentText(), QStringLiteral("A站"));
+        QCOMPARE(child<QComboBox>("BoxJLZ")->count(), 2);
+    }
+
+    void keyboardChain()
+    {
+        child<QComboBox>("BoxJLZ")->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 22; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QWidget* focus = QApplication::focusWidget();
+            visited << focus->objectName();
+        }
+        QCOMPARE(visited, (QStringList{"Edit1", "Edit7", "Edit8", "Edit2", "Edit3", "Edit4", "Edit5", "Edit21",
+                                       "Edit6", "Edit9", "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15",
+                                       "Edit16", "Edit17", "Edit18", "Edit19", "Edit20", "BitBtn1"}));
+        QCOMPARE(db_->count("ss_sale"), 0); // moving never saves
+        edit("Edit1")->setText("A");
+        child<QPushButton>("BitBtn1")->setFocus();
+        QTest::keyClick(child<QPushButton>("BitBtn1"), Qt::Key_Return); // Enter on the button saves
+        QCOMPARE(db_->count("ss_sale"), 1);
+        // after the save the chain ends on the new-bill button
+        edit("Edit20")->setFocus();
+        QTest::keyClick(edit("Edit20"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn4"));
+
+        child<QDateEdit>("DateTimePicker1")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("DateTimePicker2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BoxCZY"));
+    }
+
+    void previewAfterSaveWhenTicked()
+    {
+        child<QCheckBox>("CheckBox1")->setChecked(true);
+        edit("Edit1")->setText("A");
+        save();
+        QCOMPARE(printer_->previews.size(), 1);
+        QCOMPARE(value("select printqty from ss_sale"), QStringLiteral("1"));
+        QCOMPARE(db_->count("xt_log", "opcontent='【打印】单据' and billid=1"), 1);
+        child<QPushButton>("BitBtn2")->click(); // again, any number of times
+        QCOMPARE(printer_->previews.size(), 2);
+    }
+
+    void previewNeedsASavedBillAndAStyle()
+    {
+        child<QPushButton>("BitBtn2")->click();
+        QCOMPARE(boxes_->texts(), QStringList{"请先保存新增后再打印预览！"});
+        edit("Edit1")->setText("A");
+        save();
+        db_->exec("delete from pr_printcfg");
+        child<QToolButton>("SpeedButton1")->click();
+        child<QPushButton>("BitBtn2")->click();
+        QCOMPARE(boxes_->texts().last(), QStringLiteral("请先在打印配置中添加打印样式！"));
+        QVERIFY(printer_->previews.isEmpty());
+    }
+
+    void failureAtEachStepLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("sabotage");
+        QTest::addColumn<bool>("emptyNumber");
+        QTest::newRow("number generation") << "delete from xt_billconfig where billconfigid=2" << true;
+        QTest::newRow("key allocation")
+            << "create trigger t before insert on xt_tablekey when new.tablename='ss_sale' "
+               "begin select raise(abort,'forced'); end"
+            << false;
+        QTest::newRow("new station")
+            << "create trigger t before insert on aa_unit begin select raise(abort,'forced'); end" << false;
+        QTest::newRow("bill row")
+            << "create trigger t before insert on ss_sale begin select raise(abort,'forced'); end" << false;
+    }
+    void failureAtEachStepLeavesNothing()
+    {
+        QFETCH(QString, sabotage);
+        QFETCH(bool, emptyNumber);
+        ShareDM1->ShareConn.executeNative(sabotage);
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
+        edit("Edit1")->setText("A");
+        if (emptyNumber)
+            edit("Edit2")->clear();
+        save();
+        QCOMPARE(boxes_->texts(), QStringList{"保存新增失败！"});
+        QCOMPARE(window_->SavedSaleId, 0);
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(edit("Edit1")->text(), QStringLiteral("A"));
+        QCOMPARE(db_->count("ss_sale"), 0);
+        QCOMPARE(db_->count("xt_log"), 0);
+        QCOMPARE(db_->count("aa_unit", "name='新站'"), 0);
+        QCOMPARE(db_->count("xt_tablekey", "tablename in ('ss_sale','xt_log')"), 0);
+        QCOMPARE(value("select maxkey from xt_tablekey where tablename='aa_unit'"), QStringLiteral("1"));
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+    }
+
+    void failedLogRowDoesNotStopTheSave()
+    {
+        ShareDM1->ShareConn.executeNative(
+            "create trigger t before insert on xt_log begin select raise(abort,'forced'); end");
+        edit("Edit1")->setText("A");
+        save();
+        QCOMPARE(window_->SavedSaleId, 1);
+        QCOMPARE(db_->count("ss_sale"), 1);
+        QCOMPARE(db_->count("xt_log"), 0);
+    }
+};
+
+QTEST_MAIN(TestBillEntry)
+#include "test_bill_entry.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "printing/ReportPrinter.h"
+
+#include <QStringList>
+
+// A printer for tests: records what would have been previewed or printed,
+// installed for its lifetime.
+class RecordingReportPrinter : public ReportPrinter {
+public:
+    RecordingReportPrinter() { setReportPrinter(this); }
+    ~RecordingReportPrinter() override { setReportPrinter(nullptr); }
+
+    void preview(const report::PreparedReport&, const QString& title) override { previews << title; }
+    void print(const report::PreparedReport&, const QString& title) override { prints << title; }
+    void design(report::Report&, const QString& fileName) override { designs << fileName; }
+
+    QStringList previews;
+    QStringList prints;
+    QStringList designs;
+};
