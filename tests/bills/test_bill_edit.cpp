@@ -1,0 +1,220 @@
+// The bill edit window on its own, given EditSaleId.
+#include "base/Clock.h"
+#include "bills/TForm_SS_Edit1.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QtTest>
+#include <memory>
+
+class TestBillEdit : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<ScriptedMessageBoxes> boxes_;
+    std::unique_ptr<TForm_SS_Edit1> dialog_;
+
+    template <typename T>
+    T* child(const char* name)
+    {
+        T* widget = dialog_->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
+    void open(int saleId)
+    {
+        dialog_ = std::make_unique<TForm_SS_Edit1>();
+        dialog_->EditSaleId = saleId;
+        dialog_->show();
+        QTest::qWaitForWindowExposed(dialog_.get()); // a missing bill closes it at once
+    }
+    void save() { child<QPushButton>("BitBtn1")->click(); }
+    // Every column of the bill, nulls shown as <null>.
+    QString row()
+    {
+        return db_->scalar("select ifnull(unitname,'<null>')||'|'||ifnull(carno,'<null>')||'|'||"
+                           "ifnull(applyno,'<null>')||'|'||ifnull(deliveryno,'<null>')||'|'||billcode||'|'||"
+                           "billdate||'|'||billtime||'|'||opname from ss_sale where saleid=5");
+    }
+
+private slots:
+    void init()
+    {
+        db_ = std::make_unique<TestDatabase>();
+        boxes_ = std::make_unique<ScriptedMessageBoxes>();
+        session().OperatorName = QStringLiteral("张三");
+        db_->exec("insert into ss_sale(saleid,unitname,carno,deliveryno,billcode,billdate,billtime,opname)"
+                  "values(5,'一号站','苏A1','TD-9','B-0001','2014-5-20','08:05:09','李四')");
+        db_->exec("insert into aa_unit(unitid,name,namecode)values(1,'一号站','YHZ')");
+        db_->exec("insert into xt_tablekey(tablename,maxkey)values('aa_unit',1)");
+    }
+
+    void cleanup()
+    {
+        dialog_.reset();
+        boxes_.reset();
+        db_.reset();
+    }
+
+    void loadsTheBill()
+    {
+        open(5);
+        QCOMPARE(edit("Edit1")->text(), QStringLiteral("苏A1"));
+        QCOMPARE(edit("Edit8")->text(), QStringLiteral("TD-9"));
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("B-0001"));
+        QCOMPARE(child<QComboBox>("BoxJLZ")->currentText(), QStringLiteral("一号站"));
+        QCOMPARE(child<QComboBox>("BoxCZY")->currentText(), QStringLiteral("李四"));
+        QCOMPARE(child<QDateEdit>("DateTimePicker1")->text(), QStringLiteral("2014-05-20"));
+        QCOMPARE(child<QTimeEdit>("DateTimePicker2")->text(), QStringLiteral("08:05:09"));
+        QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
+    }
+
+    void unchangedSaveWritesOnlyTheOperatorAndALogRow()
+    {
+        open(5);
+        const QString before = row();
+        save();
+        QVERIFY(dialog_->EditSaved);
+        // the date stored as 2014-5-20 was not rewritten: no date assignment
+        QCOMPARE(row(), before);
+        QCOMPARE(db_->scalar("select opcontent||'|'||billcode||'|'||billid||'|'||logflag||'|'||opname from xt_log"),
+                 QStringLiteral("【修改】单据|B-0001|5|1|张三"));
+    }
+
+    void changes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("car number") << "Edit1" << "苏B2" << "一号站|苏B2|<null>|TD-9|B-0001|2014-5-20|08:05:09|李四";
+        QTest::newRow("emptied delivery note") << "Edit8" << "" << "一号站|苏A1|<null>||B-0001|2014-5-20|08:05:09|李四";
+        QTest::newRow("new application number") << "Edit7" << "O'1" << "一号站|苏A1|O'1|TD-9|B-0001|2014-5-20|08:05:09|李四";
+        QTest::newRow("same text, other spacing") << "Edit1" << "苏A1 " << "一号站|苏A1 |<null>|TD-9|B-0001|2014-5-20|08:05:09|李四";
+    }
+    void changes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        open(5);
+        edit(box.toLatin1().constData())->setText(text);
+        save();
+        QVERIFY(dialog_->EditSaved);
+        QCOMPARE(row(), expected);
+    }
+
+    void billNumberChangeIsLoggedWithTheNewNumber()
+    {
+        open(5);
+        edit("Edit2")->setText("B-0002");
+        save();
+        QCOMPARE(db_->scalar("select billcode from ss_sale where saleid=5"), QStringLiteral("B-0002"));
+        QCOMPARE(db_->scalar("select billcode from xt_log"), QStringLiteral("B-0002"));
+    }
+
+    void dateAndTimeChanges()
+    {
+        open(5);
+        auto* date = child<QDateEdit>("DateTimePicker1");
+        date->setDate(QDate(2014, 6, 1));
+        date->setDate(QDate(2014, 5, 20)); // and back
+        child<QTimeEdit>("DateTimePicker2")->setTime(QTime(23, 0, 1));
+        save();
+        QCOMPARE(db_->scalar("select billdate||' '||billtime from ss_sale where saleid=5"),
+                 QStringLiteral("2014-5-20 23:00:01"));
+    }
+
+    void stationChanges()
+    {
+        open(5);
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
+        save();
+        QCOMPARE(db_->scalar("select unitname from ss_sale where saleid=5"), QStringLiteral("新站"));
+        QCOMPARE(db_->scalar("select namecode||'|'||unitid from aa_unit where name='新站'"), QStringLiteral("XZ|2"));
+
+        open(5);
+        child<QComboBox>("BoxJLZ")->setEditText(QString());
+        save();
+        QCOMPARE(db_->scalar("select unitname from ss_sale where saleid=5"), QString());
+        QCOMPARE(db_->count("aa_unit"), 2);
+        QCOMPARE(db_->count("xt_log"), 2);
+    }
+
+    void carNumberRequired()
+    {
+        open(5);
+        edit("Edit1")->clear();
+        save();
+        QCOMPARE(boxes_->texts(), QStringList{"车号不能为空！"});
+        QVERIFY(!dialog_->EditSaved);
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(db_->count("xt_log"), 0);
+    }
+
+    void cancelLeavesTheBill()
+    {
+        open(5);
+        const QString before = row();
+        edit("Edit1")->setText("X");
+        child<QPushButton>("BitBtn2")->click();
+        QVERIFY(!dialog_->EditSaved);
+        QVERIFY(!dialog_->isVisible());
+        QCOMPARE(row(), before);
+        QCOMPARE(db_->count("xt_log"), 0);
+    }
+
+    void failedSaveRollsBackEverything()
+    {
+        ShareDM1->ShareConn.executeNative(
+            "create trigger t before update on ss_sale begin select raise(abort,'forced'); end");
+        open(5);
+        const QString before = row();
+        edit("Edit1")->setText("X");
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
+        save();
+        QCOMPARE(boxes_->texts(), QStringList{"保存失败！"});
+        QVERIFY(!dialog_->EditSaved);
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(edit("Edit1")->text(), QStringLiteral("X"));
+        QCOMPARE(row(), before);
+        QCOMPARE(db_->count("xt_log"), 0);
+        QCOMPARE(db_->count("aa_unit"), 1);
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+    }
+
+    void missingBillClosesWithoutSaving()
+    {
+        open(99);
+        QCOMPARE(boxes_->texts(), QStringList{"单据不存在或已被删除！"});
+        QTRY_VERIFY(!dialog_->isVisible());
+        QCOMPARE(dialog_->result(), int(QDialog::Rejected));
+        QVERIFY(!dialog_->EditSaved);
+        QCOMPARE(db_->count("xt_log"), 0);
+    }
+
+    void enterChainEndsOnSave()
+    {
+        open(5);
+        QApplication::setActiveWindow(dialog_.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        edit("Edit20")->setFocus();
+        QTest::keyClick(edit("Edit20"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn1"));
+        QCOMPARE(db_->count("xt_log"), 0);
+        QTest::keyClick(child<QPushButton>("BitBtn1"), Qt::Key_Return);
+        QVERIFY(dialog_->EditSaved);
+    }
+};
+
+QTEST_MAIN(TestBillEdit)
+#include "test_bill_edit.moc"
