@@ -57,14 +57,16 @@ const ChildFormKind* kindOf(const QString& caption)
     return nullptr;
 }
 
-// Carries out what a tabbed child window does for the tab strip: selects
-// its tab when it becomes active, removes it when it closes (or only
-// minimises itself, for the bill entry window).
+// Carries out what a tabbed child window does for the tab strip when it
+// closes: removes its tab, or only minimises itself (the bill entry window).
+// Selecting its tab when it becomes active is done by the main window for
+// the windows marked "selectTabWhenActive".
 class ChildFormHooks : public QObject {
 public:
     ChildFormHooks(QMdiSubWindow* window, const ChildFormKind& kind)
-        : QObject(window), window_(window), select_(kind.selectTabWhenActive), minimise_(kind.closeMinimises)
+        : QObject(window), window_(window), minimise_(kind.closeMinimises)
     {
+        window->setProperty("selectTabWhenActive", kind.selectTabWhenActive);
         window->installEventFilter(this);
     }
 
@@ -73,8 +75,6 @@ protected:
     {
         if (watched != window_)
             return false;
-        if (event->type() == QEvent::WindowActivate && select_)
-            ShowChildForm(true, window_->windowTitle());
         if (event->type() == QEvent::Close) {
             if (minimise_) {
                 event->ignore();
@@ -88,7 +88,6 @@ protected:
 
 private:
     QMdiSubWindow* window_;
-    bool select_;
     bool minimise_;
 };
 
@@ -148,6 +147,10 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     connect(LockTM, &QTimer::timeout, this, &TForm_Main::LockTMTimer);
 
     connect(pageControl, &PageControlEx::tabSelectedByUser, this, &TForm_Main::tabSelected);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window && window->property("selectTabWhenActive").toBool())
+            ShowChildForm(true, window->windowTitle());
+    });
     connect(pageControl, &PageControlEx::closeRequested, this, &TForm_Main::CloseActiveChild);
     UpgradeRequested = false;
 }

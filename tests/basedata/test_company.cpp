@@ -1,0 +1,170 @@
+// The company dialog on a prepared database.
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include "basedata/CompanyInfo.h"
+#include "basedata/TFrm_Company.h"
+#include "core/Session.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+class TestCompany : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+
+private slots:
+    void init()
+    {
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        db = std::make_unique<TestDatabase>();
+        session().MainWindowShown = false;
+    }
+    void cleanup()
+    {
+        db.reset();
+        boxes.reset();
+    }
+
+    void showsTheNewestRow()
+    {
+        db->exec(QStringLiteral("insert into xt_userinfo(username,linkman,phone,fax,zip,adr,remark)values("
+                                "'甲公司','张三','0571-1','0571-2','310000','杭州','简介')"));
+        TFrm_Company dialog;
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("公司信息"));
+        QCOMPARE(dialog.size(), QSize(553, 318));
+        QCOMPARE(dialog.Edit3->text(), QStringLiteral("甲公司"));
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("张三"));
+        QCOMPARE(dialog.Edit2->text(), QStringLiteral("0571-1"));
+        QCOMPARE(dialog.Edit4->text(), QStringLiteral("0571-2"));
+        QCOMPARE(dialog.Edit5->text(), QStringLiteral("310000"));
+        QCOMPARE(dialog.Edit6->text(), QStringLiteral("杭州"));
+        QCOMPARE(dialog.Memo1->toPlainText(), QStringLiteral("简介"));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.Edit3));
+        QCOMPARE(dialog.Edit3->maxLength(), 200);
+        QCOMPARE(dialog.Edit5->maxLength(), 10);
+    }
+
+    void refusedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << QStringLiteral("公司名称不能为空，请重新输入！");
+        QTest::newRow("placeholder") << QStringLiteral("Kelvo 用户") << QStringLiteral("请正确填写您的公司或个人信息！");
+        QTest::newRow("inside") << QStringLiteral("我的Kelvo站") << QStringLiteral("请正确填写您的公司或个人信息！");
+    }
+    void refusedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        TFrm_Company dialog;
+        dialog.show();
+        dialog.Edit3->setText(name);
+        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), QStringList{message});
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.Saved);
+        QCOMPARE(NewestCompanyName(), QStringLiteral("Kelvo计量单打印软件用户"));
+    }
+
+    void menuModeSavesTheNewestRow()
+    {
+        db->exec(QStringLiteral("insert into xt_userinfo(username)values('第二行')"));
+        TFrm_Company dialog;
+        dialog.show();
+        dialog.Edit3->setText(QStringLiteral("   "));
+        dialog.Edit1->setText(QStringLiteral("O'Neil"));
+        dialog.Memo1->setPlainText(QStringLiteral("一行\n二行"));
+        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存成功！")});
+        QVERIFY(dialog.Saved);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(db->count(QStringLiteral("xt_userinfo")), 2);
+        QCOMPARE(db->scalar(QStringLiteral("select username from xt_userinfo order by userinfoid desc")), QStringLiteral("   "));
+        QCOMPARE(db->scalar(QStringLiteral("select linkman from xt_userinfo order by userinfoid desc")), QStringLiteral("O'Neil"));
+        QCOMPARE(db->scalar(QStringLiteral("select remark from xt_userinfo order by userinfoid desc")), QStringLiteral("一行\n二行"));
+        // the older row is untouched
+        QCOMPARE(db->scalar(QStringLiteral("select username from xt_userinfo order by userinfoid asc")), QStringLiteral("Kelvo计量单打印软件用户"));
+    }
+
+    void emptyTableGetsItsFirstRow()
+    {
+        db->exec(QStringLiteral("delete from xt_userinfo"));
+        TFrm_Company dialog;
+        dialog.show();
+        QCOMPARE(dialog.Edit3->text(), QString());
+        dialog.Edit3->setText(QStringLiteral("新公司"));
+        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QVERIFY(dialog.Saved);
+        QCOMPARE(db->count(QStringLiteral("xt_userinfo")), 1);
+        QCOMPARE(NewestCompanyName(), QStringLiteral("新公司"));
+    }
+
+    void promptMode()
+    {
+        TFrm_Company dialog;
+        dialog.setPromptMode();
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
+        QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("下次再说(&C)"));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+        dialog.Edit3->setText(QStringLiteral("某某称重站"));
+        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QVERIFY(boxes->texts().isEmpty());
+        QVERIFY(dialog.Saved);
+        QCOMPARE(NewestCompanyName(), QStringLiteral("某某称重站"));
+    }
+
+    void laterLeavesTheTable()
+    {
+        TFrm_Company dialog;
+        dialog.setPromptMode();
+        dialog.show();
+        dialog.Edit3->setText(QStringLiteral("某某称重站"));
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.Saved);
+        QCOMPARE(NewestCompanyName(), QStringLiteral("Kelvo计量单打印软件用户"));
+    }
+
+    void enterMovesAlong()
+    {
+        TFrm_Company dialog;
+        dialog.show();
+        const QList<QWidget*> chain{dialog.Edit1, dialog.Edit2, dialog.Edit4, dialog.Edit5, dialog.Edit6, dialog.Memo1};
+        for (QWidget* next : chain) {
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            QCOMPARE(dialog.focusWidget(), next);
+        }
+        QVERIFY(boxes->texts().isEmpty());
+    }
+
+    void promptDue_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("admin, placeholder") << QStringLiteral("管理员") << QStringLiteral("Kelvo计量单打印软件用户") << true;
+        QTest::newRow("admin, real name") << QStringLiteral("管理员") << QStringLiteral("某某称重站") << false;
+        QTest::newRow("admin, empty table") << QStringLiteral("管理员") << QString() << false;
+        QTest::newRow("clerk, placeholder") << QStringLiteral("录入人") << QStringLiteral("Kelvo计量单打印软件用户") << false;
+        QTest::newRow("lower case is another word") << QStringLiteral("管理员") << QStringLiteral("kelvo") << false;
+    }
+    void promptDue()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, company);
+        QFETCH(bool, due);
+        QCOMPARE(CompanyPromptDue(type, company), due);
+    }
+};
+
+QTEST_MAIN(TestCompany)
+#include "test_company.moc"

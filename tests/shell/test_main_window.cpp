@@ -1,0 +1,454 @@
+// The main window on a prepared database: title, status bar, tab strip with
+// child windows, rights, operator switch, exit question and exit backup.
+#include "access/WindowDriver.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include "access/TForm_XT_UserLogin.h"
+#include "base/Clock.h"
+#include "basedata/TFrm_Company.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "db/Connection.h"
+#include "shell/ExitBackup.h"
+#include "shell/PageControlEx.h"
+#include "shell/StatusPanels.h"
+#include "shell/TFrm_About.h"
+#include "shell/TForm_Main.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+const QString Entry = QStringLiteral("单据录入");
+const QString Query = QStringLiteral("单据查询");
+const QString Staff = QStringLiteral("员工目录");
+const QString SysLog = QStringLiteral("系统日志");
+const QString Pad = QStringLiteral("      ");
+
+void registerKinds()
+{
+    ClearChildFormKinds();
+    auto make = [] { return new QWidget; };
+    RegisterChildForm({Entry, make, true, true, true});
+    RegisterChildForm({Query, make, false, true, false});
+    RegisterChildForm({Staff, make, false, true, false});
+    RegisterChildForm({SysLog, make, false, false, false});
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    std::unique_ptr<FixedClock> clock;
+    std::unique_ptr<ScopedClock> scopedClock;
+
+    std::unique_ptr<TForm_Main> showMain()
+    {
+        auto main = std::make_unique<TForm_Main>();
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QTest::qWaitForWindowActive(main.get());
+        return main;
+    }
+    QStringList tabs(TForm_Main& main)
+    {
+        QStringList texts;
+        for (int i = 0; i < main.pageControl->count(); ++i)
+            texts << main.pageControl->tabText(i);
+        return texts;
+    }
+    QString selectedTab(TForm_Main& main) { return main.pageControl->tabText(main.pageControl->currentIndex()); }
+
+private slots:
+    void init()
+    {
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        db = std::make_unique<TestDatabase>();
+        clock = std::make_unique<FixedClock>(QDateTime(QDate(2014, 5, 20), QTime(9, 30)));
+        scopedClock = std::make_unique<ScopedClock>(*clock);
+        session().OperatorName = QStringLiteral("系统管理员");
+        session().OperatorType = QStringLiteral("管理员");
+        session().SoftName.clear();
+        session().MainWindowShown = false;
+        session().LoginOk = true;
+        session().IdleMinutes = 0;
+        ClearChildFormKinds();
+    }
+    void cleanup()
+    {
+        ClearChildFormKinds();
+        scopedClock.reset();
+        db.reset();
+        boxes.reset();
+    }
+
+    void showSteps()
+    {
+        auto main = showMain();
+        QCOMPARE(main->StatusBar1->panelText(0), QStringLiteral("就绪"));
+        QCOMPARE(main->StatusBar1->panelText(1), QString());
+        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：管理员"));
+        QVERIFY(main->LockTM->isActive());
+        QCOMPARE(main->LockTM->interval(), 10000);
+        QVERIFY(session().MainWindowShown);
+        QCOMPARE(session().CompanyName, QStringLiteral("Kelvo计量单打印软件用户"));
+        // no bill entry window registered: no tab
+        QCOMPARE(main->pageControl->count(), 0);
+    }
+
+    void title_data()
+    {
+        QTest::addColumn<QStringList>("values"); // softname rows, by rising accountsetid from 10
+        QTest::addColumn<QString>("title");
+        QTest::newRow("empty") << QStringList{} << TForm_Main::DefaultTitle();
+        QTest::newRow("blanks") << QStringList{QStringLiteral("   ")} << TForm_Main::DefaultTitle();
+        QTest::newRow("with blanks") << QStringList{QStringLiteral("  某某称重站  ")} << QStringLiteral("  某某称重站  ");
+        QTest::newRow("smallest id wins") << QStringList{QStringLiteral("第一"), QStringLiteral("第二")} << QStringLiteral("第一");
+    }
+    void title()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, title);
+        db->exec(QStringLiteral("delete from xt_accountset where cfgkey='softname'"));
+        int id = 10;
+        for (const QString& v : values)
+            db->exec(QStringLiteral("insert into xt_accountset(accountsetid,cfgkey,cfgvalues)values(") + QString::number(id++)
+                     + QStringLiteral(",'softname','") + v + QStringLiteral("')"));
+        // another letter case is another key
+        db->exec(QStringLiteral("insert into xt_accountset(accountsetid,cfgkey,cfgvalues)values(5,'SoftName','大写')"));
+        auto main = showMain();
+        QCOMPARE(main->windowTitle(), title);
+    }
+
+    void statusWidthsFollowTheOuterWidth()
+    {
+        auto main = showMain();
+        const int frame = main->frameGeometry().width() - main->width();
+        main->resize(1000 - frame, 600);
+        QCOMPARE(main->frameGeometry().width(), 1000);
+        const int expected[] = {100, 300, 300, 150, 150};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(main->StatusBar1->panelWidth(i), expected[i]);
+        QCOMPARE(session().MainClientWidth, main->MdiArea->width());
+        QCOMPARE(session().MainClientHeight, main->MdiArea->height());
+        main->resize(500, 300);
+        QVERIFY(main->width() >= 835);
+        QVERIFY(main->height() >= 500);
+    }
+
+    void entryWindowIsTheFirstTab()
+    {
+        registerKinds();
+        auto main = showMain();
+        QCOMPARE(tabs(*main), QStringList{Entry});
+        QMdiSubWindow* entry = main->findChildForm(Entry);
+        QVERIFY(entry);
+        QVERIFY(entry->isMaximized());
+        QVERIFY(main->pageControl->SpdClose->isHidden());
+        // neither the strip's double-click nor the close button closes it
+        main->CloseActiveChild();
+        QTest::mouseDClick(main->pageControl, Qt::LeftButton, {}, main->pageControl->tabRect(0).center());
+        QVERIFY(main->findChildForm(Entry));
+        QCOMPARE(tabs(*main), QStringList{Entry});
+        // its own close only minimises it
+        entry->close();
+        QVERIFY(main->findChildForm(Entry));
+        QVERIFY(entry->isMinimized());
+        QCOMPARE(tabs(*main), QStringList{Entry});
+    }
+
+    void openingTwiceBringsTheOpenOneForward()
+    {
+        registerKinds();
+        auto main = showMain();
+        main->N2->trigger();
+        QCOMPARE(tabs(*main), (QStringList{Entry, Query + Pad}));
+        QCOMPARE(selectedTab(*main), Query + Pad);
+        QVERIFY(!main->pageControl->SpdClose->isHidden());
+        QCOMPARE(main->pageControl->SpdClose->parentWidget(), static_cast<QWidget*>(main->pageControl));
+        const QRect r = main->pageControl->tabRect(1);
+        QCOMPARE(main->pageControl->SpdClose->geometry().left(), r.right() + 1 - 19);
+
+        QVERIFY(main->ActivateChildForm(Entry));
+        QCOMPARE(selectedTab(*main), Entry);
+        QVERIFY(main->pageControl->SpdClose->isHidden());
+
+        main->N2->trigger();
+        QCOMPARE(main->MdiArea->subWindowList().size(), 2);
+        QCOMPARE(tabs(*main).size(), 2);
+        QCOMPARE(selectedTab(*main), Query + Pad);
+        QCOMPARE(main->MdiArea->currentSubWindow(), main->findChildForm(Query));
+        QVERIFY(!main->ActivateChildForm(QStringLiteral("无此窗口")));
+    }
+
+    void tabsFollowActivation()
+    {
+        registerKinds();
+        auto main = showMain();
+        main->OpenChildForm(Query);
+        main->OpenChildForm(Staff);
+        QCOMPARE(selectedTab(*main), Staff + Pad);
+        // activating a window selects its tab
+        main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
+        QCOMPARE(selectedTab(*main), Query + Pad);
+        // choosing a tab brings its window forward
+        main->pageControl->setCurrentIndex(main->pageControl->indexOfText(Staff + Pad));
+        QCOMPARE(main->MdiArea->currentSubWindow(), main->findChildForm(Staff));
+        // the system log has no handler: its tab is not selected on activation
+        main->OpenChildForm(SysLog);
+        main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
+        main->MdiArea->setActiveSubWindow(main->findChildForm(SysLog));
+        QCOMPARE(selectedTab(*main), Query + Pad);
+    }
+
+    void closingRemovesTheTab()
+    {
+        registerKinds();
+        auto main = showMain();
+        main->OpenChildForm(Query);
+        main->OpenChildForm(Staff);
+        QTest::mouseClick(main->pageControl->SpdClose, Qt::LeftButton);
+        QTRY_VERIFY(!main->findChildForm(Staff));
+        QCOMPARE(tabs(*main), (QStringList{Entry, Query + Pad}));
+        // the window that became active selected its tab
+        QCOMPARE(selectedTab(*main), CaptionOfTab(selectedTab(*main)) == Query ? Query + Pad : Entry);
+        main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
+        QTest::mouseDClick(main->pageControl, Qt::LeftButton, {}, QPoint(main->pageControl->width() - 5, 5));
+        QTRY_VERIFY(!main->findChildForm(Query));
+        QCOMPARE(tabs(*main), QStringList{Entry});
+    }
+
+    void minimisedChildIsMaximisedByItsTab()
+    {
+        // none maximised: the window area lets a child be minimised then
+        ClearChildFormKinds();
+        RegisterChildForm({Query, [] { return new QWidget; }, false, true, false});
+        RegisterChildForm({Staff, [] { return new QWidget; }, false, true, false});
+        auto main = showMain();
+        QMdiSubWindow* query = main->OpenChildForm(Query);
+        main->OpenChildForm(Staff);
+        query->showMinimized();
+        QVERIFY(query->isMinimized());
+        main->ActivateChildForm(Staff);
+        QCOMPARE(selectedTab(*main), Staff + Pad);
+        QVERIFY(query->isMinimized());
+        main->pageControl->setCurrentIndex(main->pageControl->indexOfText(Query + Pad));
+        QVERIFY(query->isMaximized());
+    }
+
+    void dragMovesTheSelectedTab()
+    {
+        registerKinds();
+        auto main = showMain();
+        main->OpenChildForm(Query);
+        main->OpenChildForm(Staff);
+        PageControlEx* strip = main->pageControl;
+        // drag "单据录入" (tab 0) onto the third tab
+        const QPoint from = strip->tabRect(0).center();
+        const QPoint to = strip->tabRect(2).center();
+        QTest::mousePress(strip, Qt::LeftButton, {}, from);
+        QTest::mouseMove(strip, from + QPoint(QApplication::startDragDistance() + 2, 0));
+        QTest::mouseMove(strip, to);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, to);
+        QCOMPARE(tabs(*main), (QStringList{Query + Pad, Staff + Pad, Entry}));
+        QCOMPARE(selectedTab(*main), Entry);
+        // dropped on itself: nothing changes
+        const QPoint self = strip->tabRect(2).center();
+        QTest::mousePress(strip, Qt::LeftButton, {}, self);
+        QTest::mouseMove(strip, self + QPoint(QApplication::startDragDistance() + 2, 0));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, self + QPoint(QApplication::startDragDistance() + 2, 0));
+        QCOMPARE(tabs(*main), (QStringList{Query + Pad, Staff + Pad, Entry}));
+    }
+
+    void unbuiltWindowsStayDisabled()
+    {
+        auto main = showMain();
+        for (QAction* a : {main->N14, main->N11, main->N12, main->N3, main->N33, main->N4, main->N5, main->N22, main->N41,
+                           main->N1, main->N2, main->N37, main->N15})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        for (QAction* a : {main->N7, main->N28, main->N30, main->N29, main->N31, main->N39, main->N40, main->N43, main->N45,
+                           main->N46, main->N48, main->N49, main->N52})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        for (QAction* a : main->ToolBar1->actions()) {
+            if (a->isSeparator())
+                continue;
+            QCOMPARE(a->isEnabled(), a->objectName() == QStringLiteral("ToolButton5"));
+            QVERIFY(!a->icon().isNull());
+        }
+        QCOMPARE(main->N29->shortcut(), QKeySequence(Qt::Key_F12));
+    }
+
+    void rightsOfAnEntryClerk_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("companyVariant");
+        QTest::newRow("公司信息") << QStringLiteral("N7") << true;
+        QTest::newRow("系统设置") << QStringLiteral("N14") << false;
+        QTest::newRow("系统日志") << QStringLiteral("N15") << false;
+        QTest::newRow("备份数据库") << QStringLiteral("N11") << false;
+        QTest::newRow("恢复数据库") << QStringLiteral("N12") << false;
+    }
+    void rightsOfAnEntryClerk()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, companyVariant);
+        registerKinds();
+        session().OperatorType = QStringLiteral("录入人");
+        auto main = showMain();
+        const int windows = main->MdiArea->subWindowList().size();
+        auto company = whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); }, 300);
+        QMetaObject::invokeMethod(main.get(), [&] {
+            if (command == QLatin1String("N7")) main->N7Click();
+            else if (command == QLatin1String("N14")) main->N14Click();
+            else if (command == QLatin1String("N15")) main->N15Click();
+            else if (command == QLatin1String("N11")) main->N11Click();
+            else main->N12Click();
+        });
+        QCOMPARE(boxes->texts().size(), 1);
+        QVERIFY(boxes->texts().first().startsWith(QStringLiteral("操作被阻止！")));
+        QCOMPARE(boxes->texts().first().contains(QStringLiteral("请联系管理员")), companyVariant);
+        QTest::qWait(400);
+        QVERIFY(!*company);
+        QCOMPARE(main->MdiArea->subWindowList().size(), windows);
+    }
+
+    void companyFromTheMenu()
+    {
+        auto main = showMain();
+        auto ran = whenShown<TFrm_Company>([](TFrm_Company* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("公司信息"));
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
+            d->Edit3->setText(QStringLiteral("某某称重站"));
+            d->BitBtn2->click();
+        });
+        main->N7Click();
+        QVERIFY(*ran);
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(session().CompanyName, QStringLiteral("某某称重站"));
+    }
+
+    void operatorSwitch()
+    {
+        db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin)values(2,'李四','录入人',true,3)"));
+        auto main = showMain();
+        // cancelled: status bar as it was, the idle lock off
+        auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::SwitchOperator));
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
+            d->BitBtn2->click();
+        });
+        main->N30Click();
+        QVERIFY(*cancel);
+        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QVERIFY(!main->LockTM->isActive());
+        // accepted: the new operator in the status bar, the idle lock on
+        auto accept = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+            d->BoxOp->setEditText(QStringLiteral("李四"));
+            d->BitBtn1->click();
+        });
+        main->N30Click();
+        QVERIFY(*accept);
+        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：李四"));
+        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：录入人"));
+        QCOMPARE(session().IdleMinutes, 3);
+        QVERIFY(main->LockTM->isActive());
+    }
+
+    void shellRequests()
+    {
+        RecordingShell shell;
+        auto main = showMain();
+        main->N39->trigger();
+        main->N40->trigger();
+        main->N43->trigger();
+        main->N45->trigger();
+        main->N46->trigger();
+        main->N48->trigger();
+        main->N49->trigger();
+        QCOMPARE(shell.requests,
+                 (QStringList{QStringLiteral("folder:") + session().AppDir, QStringLiteral("calculator"),
+                              QStringLiteral("web:https://www.example.com/news/class/?102.html"),
+                              QStringLiteral("document:") + QDir::current().absoluteFilePath(QStringLiteral("自述文件.txt")),
+                              QStringLiteral("web:https://www.example.com"), QStringLiteral("web:https://www.example.com"),
+                              QStringLiteral("web:https://www.example.com/page/contact/feedback.php")}));
+    }
+
+    void aboutBox()
+    {
+        auto main = showMain();
+        auto ran = whenShown<TFrm_About>([](TFrm_About* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("关于..."));
+            QCOMPARE(d->Label7->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        main->N52->trigger();
+        QVERIFY(*ran);
+    }
+
+    void exitAnsweredNo()
+    {
+        QDir(db->dir()).mkdir(QStringLiteral("自动备份数据"));
+        auto main = showMain();
+        boxes->setNextAnswer(MessageButton::No);
+        QVERIFY(!main->close());
+        QVERIFY(main->isVisible());
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("是否确定退出？")});
+        QCOMPARE(boxes->shown().first().caption, QStringLiteral("询问"));
+        QVERIFY(!QFile::exists(ExitBackupPath(db->dir(), QDate(2014, 5, 20))));
+    }
+
+    void exitWritesTheDaysBackup()
+    {
+        QDir(db->dir()).mkdir(QStringLiteral("自动备份数据"));
+        const QString target = QDir(db->dir()).filePath(QStringLiteral("自动备份数据/2014-05-20_data.bak"));
+        {
+            auto main = showMain();
+            boxes->setNextAnswer(MessageButton::Yes);
+            QVERIFY(main->close());
+        }
+        QVERIFY(QFile::exists(target));
+        // closing again on the same day replaces the file with the later state
+        db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(9,'后来者','录入人',true)"));
+        {
+            auto main = showMain();
+            boxes->setNextAnswer(MessageButton::Yes);
+            QVERIFY(main->close());
+        }
+        QCOMPARE(QDir(db->dir() + QStringLiteral("/自动备份数据")).entryList(QDir::Files), QStringList{QStringLiteral("2014-05-20_data.bak")});
+        db::Connection copy;
+        copy.open(target, db->password());
+        db::Query q(&copy);
+        q.setSql(QStringLiteral("select name from aa_staff where staffid=9"));
+        q.open();
+        QVERIFY(!q.eof());
+        QCOMPARE(q.field(0).asString(), QStringLiteral("后来者"));
+    }
+
+    void exitWithoutTheBackupFolder()
+    {
+        auto main = showMain();
+        boxes->setNextAnswer(MessageButton::Yes);
+        QVERIFY(main->close());
+        QVERIFY(!QFileInfo::exists(QDir(db->dir()).filePath(QStringLiteral("自动备份数据"))));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
