@@ -1,0 +1,158 @@
+// The idle lock: the wrap-proof idle rule and the timer with a fake idle
+// source, the lock command and the lock dialog.
+#include "access/WindowDriver.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include "access/TForm_XT_UserLogin.h"
+#include "core/IdleSource.h"
+#include "core/Session.h"
+#include "core/SingleInstance.h"
+#include "shell/IdleLock.h"
+#include "shell/TForm_Main.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+class FakeIdleSource : public IdleSource {
+public:
+    quint32 tickCount() const override { return now; }
+    quint32 lastInputTick() const override { return last; }
+    quint32 now = 0;
+    quint32 last = 0;
+};
+} // namespace
+
+class TestIdleLock : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    FakeIdleSource idle;
+
+private slots:
+    void init()
+    {
+        boxes = std::make_unique<ScriptedMessageBoxes>();
+        db = std::make_unique<TestDatabase>();
+        setIdleSource(&idle);
+        setTerminateHandler([] {});
+        session().OperatorName = QStringLiteral("系统管理员");
+        session().OperatorType = QStringLiteral("管理员");
+        session().LoginOk = true;
+    }
+    void cleanup()
+    {
+        setIdleSource(nullptr);
+        setTerminateHandler({});
+        db.reset();
+        boxes.reset();
+    }
+
+    void rule_data()
+    {
+        QTest::addColumn<quint32>("now");
+        QTest::addColumn<quint32>("last");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("just under a minute") << 59999u << 0u << 1 << false;
+        QTest::newRow("one minute") << 60000u << 0u << 1 << true;
+        QTest::newRow("ten minutes, nine passed") << 540000u + 5000u << 5000u << 10 << false;
+        QTest::newRow("across the wrap") << 56000u << 0xFFFFF060u << 1 << true;   // 4000 + 56000 ms
+        QTest::newRow("across the wrap, short") << 1000u << 0xFFFFF060u << 1 << false; // 5000 ms
+        QTest::newRow("zero minutes never") << 0xFFFFFFFFu << 0u << 0 << false;
+        QTest::newRow("negative never") << 0xFFFFFFFFu << 0u << -5 << false;
+    }
+    void rule()
+    {
+        QFETCH(quint32, now);
+        QFETCH(quint32, last);
+        QFETCH(int, minutes);
+        QFETCH(bool, due);
+        QCOMPARE(IdleLockDue(now, last, minutes), due);
+    }
+
+    void timerLocksAfterTheIdleMinutes()
+    {
+        TForm_Main main;
+        main.show();
+        QVERIFY(main.LockTM->isActive());
+        session().IdleMinutes = 1;
+        idle.last = 0xFFFFFF00u;
+        idle.now = idle.last + 59000; // wraps; 59 s
+        bool locked = false;
+        main.LockTMTimer();
+        QVERIFY(main.LockTM->isActive());
+
+        idle.now = idle.last + 61000;
+        auto unlock = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+            locked = true;
+            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::Lock));
+            QCOMPARE(d->windowTitle(), QStringLiteral("离开锁定"));
+            QVERIFY(!main.LockTM->isActive());
+            d->MaskEdit1->setText(QStringLiteral("anything")); // no password set yet
+            d->BitBtn1->click();
+        });
+        main.LockTMTimer();
+        QVERIFY(locked);
+        QVERIFY(main.LockTM->isActive());
+    }
+
+    void zeroMinutesNeverLocks()
+    {
+        TForm_Main main;
+        main.show();
+        session().IdleMinutes = 0;
+        idle.now = 0x7FFFFFFF;
+        idle.last = 0;
+        bool locked = false;
+        auto watch = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) { locked = true; d->BitBtn1->click(); }, 300);
+        main.LockTMTimer();
+        QTest::qWait(350);
+        QVERIFY(!locked);
+        QVERIFY(main.LockTM->isActive());
+    }
+
+    void exitFromTheLockDialog()
+    {
+        int terminated = 0;
+        setTerminateHandler([&terminated] { ++terminated; });
+        TForm_Main main;
+        main.show();
+        boxes->setNextAnswer(MessageButton::Yes);
+        auto leave = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        main.N29->trigger(); // "离开锁定", F12
+        QVERIFY(*leave);
+        QCOMPARE(terminated, 1);
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("是否确定退出？")});
+        // the program ends: the timer is not started again and no exit question was asked
+        QVERIFY(!main.LockTM->isActive());
+    }
+
+    void wrongPasswordKeepsTheLock()
+    {
+        db->exec(QStringLiteral("update aa_staff set loginpwd='$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$cmVhbGx5bm90aGFzaGVkcmVhbGx5bm90aGFzaGVk'"));
+        TForm_Main main;
+        main.show();
+        int tries = 0;
+        auto first = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+            ++tries;
+            d->MaskEdit1->setText(QStringLiteral("wrong"));
+            d->BitBtn1->click();
+            QVERIFY(d->isVisible());
+            boxes->setNextAnswer(MessageButton::Yes);
+            d->BitBtn2->click(); // leave the program instead
+        });
+        main.N29Click();
+        QCOMPARE(tries, 1);
+        QCOMPARE(boxes->texts().first(), QStringLiteral("姓名或密码有误，请重新输入！"));
+    }
+};
+
+QTEST_MAIN(TestIdleLock)
+#include "test_idle_lock.moc"

@@ -1,0 +1,148 @@
+// The start-up sequence: instance lock, database, login, company prompt,
+// main window.
+#include "access/WindowDriver.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
+
+#include "access/TForm_XT_UserLogin.h"
+#include "basedata/TFrm_Company.h"
+#include "core/Session.h"
+#include "core/SingleInstance.h"
+#include "core/TForm_XT_MyHint.h"
+#include "core/TForm_XT_ShareControl.h"
+#include "shell/AppStartup.h"
+#include "shell/TForm_Main.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedMessageBoxes> boxes;
+    QTemporaryDir locks;
+
+    StartupOutcome start(const QString& appDir) { return RunStartupSequence({appDir, locks.path()}); }
+
+private slots:
+    void init() { boxes = std::make_unique<ScriptedMessageBoxes>(); }
+    void cleanup()
+    {
+        DestroySharedForms();
+        setProgramInstanceLock(nullptr);
+        boxes.reset();
+    }
+
+    void missingDatabase()
+    {
+        QTemporaryDir empty;
+        bool loginShown = false;
+        auto login = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) { loginShown = true; d->BitBtn2->click(); }, 500);
+        StartupOutcome outcome = start(empty.path());
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY(!outcome.mainWindow);
+        QCOMPARE(boxes->shown().size(), 1);
+        QCOMPARE(boxes->shown().first().icon, MessageIcon::Critical);
+        QVERIFY(boxes->shown().first().text.contains(QStringLiteral("找不到数据库文件")));
+        QTest::qWait(600);
+        QVERIFY(!loginShown);
+    }
+
+    void secondStartEndsSilently()
+    {
+        TestDatabase db;
+        SingleInstanceLock running(ApplicationTitle(), locks.path());
+        QVERIFY(running.tryAcquire());
+        StartupOutcome outcome = start(db.dir());
+        QVERIFY(outcome.secondInstance);
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY(!outcome.mainWindow);
+        QVERIFY(boxes->shown().isEmpty());
+        // a restart releases the lock first: the new instance is let in
+        running.release();
+        auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        StartupOutcome next = start(db.dir());
+        QVERIFY(!next.secondInstance);
+        QVERIFY(*cancel);
+    }
+
+    void cancelledLoginEndsTheProgram()
+    {
+        TestDatabase db;
+        auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::StartUp));
+            QVERIFY(!d->parentWidget());
+            d->BitBtn2->click();
+        });
+        auto company = whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); }, 1000);
+        StartupOutcome outcome = start(db.dir());
+        QVERIFY(*cancel);
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY(!outcome.mainWindow);
+        QVERIFY(!session().LoginOk);
+        QTest::qWait(1100);
+        QVERIFY(!*company);
+    }
+
+    void administratorIsAskedForTheCompany()
+    {
+        TestDatabase db;
+        auto login = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+            d->BoxOp->setEditText(QStringLiteral("系统管理员"));
+            d->BitBtn1->click();
+        });
+        auto company = whenShown<TFrm_Company>([](TFrm_Company* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
+            QCOMPARE(d->BitBtn1->text(), QStringLiteral("下次再说(&C)"));
+            QVERIFY(!d->parentWidget());
+            d->BitBtn1->click();
+        });
+        StartupOutcome outcome = start(db.dir());
+        QVERIFY(*login);
+        QVERIFY(*company);
+        QVERIFY(outcome.mainWindow);
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY(Form_XT_ShareControl);
+        QVERIFY(Form_XT_MyHint);
+        QCOMPARE(session().BuildNumber, 2014052001);
+        QCOMPARE(session().OperatorName, QStringLiteral("系统管理员"));
+        // "下次再说" leaves the placeholder, so the prompt comes again next time
+        QCOMPARE(db.scalar(QStringLiteral("select username from xt_userinfo")), QStringLiteral("Kelvo计量单打印软件用户"));
+    }
+
+    void noPrompt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("entry clerk") << QStringLiteral("李四")
+                                     << QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(2,'李四','录入人',true)");
+        QTest::newRow("empty company table") << QStringLiteral("系统管理员") << QStringLiteral("delete from xt_userinfo");
+        QTest::newRow("real company name") << QStringLiteral("系统管理员") << QStringLiteral("update xt_userinfo set username='某某称重站'");
+    }
+    void noPrompt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sql);
+        TestDatabase db;
+        db.exec(sql);
+        auto login = whenShown<TForm_XT_UserLogin>([name](TForm_XT_UserLogin* d) {
+            d->BoxOp->setEditText(name);
+            d->BitBtn1->click();
+        });
+        bool prompted = false;
+        auto company = whenShown<TFrm_Company>([&prompted](TFrm_Company* d) { prompted = true; d->reject(); }, 3000);
+        StartupOutcome outcome = start(db.dir());
+        QVERIFY(*login);
+        QVERIFY(outcome.mainWindow);
+        QTest::qWait(50);
+        QVERIFY(!prompted);
+        outcome.mainWindow.reset();
+        QTest::qWait(3100); // let the watcher give up before the next case
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
