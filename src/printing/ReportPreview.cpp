@@ -98,11 +98,9 @@ void TForm_PR_ReportPreview::paintPages(QPrinter* printer)
 {
     QPainter painter(printer);
     for (size_t i = 0; i < prepared_.pages.size(); ++i) {
-        if (i > 0) {
-            if (!paperChosen_)
-                printer->setPageLayout(report::pageLayoutOf(prepared_.pages[i]));
-            printer->newPage();
-        }
+        if (i > 0)
+            printer->newPage(); // a printer keeps one paper for the whole job
+
         report::paintPage(painter, prepared_.pages[i], highlight_);
     }
 }

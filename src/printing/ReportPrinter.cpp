@@ -69,12 +69,9 @@ bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool 
     if (!painter.begin(&printer))
         return false;
     for (size_t i = 0; i < prepared.pages.size(); ++i) {
-        if (i > 0) {
-            if (!keepPrinterPaper)
-                printer.setPageLayout(report::pageLayoutOf(prepared.pages[i]));
-            if (!printer.newPage())
-                return false;
-        }
+        // a printer keeps the first page's paper for the whole job
+        if (i > 0 && !printer.newPage())
+            return false;
         report::paintPage(painter, prepared.pages[i]);
     }
     return painter.end();

@@ -32,6 +32,6 @@ void setReportPrinter(ReportPrinter* printer);
 bool HasPrinter();
 // The message when it has none.
 QString NoPrinterMessage();
-// Prints every page on an already set-up printer; each page keeps its paper
-// unless keepPrinterPaper (the user chose paper in the page setup).
+// Prints every page on an already set-up printer, on the paper of the first
+// page unless keepPrinterPaper (the user chose paper in the page setup).
 bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper = false);

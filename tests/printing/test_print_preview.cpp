@@ -1,0 +1,61 @@
+#include "printing/ReportPreview.h"
+#include "report/ReportTemplate.h"
+
+#include <QtTest>
+
+using namespace report;
+
+namespace {
+
+// A three-page report with "车3" on the third page only.
+PreparedReport threePages()
+{
+    Template tpl;
+    const QByteArray data = R"(<TfrxReport><TfrxReportPage PaperWidth="100" PaperHeight="60">
+<TfrxMasterData Name="M" Height="150" RowCount="3"><TfrxMemoView Name="Car" Width="100" Height="20" Text="车[Line#]"/></TfrxMasterData>
+</TfrxReportPage></TfrxReport>)";
+    if (!readTemplate(data, tpl, QStringLiteral("t.fr3")).ok)
+        qFatal("fixture");
+    return prepareReport(tpl, {}, QDateTime::currentDateTime());
+}
+
+} // namespace
+
+class TestPrintPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensModalAtFullSize()
+    {
+        TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
+        QVERIFY(window.isModal());
+        QCOMPARE(window.pageCount(), 3);
+        QCOMPARE(window.currentPage(), 1);
+        QCOMPARE(window.zoomFactor(), 1.0);
+    }
+
+    void findGoesToThePageWithTheText()
+    {
+        TForm_PR_ReportPreview window(threePages(), QString());
+        QVERIFY(window.findText(QStringLiteral("车3")));
+        QCOMPARE(window.currentPage(), 3);
+        QVERIFY(window.findText(QStringLiteral("车")));
+        QCOMPARE(window.currentPage(), 3); // the next match from here: the same page, as no other is after it
+        QVERIFY(window.findText(QStringLiteral("车")));
+        QCOMPARE(window.currentPage(), 1); // round to the start
+        QVERIFY(!window.findText(QStringLiteral("船")));
+        QCOMPARE(window.currentPage(), 1);
+    }
+
+    void navigationStaysOnThePages()
+    {
+        TForm_PR_ReportPreview window(threePages(), QString());
+        window.setCurrentPage(9);
+        QCOMPARE(window.currentPage(), 3);
+        window.setCurrentPage(0);
+        QCOMPARE(window.currentPage(), 1);
+    }
+};
+
+QTEST_MAIN(TestPrintPreview)
+#include "test_print_preview.moc"
