@@ -87,8 +87,9 @@ private slots:
         db.exec("insert into xt_userinfo(username)values('甲')");
         db.exec("insert into xt_userinfo(username)values('乙')");
         QCOMPARE(db.scalar("select username from xt_userinfo order by userinfoid desc"), QStringLiteral("乙"));
+        const int lastStyle = db.scalar("select max(RecID) from pr_printcfg").toInt();
         db.exec("insert into pr_printcfg(stylename)values('新样式')");
-        QCOMPARE(db.scalar("select max(RecID) from pr_printcfg"), QStringLiteral("2"));
+        QCOMPARE(db.scalar("select RecID from pr_printcfg where stylename='新样式'").toInt(), lastStyle + 1);
         // a bill inserted without a print count reads 0; printing once gives 1
         db.exec("insert into ss_sale(saleid,carno)values(1,'A')");
         QCOMPARE(db.scalar("select printqty from ss_sale where saleid=1"), QStringLiteral("0"));

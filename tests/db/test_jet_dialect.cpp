@@ -99,7 +99,8 @@ private slots:
             << "select Left(s.billcode,2) from ss_sale s left join aa_unit u on u.name=s.unitname where s.saleid=1"
             << "JL";
         QTest::newRow("default style first")
-            << "select stylename from pr_printcfg order by defaultstyle asc,RecID asc" << "计量单,丙样式,乙样式";
+            << "select stylename from pr_printcfg order by defaultstyle asc,RecID asc"
+            << "计量单,丙样式,计量单241连续纸,乙样式";
         QTest::newRow("top 1") << "select top 1 loginflag from aa_staff" << "-1";
         QTest::newRow("top with order") << "select top 2 saleid from ss_sale order by saleid desc" << "3,2";
         QTest::newRow("top in a sub-select")
@@ -146,7 +147,7 @@ private slots:
 
     void booleansAreStoredAsJetDoes()
     {
-        QCOMPARE(rowsOf("select defaultstyle from pr_printcfg order by RecID asc"), QStringLiteral("-1,0,-1"));
+        QCOMPARE(rowsOf("select defaultstyle from pr_printcfg order by RecID asc"), QStringLiteral("-1,0,0,-1"));
     }
 
     void rejected_data()
