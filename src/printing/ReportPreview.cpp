@@ -1,10 +1,10 @@
 #include "printing/ReportPreview.h"
 
+#include "core/FileDialogs.h"
 #include "core/MessageBoxes.h"
 #include "printing/ReportPrinter.h"
 #include "report/ReportPainter.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -166,10 +166,11 @@ void TForm_PR_ReportPreview::pageSetup()
 
 void TForm_PR_ReportPreview::exportPdfClick()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), title_ + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF 文件 (*.pdf)"));
-    if (name.isEmpty())
+    const auto choice = fileDialogs().saveFile(
+        this, {QStringLiteral("导出PDF"), title_ + QStringLiteral(".pdf"), {QStringLiteral("PDF 文件 (*.pdf)")}});
+    if (!choice)
         return;
+    const QString name = choice->fileName;
     QString error;
     if (report::exportPdf(prepared_, name, &error))
         InfoBox(QStringLiteral("导出成功！"));
@@ -179,10 +180,11 @@ void TForm_PR_ReportPreview::exportPdfClick()
 
 void TForm_PR_ReportPreview::exportJpegClick()
 {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("导出JPEG"), title_ + QStringLiteral(".jpg"),
-                                                      QStringLiteral("JPEG 图片 (*.jpg)"));
-    if (name.isEmpty())
+    const auto choice = fileDialogs().saveFile(
+        this, {QStringLiteral("导出JPEG"), title_ + QStringLiteral(".jpg"), {QStringLiteral("JPEG 图片 (*.jpg)")}});
+    if (!choice)
         return;
+    const QString name = choice->fileName;
     QString error;
     const QStringList written = report::exportJpeg(prepared_, name, 200, &error);
     if (error.isEmpty())

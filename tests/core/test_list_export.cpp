@@ -1,6 +1,7 @@
 #include "core/FileDialogs.h"
 #include "core/ListExport.h"
 
+#include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QDir>
@@ -19,27 +20,6 @@ namespace {
 
 // Save dialogs for tests: each call takes the next scripted answer
 // (nullopt: cancelled) and records what was asked.
-class ScriptedFileDialogs : public FileDialogs {
-public:
-    ScriptedFileDialogs() { setFileDialogs(this); }
-    ~ScriptedFileDialogs() override { setFileDialogs(nullptr); }
-
-    void setNextChoice(std::optional<FileChoice> choice) { choices.append(choice); }
-
-    std::optional<FileChoice> saveFile(QWidget*, const FileRequest& request) override { return next(request); }
-    std::optional<FileChoice> openFile(QWidget*, const FileRequest& request) override { return next(request); }
-
-    QList<std::optional<FileChoice>> choices;
-    QList<FileRequest> requests;
-
-private:
-    std::optional<FileChoice> next(const FileRequest& request)
-    {
-        requests.append(request);
-        return choices.isEmpty() ? std::nullopt : choices.takeFirst();
-    }
-};
-
 const QString Xlsx = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString Csv = QStringLiteral("CSV 文件 (*.csv)");
 

@@ -1,5 +1,11 @@
 #include "printing/ReportPreview.h"
 #include "report/ReportTemplate.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QToolBar>
 
 #include <QtTest>
 
@@ -24,7 +30,40 @@ PreparedReport threePages()
 class TestPrintPreview : public QObject {
     Q_OBJECT
 
+    static QAction* toolAction(TForm_PR_ReportPreview& window, const QString& text)
+    {
+        for (QAction* action : window.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
 private slots:
+    void exportsToPdfWhereTheUserChose()
+    {
+        QTemporaryDir dir;
+        ScriptedFileDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
+        QAction* exportPdf = toolAction(window, QStringLiteral("导出PDF"));
+        QVERIFY(exportPdf);
+
+        exportPdf->trigger(); // cancelled: nothing written, nothing said
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests.first().fileName, QStringLiteral("20140520-0001.pdf"));
+        QVERIFY(boxes.shown().isEmpty());
+
+        const QString file = dir.filePath(QStringLiteral("bill.pdf"));
+        dialogs.setNextChoice(FileChoice{file, QStringLiteral("PDF 文件 (*.pdf)")});
+        exportPdf->trigger();
+        QFile pdf(file);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("导出成功！")});
+    }
+
     void opensModalAtFullSize()
     {
         TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
