@@ -1,4 +1,9 @@
 // kelvo: the weighing-bill program.
+#include "bills/BillWindows.h"
 #include "shell/AppStartup.h"
 
-int main(int argc, char* argv[]) { return KelvoMain(argc, argv); }
+int main(int argc, char* argv[])
+{
+    RegisterBillWindows();
+    return KelvoMain(argc, argv);
+}
