@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -236,4 +237,40 @@ void BillForm::chainEnter(std::function<QWidget*()> endOfChain)
     onEnter(DateTimePicker1, moveTo(DateTimePicker2));
     onEnter(DateTimePicker2, moveTo(BoxCZY));
     onEnter(BoxCZY, toEnd);
+}
+
+BillWindowFrame BuildBillWindow(QWidget* window)
+{
+    // Width and height of the form as designed.
+    constexpr int ContentWidth = 912;
+    constexpr int ContentHeight = 466;
+    BillWindowFrame frame;
+    frame.content = new QWidget(window);
+    frame.content->setFixedWidth(ContentWidth);
+    auto* column = new QVBoxLayout(frame.content);
+    column->setContentsMargins(0, 0, 0, 0);
+    frame.form = new BillForm(frame.content);
+    column->addWidget(frame.form, 1);
+    frame.bottomBar = new QHBoxLayout;
+    frame.bottomBar->setContentsMargins(8, 4, 8, 8);
+    column->addLayout(frame.bottomBar);
+
+    // Two empty sides share what is left, so the form stays centred.
+    auto* sides = new QHBoxLayout(window);
+    sides->setContentsMargins(0, 0, 0, 0);
+    sides->addStretch(1);
+    sides->addWidget(frame.content);
+    sides->addStretch(1);
+    window->setMinimumSize(ContentWidth, ContentHeight);
+    return frame;
+}
+
+QPushButton* AddBarButton(const BillWindowFrame& frame, const QString& caption, const char* objectName)
+{
+    auto* button = new QPushButton(caption, frame.content);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setMinimumWidth(96);
+    button->setAutoDefault(true);
+    frame.bottomBar->addWidget(button);
+    return button;
 }

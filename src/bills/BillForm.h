@@ -7,6 +7,8 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
+class QPushButton;
 class QDateEdit;
 class QLineEdit;
 class QTimeEdit;
@@ -42,3 +44,16 @@ public:
 private:
     QHash<QString, QLineEdit*> edits_;
 };
+
+// The frame both bill windows share: the form and, below it, a bar for the
+// window's buttons, in a column of the form's design width that two empty
+// sides keep centred.
+struct BillWindowFrame {
+    BillForm* form = nullptr;
+    QWidget* content = nullptr; // the column
+    QHBoxLayout* bottomBar = nullptr;
+};
+BillWindowFrame BuildBillWindow(QWidget* window);
+
+// A button of the bottom bar; Enter on it, focused, presses it.
+QPushButton* AddBarButton(const BillWindowFrame& frame, const QString& caption, const char* objectName);

@@ -9,11 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
-
-namespace {
-constexpr int ContentWidth = 912;
-}
 
 TForm_SS_Edit1::TForm_SS_Edit1(QWidget* parent) : QDialog(parent)
 {
@@ -25,33 +20,12 @@ TForm_SS_Edit1::TForm_SS_Edit1(QWidget* parent) : QDialog(parent)
     if (ShareDM1)
         MasterQuery1.setConnection(&ShareDM1->ShareConn);
 
-    auto* content = new QWidget(this);
-    content->setFixedWidth(ContentWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    Form = new BillForm(content);
-    column->addWidget(Form, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(8, 4, 8, 8);
-    bottom->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("保存修改(&S)"), content);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), content);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton* button : {BitBtn1, BitBtn2}) {
-        button->setMinimumWidth(96);
-        button->setAutoDefault(true);
-        bottom->addWidget(button);
-    }
-    column->addLayout(bottom);
-
-    auto* sides = new QHBoxLayout(this);
-    sides->setContentsMargins(0, 0, 0, 0);
-    sides->addStretch(1);
-    sides->addWidget(content);
-    sides->addStretch(1);
-    setMinimumSize(ContentWidth, 466);
-    resize(ContentWidth, 466);
+    const BillWindowFrame frame = BuildBillWindow(this);
+    Form = frame.form;
+    frame.bottomBar->addStretch(1);
+    BitBtn1 = AddBarButton(frame, QStringLiteral("保存修改(&S)"), "BitBtn1");
+    BitBtn2 = AddBarButton(frame, QStringLiteral("取消(&C)"), "BitBtn2");
+    resize(minimumSize());
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_SS_Edit1::SaveChanges);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects too

@@ -21,12 +21,6 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-namespace {
-// Width of the form as designed; the window keeps it centred.
-constexpr int ContentWidth = 912;
-} // namespace
 
 QString TForm_SS_Sale::Caption() { return QStringLiteral("单据录入"); }
 
@@ -38,15 +32,10 @@ TForm_SS_Sale::TForm_SS_Sale(QWidget* parent) : QWidget(parent)
     base.setPixelSize(12);
     setFont(base);
 
-    auto* content = new QWidget(this);
-    content->setFixedWidth(ContentWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    Form = new BillForm(content);
-    column->addWidget(Form, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(8, 4, 8, 8);
+    const BillWindowFrame frame = BuildBillWindow(this);
+    Form = frame.form;
+    QWidget* content = frame.content;
+    QHBoxLayout* bottom = frame.bottomBar;
     bottom->addWidget(new QLabel(QStringLiteral("打印样式："), content));
     BoxPrintStyle = new QComboBox(content);
     BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
@@ -65,26 +54,9 @@ TForm_SS_Sale::TForm_SS_Sale(QWidget* parent) : QWidget(parent)
     CheckBox1->setToolTip(QStringLiteral("请在工具->我的设置中默认设置"));
     bottom->addWidget(CheckBox1);
     bottom->addStretch(1);
-    BitBtn4 = new QPushButton(QStringLiteral("新单(&N)"), content);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn1 = new QPushButton(QStringLiteral("保存新增(&S)"), content);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("打印预览(&O)"), content);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton* button : {BitBtn4, BitBtn1, BitBtn2}) {
-        button->setMinimumWidth(96);
-        button->setAutoDefault(true); // Enter on a focused button presses it
-        bottom->addWidget(button);
-    }
-    column->addLayout(bottom);
-
-    // Two empty sides share what is left, so the form stays centred.
-    auto* sides = new QHBoxLayout(this);
-    sides->setContentsMargins(0, 0, 0, 0);
-    sides->addStretch(1);
-    sides->addWidget(content);
-    sides->addStretch(1);
-    setMinimumSize(ContentWidth, 466);
+    BitBtn4 = AddBarButton(frame, QStringLiteral("新单(&N)"), "BitBtn4");
+    BitBtn1 = AddBarButton(frame, QStringLiteral("保存新增(&S)"), "BitBtn1");
+    BitBtn2 = AddBarButton(frame, QStringLiteral("打印预览(&O)"), "BitBtn2");
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
