@@ -31,12 +31,13 @@ private:
         return widget;
     }
     QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
-    void open(int saleId)
+    void open(int saleId, bool billExists = true)
     {
         dialog_ = std::make_unique<TForm_SS_Edit1>();
         dialog_->EditSaleId = saleId;
         dialog_->show();
-        QTest::qWaitForWindowExposed(dialog_.get()); // a missing bill closes it at once
+        if (billExists) // a missing bill closes it at once
+            QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
     }
     void save() { child<QPushButton>("BitBtn1")->click(); }
     // Every column of the bill, nulls shown as <null>.
@@ -194,7 +195,7 @@ private slots:
 
     void missingBillClosesWithoutSaving()
     {
-        open(99);
+        open(99, false);
         QCOMPARE(boxes_->texts(), QStringList{"单据不存在或已被删除！"});
         QTRY_VERIFY(!dialog_->isVisible());
         QCOMPARE(dialog_->result(), int(QDialog::Rejected));

@@ -62,7 +62,8 @@ class TestMainWindow : public QObject {
         main->resize(1000, 700);
         main->show();
         QApplication::setActiveWindow(main.get());
-        QTest::qWaitForWindowActive(main.get());
+        if (!QTest::qWaitForWindowActive(main.get()))
+            qWarning("the main window did not become active");
         return main;
     }
     QStringList tabs(TForm_Main& main)
