@@ -22,4 +22,8 @@ void LoadCompanyInfo()
     s.CompanyZip = found ? q.fieldByName(QStringLiteral("zip")).asString() : QString();
     s.CompanyPhone = found ? q.fieldByName(QStringLiteral("phone")).asString() : QString();
     s.CompanyFax = found ? q.fieldByName(QStringLiteral("fax")).asString() : QString();
+    // Only the first row is read: a cursor left standing on it would keep the
+    // connection on this view of the file and turn the next write away once
+    // another station has written.
+    q.close();
 }

@@ -81,6 +81,25 @@ private slots:
         QCOMPARE(session().CompanyName, QString());
     }
 
+    void companyInfoLeavesNoCursorOpen()
+    {
+        // With several company rows, reading the newest one must not keep
+        // this station on an old view of the file: another station's
+        // change must not turn this station's next write away.
+        TestDatabase db;
+        db.exec("insert into xt_userinfo(username)values('甲')");
+        db.exec("insert into xt_userinfo(username)values('乙')");
+        LoadCompanyInfo();
+        QCOMPARE(session().CompanyName, QStringLiteral("乙"));
+
+        db::Connection other;
+        other.open(db.file(), db.password());
+        other.execute("insert into aa_unit(unitid,name)values(1,'别的站点')");
+
+        QVERIFY(UpdateWhere("aa_unit", "namecode='BDZD'", "unitid=1"));
+        QCOMPARE(db.scalar("select namecode from aa_unit where unitid=1"), QStringLiteral("BDZD"));
+    }
+
     void countersAndDefaults()
     {
         TestDatabase db;
