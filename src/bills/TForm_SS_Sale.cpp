@@ -132,7 +132,8 @@ void TForm_SS_Sale::CopyBill()
     NewBill();
     std::optional<BillValues> source;
     try {
-        source = LoadBill(ShareDM1->ShareQuery1, session().CopyBillId);
+        if (ShareDM1)
+            source = LoadBill(ShareDM1->ShareQuery1, session().CopyBillId);
     } catch (const std::exception&) {
     }
     if (!source) {

@@ -5,6 +5,8 @@
 
 void UpgradeSchema()
 {
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
     db::Query& probe = ShareDM1->ShareQuery1;
     try {
         probe.close();

@@ -1,6 +1,7 @@
 #include "core/Session.h"
 
 #include "core/ShareDM.h"
+#include "db/DbError.h"
 
 SessionState& session()
 {
@@ -10,6 +11,8 @@ SessionState& session()
 
 void LoadCompanyInfo()
 {
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
     db::Query& q = ShareDM1->ShareQuery1;
     q.close();
     q.sql().clear();

@@ -215,6 +215,15 @@ private slots:
         QCOMPARE(edit("Edit2")->text(), QStringLiteral("201405200001"));
     }
 
+    void copyWithoutADatabaseSaysSo()
+    {
+        session().CopyBillId = 1;
+        db_.reset(); // the data module is gone
+        child<QMenu>("PopupMenu1")->actions().first()->trigger();
+        QCOMPARE(boxes_->texts(), QStringList{"单据不存在或已被删除！"});
+        QCOMPARE(edit("Edit1")->text(), QString());
+    }
+
     void reloadKeepsTypedText()
     {
         edit("Edit1")->setText("typed");

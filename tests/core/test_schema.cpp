@@ -100,6 +100,13 @@ private slots:
         QCOMPARE(db.scalar("select namecode from aa_unit where unitid=1"), QStringLiteral("BDZD"));
     }
 
+    void withoutADataModuleTheRoutinesFailCleanly()
+    {
+        ReleaseDatabase();
+        QVERIFY_THROWS_EXCEPTION(db::DbError, LoadCompanyInfo());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, UpgradeSchema());
+    }
+
     void countersAndDefaults()
     {
         TestDatabase db;
