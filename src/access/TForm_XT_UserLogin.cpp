@@ -89,7 +89,22 @@ TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
     OnEnter(BoxOp, [this] { MaskEdit1->setFocus(Qt::TabFocusReason); });
     OnEnter(MaskEdit1, [this] { BitBtn1Click(); });
     // A typed password or another name replaces the remembered login.
-    connect(MaskEdit1, &QLineEdit::textEdited, this, [this] { usingRemembered_ = false; });
+    connect(MaskEdit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!usingRemembered_)
+            return;
+        usingRemembered_ = false;
+        rememberedSecret_.clear();
+        // The placeholder is no password: only what was typed into it stays.
+        const QString placeholder = RememberedPlaceholder();
+        qsizetype head = 0;
+        while (head < placeholder.size() && head < text.size() && text[head] == placeholder[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < placeholder.size() - head && tail < text.size() - head
+               && text[text.size() - 1 - tail] == placeholder[placeholder.size() - 1 - tail])
+            ++tail;
+        MaskEdit1->setText(text.mid(head, text.size() - head - tail));
+    });
     connect(BoxOp, &QComboBox::editTextChanged, this, [this] {
         if (usingRemembered_)
             forgetPlaceholder();

@@ -256,6 +256,53 @@ private slots:
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
     }
 
+    // The placeholder stands for the remembered login and is no password:
+    // whatever is typed into it is the password, wherever the cursor was.
+    void typingIntoThePlaceholderTypesThePassword_data()
+    {
+        QTest::addColumn<bool>("cursorAtStart");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("after it") << false << QStringLiteral("s3cret") << true;
+        QTest::newRow("before it") << true << QStringLiteral("s3cret") << true;
+        QTest::newRow("other password") << false << QStringLiteral("wrong") << false;
+    }
+    void typingIntoThePlaceholderTypesThePassword()
+    {
+        QFETCH(bool, cursorAtStart);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
+        session().LoginOk = false;
+        TForm_XT_UserLogin again;
+        again.show();
+        QVERIFY(again.usesRememberedLogin());
+        again.MaskEdit1->setFocus();
+        if (cursorAtStart)
+            again.MaskEdit1->home(false);
+        else
+            again.MaskEdit1->end(false);
+        QTest::keyClicks(again.MaskEdit1, typed);
+        QVERIFY(!again.usesRememberedLogin());
+        QCOMPARE(again.MaskEdit1->text(), typed);
+        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QCOMPARE(session().LoginOk, accepted);
+    }
+
+    void erasingThePlaceholderEmptiesTheBox()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
+        TForm_XT_UserLogin again;
+        again.show();
+        again.MaskEdit1->setFocus();
+        again.MaskEdit1->end(false);
+        QTest::keyClick(again.MaskEdit1, Qt::Key_Backspace);
+        QVERIFY(!again.usesRememberedLogin());
+        QCOMPARE(again.MaskEdit1->text(), QString());
+    }
+
     void labelTogglesRemember()
     {
         TForm_XT_UserLogin dialog;
