@@ -229,7 +229,9 @@ private slots:
         QTRY_VERIFY(!main->findChildForm(Staff));
         QCOMPARE(tabs(*main), (QStringList{Entry, Query + Pad}));
         // the window that became active selected its tab
-        QCOMPARE(selectedTab(*main), CaptionOfTab(selectedTab(*main)) == Query ? Query + Pad : Entry);
+        QMdiSubWindow* active = main->MdiArea->currentSubWindow();
+        QVERIFY(active);
+        QCOMPARE(selectedTab(*main), TabTextOf(active->windowTitle()));
         main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
         QTest::mouseDClick(main->pageControl, Qt::LeftButton, {}, QPoint(main->pageControl->width() - 5, 5));
         QTRY_VERIFY(!main->findChildForm(Query));
