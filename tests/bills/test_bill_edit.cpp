@@ -151,6 +151,17 @@ private slots:
         QCOMPARE(db_->count("xt_log"), 2);
     }
 
+    void billWithoutDateOrTimeKeepsThemEmpty()
+    {
+        // A bill stored without date and time: an unchanged save must not
+        // invent them.
+        db_->exec("insert into ss_sale(saleid,carno,billcode)values(6,'X','B-6')");
+        open(6);
+        save();
+        QVERIFY(dialog_->EditSaved);
+        QCOMPARE(db_->count("ss_sale", "saleid=6 and billdate is null and billtime is null"), 1);
+    }
+
     void carNumberRequired()
     {
         open(5);
