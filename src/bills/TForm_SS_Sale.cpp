@@ -6,6 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
+#include "db/DbError.h"
 #include "printing/BillNumbering.h"
 #include "printing/PrintBill.h"
 
@@ -121,8 +122,9 @@ void TForm_SS_Sale::NewBill()
     CheckBox1->setChecked(session().DefaultPrintFlag);
     try {
         Form->Edit2()->setText(NewBillCode(2));
-    } catch (const std::exception&) {
-        // no number now: saving generates one (or reports why it cannot)
+    } catch (const db::DbError& e) {
+        // The bill can still be typed; the operator learns why it has no number.
+        InfoBox(QStringLiteral("无法生成磅单编号：") + e.message());
     }
     Form->focusFirstField();
 }

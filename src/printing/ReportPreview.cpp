@@ -187,7 +187,9 @@ void TForm_PR_ReportPreview::exportJpegClick()
     const QString name = choice->fileName;
     QString error;
     const QStringList written = report::exportJpeg(prepared_, name, 200, &error);
-    if (error.isEmpty())
+    if (error.isEmpty() && written.isEmpty())
+        InfoBox(QStringLiteral("没有可导出的页面。"));
+    else if (error.isEmpty())
         InfoBox(QStringLiteral("导出成功！共 %1 个图片文件。").arg(written.size()));
     else
         InfoBox(error);

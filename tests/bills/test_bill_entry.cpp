@@ -94,6 +94,16 @@ private slots:
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
     }
 
+    void numberingFailureIsShown()
+    {
+        db_->exec("delete from xt_billconfig where billconfigid=2");
+        child<QPushButton>("BitBtn4")->click();
+        QCOMPARE(boxes_->texts().size(), 1);
+        QVERIFY(boxes_->texts().first().startsWith(QStringLiteral("无法生成磅单编号：")));
+        QCOMPARE(edit("Edit2")->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), edit("Edit1"));
+    }
+
     void carNumberIsRequired()
     {
         save();
@@ -220,7 +230,10 @@ private slots:
         session().CopyBillId = 1;
         db_.reset(); // the data module is gone
         child<QMenu>("PopupMenu1")->actions().first()->trigger();
-        QCOMPARE(boxes_->texts(), QStringList{"单据不存在或已被删除！"});
+        // the new bill gets no number, and there is no bill to copy
+        QCOMPARE(boxes_->texts().size(), 2);
+        QVERIFY(boxes_->texts().first().startsWith(QStringLiteral("无法生成磅单编号：")));
+        QCOMPARE(boxes_->texts().last(), QStringLiteral("单据不存在或已被删除！"));
         QCOMPARE(edit("Edit1")->text(), QString());
     }
 

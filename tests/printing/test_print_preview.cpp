@@ -4,6 +4,7 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -62,6 +63,18 @@ private slots:
         QVERIFY(bytes.startsWith("%PDF"));
         QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("导出成功！")});
+    }
+
+    void nothingToExportIsSaid()
+    {
+        QTemporaryDir dir;
+        ScriptedFileDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        TForm_PR_ReportPreview window(PreparedReport{}, QStringLiteral("empty"));
+        dialogs.setNextChoice(FileChoice{dir.filePath(QStringLiteral("bill.jpg")), QStringLiteral("JPEG 图片 (*.jpg)")});
+        toolAction(window, QStringLiteral("导出JPEG"))->trigger();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("没有可导出的页面。")});
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     void opensModalAtFullSize()
