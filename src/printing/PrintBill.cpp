@@ -9,23 +9,37 @@
 #include "report/Report.h"
 #include "report/ReportData.h"
 
+#include <QHash>
+
 namespace {
 
-// A report data set over an open query, walked forward once.
+// A report data set over an open query, walked forward once. The last row
+// stays readable after the walk (for footers and summaries).
 class QueryDataSet : public report::DataSet {
 public:
     explicit QueryDataSet(db::Query& query) : query_(query) {}
     bool eof() const override { return !query_.active() || query_.eof(); }
-    void next() override { query_.next(); }
+    void next() override
+    {
+        if (eof())
+            return;
+        last_.clear();
+        for (int i = 0; i < query_.fieldCount(); ++i)
+            last_.insert(query_.fieldName(i).toLower(), query_.field(i).asString());
+        query_.next();
+    }
     QString value(const QString& field) const override
     {
-        if (eof() || !query_.hasField(field))
+        if (eof())
+            return last_.value(field.toLower());
+        if (!query_.hasField(field))
             return {};
         return query_.fieldByName(field).asString();
     }
 
 private:
     db::Query& query_;
+    QHash<QString, QString> last_; // by lower-case name, as the query reads names
 };
 
 // The empty second data set: templates may name it, it never has rows.

@@ -13,8 +13,9 @@ public:
     virtual ~DataSet() = default;
     virtual bool eof() const = 0;
     virtual void next() = 0;
-    // A field of the current row as text; empty for an unknown field or when
-    // there is no current row.
+    // A field of the current row as text; empty for an unknown field. After
+    // the last row the walk stays on it, so footers and summaries print the
+    // last row's values; a set without rows gives empty texts.
     virtual QString value(const QString& field) const = 0;
 };
 

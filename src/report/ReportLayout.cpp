@@ -39,7 +39,7 @@ QString evaluateExpression(const QString& inner, const ExpressionContext& c, QSt
         const QString set = e.left(dot).trimmed();
         const QString field = e.mid(dot + 2, e.size() - dot - 3);
         DataSet* data = c.dataSets ? c.dataSets->value(set) : nullptr;
-        if (!data || data->eof())
+        if (!data)
             return {};
         QString value = data->value(field);
         value.remove(TotalPagesMark);

@@ -145,6 +145,26 @@ private slots:
         QCOMPARE(prepared.textsOf(QStringLiteral("Title")).size(), 1);
     }
 
+    void summaryPrintsTheLastRow()
+    {
+        const QByteArray xml =
+            "<TfrxReport><TfrxReportPage PaperWidth=\"100\" PaperHeight=\"100\">"
+            "<TfrxMasterData Name=\"M\" Height=\"20\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
+            "<TfrxMemoView Name=\"Row\" Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&#34;车号&#34;]\"/>"
+            "</TfrxMasterData><TfrxReportSummary Name=\"S\" Height=\"20\">"
+            "<TfrxMemoView Name=\"Sum\" Width=\"100\" Height=\"20\" Text=\"末：[frxDBDataset1.&#34;车号&#34;]\"/>"
+            "</TfrxReportSummary></TfrxReportPage></TfrxReport>";
+        Template tpl = load(xml);
+        TableDataSet data({"车号"}, {{"沪A1"}, {"沪A2"}});
+        TableDataSet none({"车号"}, {});
+        QCOMPARE(prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &data}}, At).textsOf(QStringLiteral("Sum")),
+                 QStringList{QStringLiteral("末：沪A2")});
+        // a set without rows prints no rows and an empty summary field
+        const PreparedReport empty = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &none}}, At);
+        QCOMPARE(empty.textsOf(QStringLiteral("Row")).size(), 0);
+        QCOMPARE(empty.textsOf(QStringLiteral("Sum")), QStringList{QStringLiteral("末：")});
+    }
+
     void endlessTemplateStopsWithMessage()
     {
         // a tall band repeated 100000 times would make 100000 pages
