@@ -3,6 +3,7 @@
 #include "bills/TForm_SS_Edit1.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -25,10 +26,7 @@ private:
     template <typename T>
     T* child(const char* name)
     {
-        T* widget = dialog_->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        return namedChild<T>(dialog_.get(), name);
     }
     QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
     void open(int saleId, bool billExists = true)

@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "support/RecordingReportPrinter.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -45,10 +46,7 @@ private:
     template <typename T>
     T* child(const char* name)
     {
-        T* widget = window_->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
+        return namedChild<T>(window_.get(), name);
     }
     QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
     void save() { child<QPushButton>("BitBtn1")->click(); }
