@@ -28,16 +28,6 @@ void runUpdate(const QString& statement)
     update.execSql();
 }
 
-// Rolls back whatever is still open of a save that did not commit.
-void rollBackTo(int level)
-{
-    try {
-        while (ShareDM1->ShareConn.transactionLevel() > level)
-            ShareDM1->ShareConn.rollbackTrans();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 QStringList LoadStationNames() { return namesOf(QStringLiteral("aa_unit")); }
@@ -124,7 +114,7 @@ NewBillResult SaveNewBill(const BillValues& bill)
     } catch (...) {
         result = NewBillResult{};
     }
-    rollBackTo(level);
+    conn.rollbackTo(level); // whatever a failed save left open
     return result;
 }
 
@@ -162,6 +152,6 @@ bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edi
         saved = true;
     } catch (...) {
     }
-    rollBackTo(level);
+    conn.rollbackTo(level); // whatever a failed save left open
     return saved;
 }

@@ -32,12 +32,7 @@ void WriteOpLog(bool ownTransaction, const QString& operation, const QString& bi
         if (ownTransaction)
             conn.commitTrans();
     } catch (...) {
-        if (ownTransaction) {
-            try {
-                while (conn.transactionLevel() > levelAtEntry)
-                    conn.rollbackTrans();
-            } catch (...) {
-            }
-        }
+        if (ownTransaction)
+            conn.rollbackTo(levelAtEntry);
     }
 }

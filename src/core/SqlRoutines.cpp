@@ -37,11 +37,8 @@ bool inOwnTransaction(Work work)
         committed = true;
     } catch (...) {
     }
-    try {
-        while (!committed && conn.transactionLevel() > levelAtEntry)
-            conn.rollbackTrans();
-    } catch (...) {
-    }
+    if (!committed)
+        conn.rollbackTo(levelAtEntry);
     return committed;
 }
 

@@ -255,6 +255,15 @@ void Connection::rollbackTrans()
     --level_;
 }
 
+void Connection::rollbackTo(int level) noexcept
+{
+    try {
+        while (transactionLevel() > level)
+            rollbackTrans();
+    } catch (...) {
+    }
+}
+
 bool Connection::inTransaction() const
 {
     syncTransactionLevel();

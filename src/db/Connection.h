@@ -47,6 +47,9 @@ public:
     void rollbackTrans();
     bool inTransaction() const;
     int transactionLevel() const;
+    // Rolls back every level above `level`: what a failed piece of work
+    // began, leaving a transaction its caller already had. Never throws.
+    void rollbackTo(int level) noexcept;
 
     // Encrypts the file with a new password (it stays open).
     void rekey(const QString& newPassword);
@@ -77,19 +80,15 @@ private:
 // leaves the scope).
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : connection_(connection)
+    explicit Transaction(Connection& connection) : connection_(connection), level_(connection.transactionLevel())
     {
         connection_.beginTrans();
         open_ = true;
     }
     ~Transaction()
     {
-        if (open_) {
-            try {
-                connection_.rollbackTrans();
-            } catch (...) {
-            }
-        }
+        if (open_)
+            connection_.rollbackTo(level_);
     }
     void commit()
     {
@@ -101,6 +100,7 @@ public:
 
 private:
     Connection& connection_;
+    int level_ = 0;
     bool open_ = false;
 };
 

@@ -88,11 +88,7 @@ void countPrint(int billId, const QString& billCode)
         update.execSql();
         conn.commitTrans();
     } catch (...) {
-        try {
-            while (conn.transactionLevel() > levelAtEntry)
-                conn.rollbackTrans();
-        } catch (...) {
-        }
+        conn.rollbackTo(levelAtEntry);
     }
 }
 
