@@ -7,7 +7,6 @@
 
 namespace {
 
-QString quoted(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
 
 // The rows of aa_staff that may log in under this name, first one first.
 QList<LoginOperator> loginRows(const QString& name)
@@ -15,7 +14,7 @@ QList<LoginOperator> loginRows(const QString& name)
     QList<LoginOperator> rows;
     db::Query& q = ShareDM1->ShareQuery1;
     q.close();
-    q.setSql(QStringLiteral("select * from aa_staff where name=") + quoted(name)
+    q.setSql(QStringLiteral("select * from aa_staff where name=") + QuotedSql(name)
              + QStringLiteral(" and loginflag=true order by staffid asc"));
     q.open();
     while (!q.eof()) {
@@ -35,7 +34,7 @@ QList<LoginOperator> loginRows(const QString& name)
     return rows;
 }
 
-QString staffCondition(const QString& operatorName) { return QStringLiteral("name=") + quoted(operatorName); }
+QString staffCondition(const QString& operatorName) { return QStringLiteral("name=") + QuotedSql(operatorName); }
 
 } // namespace
 
@@ -100,7 +99,7 @@ bool RememberLogin(const QString& typedName, const LoginOperator& op)
 {
     const QString secret = MakeRememberedSecret(typedName, op.storedHash);
     return UpdateWhere(QStringLiteral("xt_userloginpwd"),
-                       QStringLiteral("name=") + quoted(typedName) + QStringLiteral(",pwd=") + quoted(secret),
+                       QStringLiteral("name=") + QuotedSql(typedName) + QStringLiteral(",pwd=") + QuotedSql(secret),
                        QStringLiteral("1=1"));
 }
 
@@ -127,7 +126,7 @@ PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString
     if (iCnt == 0)
         return PasswordChange::OldPasswordWrong;
     const QString hash = HashPassword(newPassword);
-    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + quoted(hash),
+    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
                        staffCondition(operatorName))
         ? PasswordChange::Changed
         : PasswordChange::Failed;
@@ -135,6 +134,6 @@ PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString
 
 bool ResetOperatorPassword(const QString& operatorName)
 {
-    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + quoted(HashPassword(QString())),
+    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(HashPassword(QString())),
                        staffCondition(operatorName));
 }

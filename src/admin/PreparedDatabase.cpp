@@ -1,5 +1,6 @@
 #include "admin/PreparedDatabase.h"
 
+#include "core/BillColumns.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -160,29 +161,6 @@ void insertRule(db::Connection& c, int id, const QString& billtype, const BillCo
               + yesNo(rule.notype) + QLatin1Char(')'));
 }
 
-// The columns of the bill query list: column, caption, width, right-aligned.
-struct ListColumn {
-    const char* column;
-    const char* caption;
-    int width;
-    bool right;
-};
-const ListColumn BillListColumns[] = {
-    {"unitname", "计量站", 100, false},      {"carno", "车号", 100, false},
-    {"applyno", "申请号", 120, false},       {"deliveryno", "提单号", 120, false},
-    {"billcode", "磅单编号", 120, false},    {"totalweight", "总重", 60, true},
-    {"boxno1", "箱号1", 60, false},          {"boxweight1", "箱重1", 60, true},
-    {"boxno2", "箱号2", 60, false},          {"boxweight2", "箱重2", 60, true},
-    {"tareweight", "皮重", 60, true},        {"goodsname", "货物名称", 120, false},
-    {"goodsqty", "数量", 60, false},         {"netweight", "净重", 60, true},
-    {"goodssource", "货物来源", 160, false}, {"goodscompanyname", "货主单位", 160, false},
-    {"cargoweight", "货重", 80, true},       {"shipname", "船名", 120, false},
-    {"flightname", "航次", 120, false},      {"totalamt", "过磅费", 60, true},
-    {"transportname", "运输单位", 120, false}, {"adr", "卸货地址", 120, false},
-    {"billdate", "日期", 85, false},         {"billtime", "时间", 85, false},
-    {"opname", "操作员", 80, false},         {"printqty", "打印次数", 80, true},
-};
-
 void insertStartingRows(db::Connection& c, const QDate& today)
 {
     c.execute(QStringLiteral("insert into xt_userloginpwd(name,pwd)values('','')"));
@@ -209,17 +187,15 @@ void insertStartingRows(db::Connection& c, const QDate& today)
     c.execute(QStringLiteral("insert into xt_accountset(accountsetid,cfgkey,cfgvalues,name,remark,typeflag)values("
                              "2,'reserved2','4','保留','保留设置，本程序不使用',1)"));
 
-    int recid = 0;
-    for (const ListColumn& col : BillListColumns) {
-        ++recid;
-        const QString caption = q(QString::fromUtf8(col.caption));
-        const QString width = QString::number(col.width);
-        const QString no = QString::number(recid);
+    for (const BillColumn& col : BillListColumns()) {
+        const QString caption = q(col.listCaption);
+        const QString width = QString::number(col.listWidth);
+        const QString no = QString::number(col.listNo);
         c.execute(QStringLiteral("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno,alignment,"
                                  "defaultcaption,defaultwidth,defaultcolno)values(")
-                  + no + QStringLiteral(",'单据查询主表',") + q(QString::fromLatin1(col.column)) + QLatin1Char(',')
+                  + no + QStringLiteral(",'单据查询主表',") + q(col.column) + QLatin1Char(',')
                   + caption + QLatin1Char(',') + width + QLatin1Char(',') + no + QLatin1Char(',')
-                  + (col.right ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + caption
+                  + (col.alignRight ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + caption
                   + QLatin1Char(',') + width + QLatin1Char(',') + no + QLatin1Char(')'));
     }
 

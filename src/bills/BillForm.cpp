@@ -13,43 +13,6 @@
 
 namespace {
 
-struct BoxSpec {
-    const char* column;
-    const char* name;
-    const char* caption;
-    int limit;
-    bool wide;
-};
-
-// The seven rows of the form, left to right.
-const QList<QList<BoxSpec>>& rows()
-{
-    static const QList<QList<BoxSpec>> layout{
-        {{"carno", "Edit1", "车号：", 50, false},
-         {"applyno", "Edit7", "申请号：", 50, false},
-         {"deliveryno", "Edit8", "提单号：", 100, false},
-         {"billcode", "Edit2", "磅单编号：", 100, false}},
-        {{"totalweight", "Edit3", "总重：", 50, false},
-         {"boxno1", "Edit4", "箱号1：", 50, false},
-         {"boxweight1", "Edit5", "箱重1：", 50, false},
-         {"boxno2", "Edit21", "箱号2：", 50, false},
-         {"boxweight2", "Edit6", "箱重2：", 50, false}},
-        {{"tareweight", "Edit9", "皮重：", 200, false},
-         {"goodsname", "Edit10", "货物名称：", 200, true},
-         {"goodsqty", "Edit11", "数量：", 100, false}},
-        {{"netweight", "Edit12", "净重：", 200, false},
-         {"goodssource", "Edit13", "货物来源：", 200, true},
-         {"goodscompanyname", "Edit14", "货主单位：", 200, false}},
-        {{"cargoweight", "Edit15", "货重：", 200, false},
-         {"shipname", "Edit16", "船      名：", 200, true},
-         {"flightname", "Edit17", "航      次：", 200, false}},
-        {{"totalamt", "Edit18", "过磅费：", 200, false},
-         {"transportname", "Edit19", "运输单位：", 200, true},
-         {"adr", "Edit20", "卸货地点：", 200, false}},
-    };
-    return layout;
-}
-
 constexpr int LabelWidth = 72;
 
 QLabel* fieldLabel(const QString& caption, QWidget* parent)
@@ -105,18 +68,22 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     stationStrip->addWidget(BoxJLZ);
     outer->addLayout(stationStrip);
 
-    for (const QList<BoxSpec>& row : rows()) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(4);
-        for (const BoxSpec& spec : row) {
-            line->addWidget(fieldLabel(QString::fromUtf8(spec.caption), this));
-            auto* box = new QLineEdit(this);
-            box->setObjectName(QString::fromLatin1(spec.name));
-            box->setMaxLength(spec.limit);
-            line->addWidget(box, spec.wide ? 3 : 1);
-            edits_.insert(QString::fromLatin1(spec.column), box);
+    // The rows of text boxes, left to right, as the column table orders them.
+    QHBoxLayout* line = nullptr;
+    int lineRow = -1;
+    for (const BillColumn& column : BillTextBoxColumns()) {
+        if (column.formRow != lineRow) {
+            line = new QHBoxLayout;
+            line->setSpacing(4);
+            outer->addLayout(line);
+            lineRow = column.formRow;
         }
-        outer->addLayout(line);
+        line->addWidget(fieldLabel(column.formCaption, this));
+        auto* box = new QLineEdit(this);
+        box->setObjectName(column.boxName);
+        box->setMaxLength(column.inputLimit);
+        line->addWidget(box, column.wideBox ? 3 : 1);
+        edits_.insert(column.column, box);
     }
 
     auto* last = new QHBoxLayout;
@@ -151,12 +118,11 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
 
     // Tab follows the form's reading order too.
     QWidget* previous = BoxJLZ;
-    for (const QList<BoxSpec>& row : rows())
-        for (const BoxSpec& spec : row) {
-            QWidget* next = edit(QString::fromLatin1(spec.column));
-            setTabOrder(previous, next);
-            previous = next;
-        }
+    for (const QString& column : BillTextColumns()) {
+        QWidget* next = edit(column);
+        setTabOrder(previous, next);
+        previous = next;
+    }
     setTabOrder(previous, DateTimePicker1);
     setTabOrder(DateTimePicker1, DateTimePicker2);
     setTabOrder(DateTimePicker2, BoxCZY);
@@ -219,14 +185,9 @@ void BillForm::focusFirstField()
 void BillForm::chainEnter(std::function<QWidget*()> endOfChain)
 {
     auto moveTo = [](QWidget* target) { return [target] { target->setFocus(Qt::TabFocusReason); }; };
-    const QList<QWidget*> chain{BoxJLZ,
-                                edit("carno"),       edit("applyno"),     edit("deliveryno"),
-                                edit("billcode"),    edit("totalweight"), edit("boxno1"),
-                                edit("boxweight1"),  edit("boxno2"),      edit("boxweight2"),
-                                edit("tareweight"),  edit("goodsname"),   edit("goodsqty"),
-                                edit("netweight"),   edit("goodssource"), edit("goodscompanyname"),
-                                edit("cargoweight"), edit("shipname"),    edit("flightname"),
-                                edit("totalamt"),    edit("transportname"), edit("adr")};
+    QList<QWidget*> chain{BoxJLZ};
+    for (const QString& column : BillTextColumns())
+        chain.append(edit(column));
     for (int i = 0; i + 1 < chain.size(); ++i)
         onEnter(chain[i], moveTo(chain[i + 1]));
     auto toEnd = [endOfChain] {

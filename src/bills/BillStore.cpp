@@ -21,11 +21,8 @@ QStringList namesOf(const QString& table)
 
 void runUpdate(const QString& statement)
 {
-    db::Query& update = ShareDM1->ShareUpdate1;
-    update.close();
-    update.sql().clear();
-    update.sql().append(statement);
-    update.execSql();
+    ShareDM1->ShareUpdate1.setSql(statement);
+    ShareDM1->ShareUpdate1.execSql();
 }
 
 } // namespace
@@ -48,9 +45,7 @@ QList<QPair<QString, int>> LoadPrintStyles()
 
 std::optional<BillValues> LoadBill(db::Query& query, int saleId)
 {
-    query.close();
-    query.sql().clear();
-    query.sql().append(QStringLiteral("select * from ss_sale where saleid=") + QString::number(saleId));
+    query.setSql(QStringLiteral("select * from ss_sale where saleid=") + QString::number(saleId));
     query.open();
     if (query.eof())
         return std::nullopt;
@@ -62,10 +57,7 @@ void AddStationIfNew(const QString& station)
     if (station.isEmpty())
         return;
     db::Query& q = ShareDM1->ShareQuery1;
-    q.close();
-    q.sql().clear();
-    q.sql().append(QStringLiteral("select count(unitid) as iCnt from aa_unit where name='") + QuoteSql(station)
-                   + QLatin1Char('\''));
+    q.setSql(QStringLiteral("select count(unitid) as iCnt from aa_unit where name=") + QuotedSql(station));
     q.open();
     if (q.fieldByName(QStringLiteral("iCnt")).asInteger() != 0)
         return;
@@ -80,10 +72,8 @@ NewBillResult SaveNewBill(const BillValues& bill)
     NewBillResult result;
     if (!ShareDM1)
         return result;
-    db::Connection& conn = ShareDM1->ShareConn;
-    const int level = conn.transactionLevel();
     try {
-        conn.beginTrans();
+        db::Transaction transaction(ShareDM1->ShareConn);
         QString billCode = bill.text(QStringLiteral("billcode"));
         if (billCode.isEmpty())
             billCode = NewBillCode(2);
@@ -108,13 +98,12 @@ NewBillResult SaveNewBill(const BillValues& bill)
         values.chop(1);
         runUpdate(QStringLiteral("insert into ss_sale(") + columns + QStringLiteral(")values(") + values
                   + QLatin1Char(')'));
-        conn.commitTrans();
+        transaction.commit();
         result.saleId = saleId;
         result.billCode = billCode;
     } catch (...) {
         result = NewBillResult{};
     }
-    conn.rollbackTo(level); // whatever a failed save left open
     return result;
 }
 
@@ -122,11 +111,8 @@ bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edi
 {
     if (!ShareDM1)
         return false;
-    db::Connection& conn = ShareDM1->ShareConn;
-    const int level = conn.transactionLevel();
-    bool saved = false;
     try {
-        conn.beginTrans();
+        db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【修改】单据"), logBillCode, saleId, 1);
         QString assignments;
         const QString station = edited.text(QStringLiteral("unitname"));
@@ -148,10 +134,9 @@ bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edi
         assignments += QStringLiteral("opname='") + QuoteSql(edited.text(QStringLiteral("opname"))) + QLatin1Char('\'');
         runUpdate(QStringLiteral("update ss_sale set ") + assignments + QStringLiteral(" where saleid=")
                   + QString::number(saleId));
-        conn.commitTrans();
-        saved = true;
+        transaction.commit();
+        return true;
     } catch (...) {
+        return false;
     }
-    conn.rollbackTo(level); // whatever a failed save left open
-    return saved;
 }

@@ -1,21 +1,8 @@
 #include "bills/BillValues.h"
 
 #include "base/DateText.h"
+#include "core/BillColumns.h"
 #include "db/Query.h"
-
-const QStringList& BillTextColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("carno"),       QStringLiteral("applyno"),        QStringLiteral("deliveryno"),
-        QStringLiteral("billcode"),    QStringLiteral("totalweight"),    QStringLiteral("boxno1"),
-        QStringLiteral("boxweight1"),  QStringLiteral("boxno2"),         QStringLiteral("boxweight2"),
-        QStringLiteral("tareweight"),  QStringLiteral("goodsname"),      QStringLiteral("goodsqty"),
-        QStringLiteral("netweight"),   QStringLiteral("goodssource"),    QStringLiteral("goodscompanyname"),
-        QStringLiteral("cargoweight"), QStringLiteral("shipname"),       QStringLiteral("flightname"),
-        QStringLiteral("totalamt"),    QStringLiteral("transportname"),  QStringLiteral("adr"),
-    };
-    return columns;
-}
 
 BillValues BillValuesFromRow(const db::Query& query)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BillColumns.h" // BillTextColumns()
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -18,10 +20,6 @@ struct BillValues {
 
     QString text(const QString& column) const { return texts.value(column); }
 };
-
-// The text columns of a bill after the station, in the order they are
-// written; billcode among them.
-const QStringList& BillTextColumns();
 
 // Reads the bill on the query's current row (texts as text, date and time
 // from their stored forms).

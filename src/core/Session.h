@@ -30,5 +30,5 @@ struct SessionState {
 SessionState& session();
 
 // Copies the newest company details into the session (empty texts when
-// there are none). Uses the shared read query.
+// there are none). Throws db::DbError.
 void LoadCompanyInfo();

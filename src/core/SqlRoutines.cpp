@@ -10,36 +10,22 @@
 
 namespace {
 
-// Replaces the statement of a shared query: close, clear, add one statement.
-void setStatement(db::Query& query, const QString& statement)
-{
-    query.close();
-    query.sql().clear();
-    query.sql().append(statement);
-}
-
-// Runs one write statement in a transaction of its own. On failure rolls
-// back everything this call began, and only that: a transaction the caller
-// already had stays open for the caller to end.
+// Runs one piece of writing in a transaction of its own. On failure the
+// scoped transaction rolls back everything this call began, and only that:
+// a transaction the caller already had stays open for the caller to end.
 template <typename Work>
 bool inOwnTransaction(Work work)
 {
     if (!ShareDM1)
         return false;
-    db::Connection& conn = ShareDM1->ShareConn;
-    int levelAtEntry = 0;
-    bool committed = false;
     try {
-        levelAtEntry = conn.transactionLevel();
-        conn.beginTrans();
+        db::Transaction transaction(ShareDM1->ShareConn);
         work();
-        conn.commitTrans();
-        committed = true;
+        transaction.commit();
+        return true;
     } catch (...) {
+        return false;
     }
-    if (!committed)
-        conn.rollbackTo(levelAtEntry);
-    return committed;
 }
 
 } // namespace
@@ -51,13 +37,15 @@ QString QuoteSql(const QString& text)
     return quoted;
 }
 
+QString QuotedSql(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
+
 bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra)
 {
     if (!ShareDM1)
         return false;
     try {
         db::Query& q = ShareDM1->ShareQuery1;
-        setStatement(q, QStringLiteral("select ") + columns + QStringLiteral(" from ") + table
+        q.setSql(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table
                             + QStringLiteral(" where 1=1 ") + extra + QStringLiteral(" order by ") + order);
         q.open();
         return true;
@@ -72,7 +60,7 @@ bool DeleteWhere(const QString& table, const QString& condition)
         ? QStringLiteral("delete from ") + table
         : QStringLiteral("delete from ") + table + QStringLiteral(" where ") + condition;
     return inOwnTransaction([&] {
-        setStatement(ShareDM1->ShareUpdate1, statement);
+        ShareDM1->ShareUpdate1.setSql(statement);
         ShareDM1->ShareUpdate1.execSql();
     });
 }
@@ -82,7 +70,7 @@ bool UpdateWhere(const QString& table, const QString& assignments, const QString
     const QString statement = QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments
         + QStringLiteral(" where ") + condition;
     return inOwnTransaction([&] {
-        setStatement(ShareDM1->ShareUpdate1, statement);
+        ShareDM1->ShareUpdate1.setSql(statement);
         ShareDM1->ShareUpdate1.execSql();
     });
 }
@@ -92,7 +80,7 @@ int InsertRecord(const QString& table, const QString& columns, const QString& va
     int key = 0;
     const bool committed = inOwnTransaction([&] {
         key = NextTableKey(table);
-        setStatement(ShareDM1->ShareUpdate1, QStringLiteral("insert into ") + table + QLatin1Char('(') + columns
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns
                                                  + QStringLiteral(")values(") + values + QLatin1Char(',')
                                                  + QString::number(key) + QLatin1Char(')'));
         ShareDM1->ShareUpdate1.execSql();
@@ -109,17 +97,17 @@ int NextTableKey(const QString& table)
     if (!ShareDM1->ShareConn.inTransaction())
         throw db::DbError(QStringLiteral("分配 %1 的编号需要在事务中进行。").arg(table));
     db::Query& q = ShareDM1->ShareQuery1;
-    setStatement(q, QStringLiteral("select maxkey from xt_tablekey where tablename='") + table
+    q.setSql(QStringLiteral("select maxkey from xt_tablekey where tablename='") + table
                         + QLatin1Char('\''));
     q.open();
     int key;
     if (q.eof()) {
-        setStatement(ShareDM1->ShareUpdate1, QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('")
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('")
                                                  + table + QStringLiteral("',1)"));
         key = 1;
     } else {
         key = q.fieldByName(QStringLiteral("maxkey")).asInteger() + 1;
-        setStatement(ShareDM1->ShareUpdate1,
+        ShareDM1->ShareUpdate1.setSql(
                      QStringLiteral("update xt_tablekey set maxkey=maxkey+1 where tablename='") + table
                          + QLatin1Char('\''));
     }

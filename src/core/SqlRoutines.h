@@ -16,6 +16,10 @@ class QWidget;
 // Doubles every single quote; nothing else is escaped.
 QString QuoteSql(const QString& text);
 
+// The text as a literal of the program's SQL: in single quotes, with every
+// single quote inside doubled.
+QString QuotedSql(const QString& text);
+
 // "select <columns> from <table> where 1=1 <extra> order by <order>" on
 // ShareQuery1, left open on its first row. False when it failed.
 bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra);

@@ -1,5 +1,6 @@
 #include "printing/PrintBill.h"
 
+#include "core/BillColumns.h"
 #include "core/MessageBoxes.h"
 #include "core/OpLog.h"
 #include "core/Session.h"
@@ -61,7 +62,6 @@ PrintStyle readStyle(int styleId)
     PrintStyle style;
     db::Query& q = ShareDM1->ShareQuery1;
     try {
-        q.close();
         q.setSql(QStringLiteral("select * from pr_printcfg where RecID=") + QString::number(styleId));
         q.open();
         if (!q.eof()) {
@@ -77,18 +77,14 @@ PrintStyle readStyle(int styleId)
 // back and printing goes on.
 void countPrint(int billId, const QString& billCode)
 {
-    db::Connection& conn = ShareDM1->ShareConn;
-    const int levelAtEntry = conn.transactionLevel();
     try {
-        conn.beginTrans();
+        db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【打印】单据"), billCode, billId, 1);
-        db::Query& update = ShareDM1->ShareUpdate1;
-        update.close();
-        update.setSql(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=") + QString::number(billId));
-        update.execSql();
-        conn.commitTrans();
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=")
+                                      + QString::number(billId));
+        ShareDM1->ShareUpdate1.execSql();
+        transaction.commit();
     } catch (...) {
-        conn.rollbackTo(levelAtEntry);
     }
 }
 
@@ -102,16 +98,7 @@ report::Report& BillReport()
 
 QString BillPrintSql(int billId)
 {
-    return QStringLiteral("select "
-                          "unitname as 计量站,carno as 车号,applyno as 申请号,deliveryno as 提单号,billcode as 磅单编号,"
-                          "totalweight as 总重,boxno1 as 箱号1,boxweight1 as 箱重1,boxno2 as 箱号2,boxweight2 as 箱重2,"
-                          "tareweight as 皮重,goodsname as 货物名称,goodsqty as 数量,"
-                          "netweight as 净重,goodssource as 货物来源,goodscompanyname as 货主单位,"
-                          "cargoweight as 货重,shipname as 船名,flightname as 航次,"
-                          "totalamt as 过磅费,transportname as 运输单位,adr as 卸货地址,"
-                          "opname as 开单人,printqty as 打印次数,format(billdate,'yyyy-mm-dd') as 日期,"
-                          "format(billtime,'hh:mm:ss') as 时间"
-                          " from ss_sale where saleid=")
+    return QStringLiteral("select ") + BillPrintSelectList() + QStringLiteral(" from ss_sale where saleid=")
         + QString::number(billId) + QStringLiteral(" order by saleid asc");
 }
 

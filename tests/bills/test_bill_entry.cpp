@@ -1,6 +1,7 @@
 // The bill entry window, driven by object name on a real prepared database.
 #include "base/Clock.h"
 #include "bills/TForm_SS_Sale.h"
+#include "core/BillColumns.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "support/RecordingReportPrinter.h"
@@ -23,14 +24,14 @@
 namespace {
 
 // column -> box of the entry form
-const QList<QPair<QString, QString>> Boxes{
-    {"carno", "Edit1"},          {"applyno", "Edit7"},     {"deliveryno", "Edit8"},   {"billcode", "Edit2"},
-    {"totalweight", "Edit3"},    {"boxno1", "Edit4"},      {"boxweight1", "Edit5"},   {"boxno2", "Edit21"},
-    {"boxweight2", "Edit6"},     {"tareweight", "Edit9"},  {"goodsname", "Edit10"},   {"goodsqty", "Edit11"},
-    {"netweight", "Edit12"},     {"goodssource", "Edit13"}, {"goodscompanyname", "Edit14"},
-    {"cargoweight", "Edit15"},   {"shipname", "Edit16"},   {"flightname", "Edit17"},  {"totalamt", "Edit18"},
-    {"transportname", "Edit19"}, {"adr", "Edit20"},
-};
+QList<QPair<QString, QString>> boxesOfForm()
+{
+    QList<QPair<QString, QString>> boxes;
+    for (const BillColumn& column : BillTextBoxColumns())
+        boxes.append({column.column, column.boxName});
+    return boxes;
+}
+const QList<QPair<QString, QString>> Boxes = boxesOfForm();
 
 } // namespace
 
