@@ -1,48 +1,33 @@
 #include "core/FileDialogs.h"
 
-#include <QFileDialog>
+#include <QtGlobal>
 
 namespace {
 
-class WidgetFileDialogs : public FileDialogs {
+// Without a user interface nobody can choose a file: the request is logged
+// and taken as cancelled.
+class UnattendedFileDialogs : public FileDialogs {
 public:
-    std::optional<FileChoice> saveFile(QWidget* parent, const FileRequest& request) override
+    std::optional<FileChoice> saveFile(QWidget*, const FileRequest& request) override
     {
-        return run(parent, request, QFileDialog::AcceptSave);
+        qWarning("%s", qUtf8Printable(request.caption));
+        return std::nullopt;
     }
-
-    std::optional<FileChoice> openFile(QWidget* parent, const FileRequest& request) override
+    std::optional<FileChoice> openFile(QWidget*, const FileRequest& request) override
     {
-        return run(parent, request, QFileDialog::AcceptOpen);
-    }
-
-private:
-    static std::optional<FileChoice> run(QWidget* parent, const FileRequest& request, QFileDialog::AcceptMode mode)
-    {
-        QFileDialog dialog(parent, request.caption);
-        dialog.setAcceptMode(mode);
-        dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setNameFilters(request.filters);
-        // Chinese labels whatever translations are installed.
-        dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptSave ? QStringLiteral("保存(&S)")
-                                                                                 : QStringLiteral("打开(&O)"));
-        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
-        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
-        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
-        dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
-        if (!request.fileName.isEmpty())
-            dialog.selectFile(request.fileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return FileChoice{dialog.selectedFiles().first(), dialog.selectedNameFilter()};
+        qWarning("%s", qUtf8Printable(request.caption));
+        return std::nullopt;
     }
 };
 
-WidgetFileDialogs widgetDialogs;
-FileDialogs* current = &widgetDialogs;
+UnattendedFileDialogs unattendedDialogs;
+FileDialogs* defaultDialogs = &unattendedDialogs;
+FileDialogs* current = nullptr;
 
 } // namespace
 
-FileDialogs& fileDialogs() { return *current; }
+FileDialogs& fileDialogs() { return current ? *current : *defaultDialogs; }
 
-void setFileDialogs(FileDialogs* dialogs) { current = dialogs ? dialogs : &widgetDialogs; }
+void setFileDialogs(FileDialogs* dialogs) { current = dialogs; }
+
+void setDefaultFileDialogs(FileDialogs* dialogs) { defaultDialogs = dialogs ? dialogs : &unattendedDialogs; }

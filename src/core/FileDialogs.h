@@ -29,6 +29,9 @@ public:
     virtual std::optional<FileChoice> openFile(QWidget* parent, const FileRequest& request) = 0;
 };
 
-// The dialogs in use: real ones unless a test installed others (not owned).
+// The dialogs in use (not owned): the ones a test installed, else the
+// default. The default is unattended (every request cancelled) until the
+// user interface installs its real dialogs (InstallWidgetSeams).
 FileDialogs& fileDialogs();
-void setFileDialogs(FileDialogs* dialogs);
+void setFileDialogs(FileDialogs* dialogs); // nullptr: back to the default
+void setDefaultFileDialogs(FileDialogs* dialogs);

@@ -1,101 +1,63 @@
 #include "core/MessageBoxes.h"
 
-#include <QApplication>
-#include <QHash>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QtGlobal>
 
 namespace {
 
-class WidgetMessageBoxes : public MessageBoxes {
+// Without a user interface (the administration tool, a test that installed
+// nothing) a box cannot be answered by anyone: it is written to the log and
+// taken as closed with its last button, as Esc would close it.
+class UnattendedMessageBoxes : public MessageBoxes {
 public:
-    MessageButton show(QWidget* parent, const MessageRequest& request) override
+    MessageButton show(QWidget*, const MessageRequest& request) override
     {
-        QMessageBox box(parent);
-        box.setWindowTitle(request.caption);
-        box.setText(request.text);
-        switch (request.icon) {
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        }
-        // Chinese captions on the buttons whatever translations are installed.
-        QHash<QAbstractButton*, MessageButton> answers;
-        for (MessageButton b : request.buttons) {
-            QPushButton* button = nullptr;
-            switch (b) {
-            case MessageButton::Yes: button = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole); break;
-            case MessageButton::No: button = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole); break;
-            case MessageButton::Ok: button = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole); break;
-            case MessageButton::Cancel:
-                button = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-                box.setEscapeButton(button);
-                break;
-            case MessageButton::None: break;
-            }
-            if (button)
-                answers.insert(button, b);
-        }
-        box.exec();
-        // Esc or the close box without a cancel button: the last choice (No, or OK)
-        return answers.value(box.clickedButton(),
-                             request.buttons.isEmpty() ? MessageButton::None : request.buttons.last());
+        qWarning("%s: %s", qUtf8Printable(request.caption), qUtf8Printable(request.text));
+        return request.buttons.isEmpty() ? MessageButton::None : request.buttons.last();
     }
-
-    std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
-                                 const QString& defaultText) override
+    std::optional<QString> input(QWidget*, const QString& caption, const QString& prompt, const QString&) override
     {
-        QInputDialog dialog(parent);
-        dialog.setWindowTitle(caption);
-        dialog.setLabelText(prompt);
-        dialog.setTextValue(defaultText);
-        dialog.setOkButtonText(QStringLiteral("确定"));
-        dialog.setCancelButtonText(QStringLiteral("取消"));
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.textValue();
+        qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(prompt));
+        return std::nullopt;
     }
 };
 
-WidgetMessageBoxes widgetBoxes;
-MessageBoxes* current = &widgetBoxes;
+UnattendedMessageBoxes unattendedBoxes;
+MessageBoxes* defaultBoxes = &unattendedBoxes;
+MessageBoxes* current = nullptr;
 
 } // namespace
 
-MessageBoxes& messageBoxes() { return *current; }
+MessageBoxes& messageBoxes() { return current ? *current : *defaultBoxes; }
 
-void setMessageBoxes(MessageBoxes* boxes) { current = boxes ? boxes : &widgetBoxes; }
+void setMessageBoxes(MessageBoxes* boxes) { current = boxes; }
 
-QWidget* messageParent() { return QApplication::activeWindow(); }
+void setDefaultMessageBoxes(MessageBoxes* boxes) { defaultBoxes = boxes ? boxes : &unattendedBoxes; }
 
 void InfoBox(const QString& text)
 {
-    messageBoxes().show(messageParent(), {QStringLiteral("提示"), text, MessageIcon::Information, {MessageButton::Ok}});
+    messageBoxes().show(nullptr, {QStringLiteral("提示"), text, MessageIcon::Information, {MessageButton::Ok}});
 }
 
 bool AskYesNo(const QString& text)
 {
-    return messageBoxes().show(messageParent(), {QStringLiteral("询问"), text, MessageIcon::Question,
+    return messageBoxes().show(nullptr, {QStringLiteral("询问"), text, MessageIcon::Question,
                                                  {MessageButton::Yes, MessageButton::No}})
         == MessageButton::Yes;
 }
 
 MessageButton AskYesNoCancel(const QString& text)
 {
-    return messageBoxes().show(messageParent(), {QStringLiteral("询问"), text, MessageIcon::Question,
+    return messageBoxes().show(nullptr, {QStringLiteral("询问"), text, MessageIcon::Question,
                                                  {MessageButton::Yes, MessageButton::No, MessageButton::Cancel}});
 }
 
 bool AskOkCancel(const QString& caption, const QString& text, MessageIcon icon)
 {
-    return messageBoxes().show(messageParent(), {caption, text, icon, {MessageButton::Ok, MessageButton::Cancel}})
+    return messageBoxes().show(nullptr, {caption, text, icon, {MessageButton::Ok, MessageButton::Cancel}})
         == MessageButton::Ok;
 }
 
 std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& defaultText)
 {
-    return messageBoxes().input(messageParent(), caption, prompt, defaultText);
+    return messageBoxes().input(nullptr, caption, prompt, defaultText);
 }

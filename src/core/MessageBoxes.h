@@ -30,12 +30,13 @@ public:
                                          const QString& defaultText) = 0;
 };
 
-// The boxes in use: real ones unless a test installed others (not owned).
+// The boxes in use (not owned): the ones a test installed, else the
+// default. The default is unattended (logged, answered with the last button)
+// until the user interface installs its real boxes (InstallWidgetSeams).
+// A null parent means the active window.
 MessageBoxes& messageBoxes();
-void setMessageBoxes(MessageBoxes* boxes);
-
-// The parent of the boxes below: the active window, if any.
-QWidget* messageParent();
+void setMessageBoxes(MessageBoxes* boxes); // nullptr: back to the default
+void setDefaultMessageBoxes(MessageBoxes* boxes);
 
 // Information box: caption "提示", information icon, OK.
 void InfoBox(const QString& text);

@@ -3,8 +3,6 @@
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 
-#include <QMenu>
-#include <QWidget>
 #include <limits>
 #include <stdexcept>
 
@@ -151,9 +149,4 @@ QString PadNumber(const QString& pattern, int n)
     if (digits.size() >= pattern.size())
         return digits;
     return pattern.left(pattern.size() - digits.size()) + digits;
-}
-
-void PopupBelow(QWidget* control, QMenu* menu)
-{
-    menu->popup(control->mapToGlobal(QPoint(0, control->height())));
 }

@@ -4,9 +4,6 @@
 
 #include <QString>
 
-class QMenu;
-class QWidget;
-
 // The statement routines every window reads and writes through. Each builds
 // one statement by concatenation, runs it on the shared read query
 // (ShareQuery1) or the shared write query (ShareUpdate1) of ShareDM1, and
@@ -53,6 +50,3 @@ int TrailingNumber(const QString& text, const QString& width);
 // n in decimal, right-aligned in the pattern's length, filled from the
 // pattern's first characters; n alone when it is longer than the pattern.
 QString PadNumber(const QString& pattern, int n);
-
-// Opens the menu with its top-left corner at the control's bottom-left corner.
-void PopupBelow(QWidget* control, QMenu* menu);

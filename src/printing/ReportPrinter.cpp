@@ -1,6 +1,7 @@
 #include "printing/ReportPrinter.h"
 
 #include "core/MessageBoxes.h"
+#include "ui/WidgetSeams.h"
 #include "printing/ReportPreview.h"
 #include "report/Report.h"
 #include "report/ReportPainter.h"

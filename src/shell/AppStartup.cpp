@@ -8,10 +8,11 @@
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
-#include "core/TForm_XT_ShareControl.h"
 #include "shell/KelvoApplication.h"
 #include "shell/TForm_Main.h"
 #include "shell/X11IdleSource.h"
+#include "ui/TForm_XT_ShareControl.h"
+#include "ui/WidgetSeams.h"
 
 #include <QFont>
 #include <QScreen>
@@ -63,6 +64,7 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
 int KelvoMain(int argc, char** argv)
 {
     KelvoApplication app(argc, argv);
+    InstallWidgetSeams(); // real message boxes and file dialogs
     QCoreApplication::setApplicationName(ApplicationTitle());
     QFont font = QApplication::font();
     font.setPixelSize(12);

@@ -1,6 +1,7 @@
 #include "shell/KelvoApplication.h"
 
 #include "core/MessageBoxes.h"
+#include "ui/WidgetSeams.h"
 #include "db/DbError.h"
 
 KelvoApplication::KelvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}

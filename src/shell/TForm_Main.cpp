@@ -13,7 +13,7 @@
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/SqlRoutines.h"
-#include "core/TForm_XT_MyHint.h"
+#include "ui/TForm_XT_MyHint.h"
 #include "db/ConnectionString.h"
 #include "shell/ExitBackup.h"
 #include "shell/IdleLock.h"

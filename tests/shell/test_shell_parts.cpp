@@ -4,8 +4,8 @@
 
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
-#include "core/TForm_Importprocess.h"
-#include "core/TForm_XT_MyHint.h"
+#include "ui/TForm_Importprocess.h"
+#include "ui/TForm_XT_MyHint.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"

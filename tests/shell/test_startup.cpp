@@ -8,8 +8,8 @@
 #include "basedata/TFrm_Company.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
-#include "core/TForm_XT_MyHint.h"
-#include "core/TForm_XT_ShareControl.h"
+#include "ui/TForm_XT_MyHint.h"
+#include "ui/TForm_XT_ShareControl.h"
 #include "shell/AppStartup.h"
 #include "shell/TForm_Main.h"
 

@@ -1,5 +1,6 @@
 #include "core/MessageBoxes.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "ui/WidgetSeams.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,6 +31,8 @@ void clickOnNextBox(const QString& caption, QStringList* offered, QString* title
 class TestMessageBoxes : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallWidgetSeams(); }
+
     void conventions()
     {
         ScriptedMessageBoxes boxes;

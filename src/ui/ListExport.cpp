@@ -1,4 +1,4 @@
-#include "core/ListExport.h"
+#include "ui/ListExport.h"
 
 #include "core/FileDialogs.h"
 #include "core/MessageBoxes.h"

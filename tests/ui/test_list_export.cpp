@@ -1,5 +1,5 @@
 #include "core/FileDialogs.h"
-#include "core/ListExport.h"
+#include "ui/ListExport.h"
 
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"

@@ -1,4 +1,4 @@
-#include "core/TForm_XT_MyHint.h"
+#include "ui/TForm_XT_MyHint.h"
 
 #include <QApplication>
 #include <QBitmap>

@@ -1,6 +1,6 @@
-#include "core/TForm_Importprocess.h"
+#include "ui/TForm_Importprocess.h"
 
-#include "core/TForm_XT_MyHint.h"
+#include "ui/TForm_XT_MyHint.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "core/TForm_XT_ShareControl.h"
+#include "ui/TForm_XT_ShareControl.h"
 
-#include "core/TForm_Importprocess.h"
-#include "core/TForm_XT_MyHint.h"
+#include "ui/TForm_Importprocess.h"
+#include "ui/TForm_XT_MyHint.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,0 +1,7 @@
+#pragma once
+
+class QMenu;
+class QWidget;
+
+// Opens the menu with its top-left corner at the control's bottom-left corner.
+void PopupBelow(QWidget* control, QMenu* menu);

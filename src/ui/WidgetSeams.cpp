@@ -1,0 +1,115 @@
+#include "ui/WidgetSeams.h"
+
+#include "core/FileDialogs.h"
+#include "core/MessageBoxes.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHash>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+QWidget* messageParent() { return QApplication::activeWindow(); }
+
+namespace {
+
+class WidgetMessageBoxes : public MessageBoxes {
+public:
+    MessageButton show(QWidget* parent, const MessageRequest& request) override
+    {
+        QMessageBox box(parent ? parent : messageParent());
+        box.setWindowTitle(request.caption);
+        box.setText(request.text);
+        switch (request.icon) {
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        // Chinese captions on the buttons whatever translations are installed.
+        QHash<QAbstractButton*, MessageButton> answers;
+        for (MessageButton b : request.buttons) {
+            QPushButton* button = nullptr;
+            switch (b) {
+            case MessageButton::Yes: button = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole); break;
+            case MessageButton::No: button = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole); break;
+            case MessageButton::Ok: button = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole); break;
+            case MessageButton::Cancel:
+                button = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+                box.setEscapeButton(button);
+                break;
+            case MessageButton::None: break;
+            }
+            if (button)
+                answers.insert(button, b);
+        }
+        box.exec();
+        // Esc or the close box without a cancel button: the last choice (No, or OK)
+        return answers.value(box.clickedButton(),
+                             request.buttons.isEmpty() ? MessageButton::None : request.buttons.last());
+    }
+
+    std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
+                                 const QString& defaultText) override
+    {
+        QInputDialog dialog(parent ? parent : messageParent());
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        dialog.setOkButtonText(QStringLiteral("确定"));
+        dialog.setCancelButtonText(QStringLiteral("取消"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
+};
+
+} // namespace
+
+namespace {
+
+class WidgetFileDialogs : public FileDialogs {
+public:
+    std::optional<FileChoice> saveFile(QWidget* parent, const FileRequest& request) override
+    {
+        return run(parent, request, QFileDialog::AcceptSave);
+    }
+
+    std::optional<FileChoice> openFile(QWidget* parent, const FileRequest& request) override
+    {
+        return run(parent, request, QFileDialog::AcceptOpen);
+    }
+
+private:
+    static std::optional<FileChoice> run(QWidget* parent, const FileRequest& request, QFileDialog::AcceptMode mode)
+    {
+        QFileDialog dialog(parent, request.caption);
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setNameFilters(request.filters);
+        // Chinese labels whatever translations are installed.
+        dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptSave ? QStringLiteral("保存(&S)")
+                                                                                 : QStringLiteral("打开(&O)"));
+        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+        dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return FileChoice{dialog.selectedFiles().first(), dialog.selectedNameFilter()};
+    }
+};
+
+} // namespace
+
+void InstallWidgetSeams()
+{
+    static WidgetMessageBoxes boxes;
+    static WidgetFileDialogs dialogs;
+    setDefaultMessageBoxes(&boxes);
+    setDefaultFileDialogs(&dialogs);
+}
