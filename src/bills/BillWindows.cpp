@@ -1,5 +1,6 @@
 #include "bills/BillWindows.h"
 
+#include "bills/TForm_SS_Edit1.h"
 #include "bills/TForm_SS_Sale.h"
 #include "shell/TForm_Main.h"
 
@@ -7,9 +8,25 @@ void RegisterBillWindows()
 {
     ChildFormKind entry;
     entry.caption = TForm_SS_Sale::Caption();
+    entry.menuEntry = QStringLiteral("N1");
     entry.create = [] { return new TForm_SS_Sale; };
     entry.maximised = true;
     entry.selectTabWhenActive = true;
     entry.closeMinimises = true;
+    entry.openAtStart = true;
     RegisterChildForm(entry);
+}
+
+void CopyBillIntoEntry(int saleId)
+{
+    if (auto* entry = qobject_cast<TForm_SS_Sale*>(OpenChildForm(TForm_SS_Sale::Caption())))
+        entry->CopyBill(saleId);
+}
+
+bool EditBill(int saleId, QWidget* parent)
+{
+    TForm_SS_Edit1 dialog(parent);
+    dialog.EditSaleId = saleId;
+    dialog.exec();
+    return dialog.EditSaved;
 }

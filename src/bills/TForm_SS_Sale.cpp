@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -59,11 +58,6 @@ TForm_SS_Sale::TForm_SS_Sale(QWidget* parent) : QWidget(parent)
     BitBtn1 = AddBarButton(frame, QStringLiteral("保存新增(&S)"), "BitBtn1");
     BitBtn2 = AddBarButton(frame, QStringLiteral("打印预览(&O)"), "BitBtn2");
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* copy = PopupMenu1->addAction(QStringLiteral("复制单据"));
-    copy->setObjectName(QStringLiteral("N1"));
-
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         LoadLists();
         // the "..." button takes no focus; the boxes keep what was typed
@@ -71,7 +65,6 @@ TForm_SS_Sale::TForm_SS_Sale(QWidget* parent) : QWidget(parent)
     connect(BitBtn4, &QPushButton::clicked, this, &TForm_SS_Sale::NewBill);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_SS_Sale::SaveBill);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_SS_Sale::PrintPreview);
-    connect(copy, &QAction::triggered, this, &TForm_SS_Sale::CopyBill);
     // After a save the save button is off; Enter then starts the next bill.
     Form->chainEnter([this]() -> QWidget* { return BitBtn1->isEnabled() ? BitBtn1 : BitBtn4; });
 }
@@ -129,13 +122,13 @@ void TForm_SS_Sale::NewBill()
     Form->focusFirstField();
 }
 
-void TForm_SS_Sale::CopyBill()
+void TForm_SS_Sale::CopyBill(int saleId)
 {
     NewBill();
     std::optional<BillValues> source;
     try {
         if (ShareDM1)
-            source = LoadBill(ShareDM1->ShareQuery1, session().CopyBillId);
+            source = LoadBill(ShareDM1->ShareQuery1, saleId);
     } catch (const std::exception&) {
     }
     if (!source) {

@@ -5,7 +5,6 @@
 class BillForm;
 class QCheckBox;
 class QComboBox;
-class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -25,13 +24,14 @@ public:
     QPushButton* BitBtn4 = nullptr; // 新单(&N)
     QPushButton* BitBtn1 = nullptr; // 保存新增(&S)
     QPushButton* BitBtn2 = nullptr; // 打印预览(&O)
-    QMenu* PopupMenu1 = nullptr;    // its item "复制单据" is run by the main window
 
     int SavedSaleId = 0;
 
     void LoadLists();
     void NewBill();
-    void CopyBill(); // from session().CopyBillId
+    // Starts a new bill holding a copy of that bill (number, date, time and
+    // operator included), or says that it is missing.
+    void CopyBill(int saleId);
     void SaveBill();
     void PrintPreview();
 

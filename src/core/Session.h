@@ -21,7 +21,6 @@ struct SessionState {
     QString SoftName;
     int MainClientWidth = 0;
     int MainClientHeight = 0;
-    int CopyBillId = 0;
     bool MainWindowShown = false;
     int BuildNumber = 2014052001;
 };

@@ -38,25 +38,6 @@ TForm_Main* Form_Main = nullptr;
 
 namespace {
 
-const QString EntryCaption = QStringLiteral("单据录入");
-const QString QueryCaption = QStringLiteral("单据查询");
-const QString StaffCaption = QStringLiteral("员工目录");
-const QString SysLogCaption = QStringLiteral("系统日志");
-
-QList<ChildFormKind>& kinds()
-{
-    static QList<ChildFormKind> list;
-    return list;
-}
-
-const ChildFormKind* kindOf(const QString& caption)
-{
-    for (const ChildFormKind& kind : kinds())
-        if (kind.caption == caption)
-            return &kind;
-    return nullptr;
-}
-
 // Carries out what a tabbed child window does for the tab strip when it
 // closes: removes its tab, or only minimises itself (the bill entry window).
 // Selecting its tab when it becomes active is done by the main window for
@@ -92,18 +73,6 @@ private:
 };
 
 } // namespace
-
-void RegisterChildForm(const ChildFormKind& kind)
-{
-    for (ChildFormKind& existing : kinds())
-        if (existing.caption == kind.caption) {
-            existing = kind;
-            return;
-        }
-    kinds().append(kind);
-}
-
-void ClearChildFormKinds() { kinds().clear(); }
 
 QString TForm_Main::DefaultTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
 
@@ -163,81 +132,93 @@ TForm_Main::~TForm_Main()
 
 void TForm_Main::buildMenus()
 {
-    auto add = [this](QMenu* menu, QAction*& action, const char* name, const QString& text, void (TForm_Main::*slot)(),
-                      bool enabled) {
-        action = menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        if (slot)
-            connect(action, &QAction::triggered, this, slot);
-        action->setEnabled(enabled);
-    };
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-
-    QMenu* system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
-    add(system, N7, "N7", QStringLiteral("公司信息"), &TForm_Main::N7Click, true);
-    system->addSeparator();
-    add(system, N14, "N14", QStringLiteral("系统设置"), &TForm_Main::N14Click, false);
-    add(system, N15, "N15", QStringLiteral("系统日志"), &TForm_Main::N15Click, kindOf(SysLogCaption) != nullptr);
-    add(system, N11, "N11", QStringLiteral("备份数据库"), &TForm_Main::N11Click, false);
-    add(system, N12, "N12", QStringLiteral("恢复数据库"), &TForm_Main::N12Click, false);
-    add(system, N3, "N3", QStringLiteral("压缩数据库"), nullptr, false);
-    add(system, N28, "N28", QStringLiteral("更改登陆密码"), &TForm_Main::N28Click, true);
-    system->addSeparator();
-    add(system, N30, "N30", QStringLiteral("更换操作员"), &TForm_Main::N30Click, true);
-    add(system, N29, "N29", QStringLiteral("离开锁定"), &TForm_Main::N29Click, true);
-    N29->setShortcut(QKeySequence(Qt::Key_F12));
-    N29->setShortcutContext(Qt::ApplicationShortcut);
-    system->addSeparator();
-    add(system, N31, "N31", QStringLiteral("退出系统"), nullptr, true);
-    connect(N31, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* base = menuBar()->addMenu(QStringLiteral("基础数据(&J)"));
-    add(base, N33, "N33", QStringLiteral("系统字典"), nullptr, false);
-    base->addSeparator();
-    add(base, N37, "N37", QStringLiteral("员工目录"), nullptr, kindOf(StaffCaption) != nullptr);
-    connect(N37, &QAction::triggered, this, [this] { OpenChildForm(StaffCaption); });
-
-    QMenu* business = menuBar()->addMenu(QStringLiteral("业务(&Y)"));
-    add(business, N1, "N1", QStringLiteral("单据录入"), nullptr, kindOf(EntryCaption) != nullptr);
-    connect(N1, &QAction::triggered, this, [this] { OpenChildForm(EntryCaption); });
-    add(business, N2, "N2", QStringLiteral("单据查询"), nullptr, kindOf(QueryCaption) != nullptr);
-    connect(N2, &QAction::triggered, this, [this] { OpenChildForm(QueryCaption); });
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&G)"));
-    add(tools, N4, "N4", QStringLiteral("我的设置"), nullptr, false);
-    add(tools, N5, "N5", QStringLiteral("打印配置"), nullptr, false);
-    tools->addSeparator();
-    add(tools, N22, "N22", QStringLiteral("同步标准时间"), nullptr, false);
-    N22->setToolTip(QStringLiteral("此功能需连接上互联网"));
-    tools->addSeparator();
-    add(tools, N39, "N39", QStringLiteral("安装目录"), &TForm_Main::N39Click, true);
-    add(tools, N40, "N40", QStringLiteral("计算器"), &TForm_Main::N40Click, true);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-    add(help, N41, "N41", QStringLiteral("在线升级"), nullptr, false);
-    help->addSeparator();
-    add(help, N43, "N43", QStringLiteral("常见问题"), &TForm_Main::N43Click, true);
-    help->addSeparator();
-    add(help, N45, "N45", QStringLiteral("自述文件"), &TForm_Main::N45Click, true);
-    add(help, N46, "N46", QStringLiteral("最新功能"), &TForm_Main::N46Click, true);
-    help->addSeparator();
-    add(help, N48, "N48", QStringLiteral("官方网站"), &TForm_Main::N48Click, true);
-    add(help, N49, "N49", QStringLiteral("在线反馈"), &TForm_Main::N49Click, true);
-    help->addSeparator();
-    add(help, N52, "N52", QStringLiteral("关于..."), &TForm_Main::N52Click, true);
+    QMenu* menu = nullptr;
+    for (const MenuCommand& command : MainMenuCommands()) {
+        if (!menu || menu->title() != command.menu)
+            menu = menuBar()->addMenu(command.menu);
+        else if (command.separatorBefore)
+            menu->addSeparator();
+        QAction* action = menu->addAction(command.caption);
+        action->setObjectName(command.objectName);
+        if (!command.shortcut.isEmpty()) {
+            action->setShortcut(command.shortcut);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        if (!command.toolTip.isEmpty())
+            action->setToolTip(command.toolTip);
+        // Entries whose window is not built stay disabled.
+        const std::function<void()> run = runnerOf(command.objectName);
+        action->setEnabled(bool(run));
+        if (run)
+            connect(action, &QAction::triggered, this, [this, command, run] { runGuarded(command, run); });
+    }
 
     // The toolbar buttons follow their menu entries.
     for (QAction* action : ToolBar1->actions()) {
         const QString target = action->property("menuEntry").toString();
         if (target.isEmpty())
             continue;
-        QAction* entry = findChild<QAction*>(target);
+        QAction* entry = this->command(target);
         if (!entry)
             continue;
         action->setEnabled(entry->isEnabled());
         connect(entry, &QAction::changed, action, [action, entry] { action->setEnabled(entry->isEnabled()); });
         connect(action, &QAction::triggered, entry, &QAction::trigger);
     }
+}
+
+QAction* TForm_Main::command(const QString& objectName) const
+{
+    return menuBar()->findChild<QAction*>(objectName);
+}
+
+// What runs a menu entry: the main window's own commands, then what the
+// folders registered (a command or a tabbed child window).
+std::function<void()> TForm_Main::runnerOf(const QString& objectName)
+{
+    const QHash<QString, std::function<void()>> own{
+        {QStringLiteral("N7"), [this] { showCompanyInfo(); }},
+        {QStringLiteral("N28"), [this] { changePassword(); }},
+        {QStringLiteral("N30"), [this] { switchOperator(); }},
+        {QStringLiteral("N29"), [this] { lockNow(); }},
+        {QStringLiteral("N31"), [this] { close(); }},
+        {QStringLiteral("N39"), [] { shellRequests().openFolder(session().AppDir); }},
+        {QStringLiteral("N40"), [] { shellRequests().startCalculator(); }},
+        {QStringLiteral("N43"), [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/news/class/?102.html"))); }},
+        {QStringLiteral("N45"),
+         [] { shellRequests().openDocument(QDir::current().absoluteFilePath(QStringLiteral("自述文件.txt"))); }},
+        {QStringLiteral("N46"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
+        {QStringLiteral("N48"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
+        {QStringLiteral("N49"), [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/page/contact/feedback.php"))); }},
+        {QStringLiteral("N52"), [this] { showAbout(); }},
+    };
+    if (own.contains(objectName))
+        return own.value(objectName);
+    if (std::function<void()> registered = RegisteredCommand(objectName))
+        return registered;
+    for (const ChildFormKind& kind : ChildFormKinds())
+        if (kind.menuEntry == objectName) {
+            const QString caption = kind.caption;
+            return [this, caption] { OpenChildForm(caption); };
+        }
+    return {};
+}
+
+void TForm_Main::runGuarded(const MenuCommand& command, const std::function<void()>& run)
+{
+    switch (command.right) {
+    case CommandRight::Everyone: break;
+    case CommandRight::Administrator:
+        if (!RequireAdministrator())
+            return;
+        break;
+    case CommandRight::AdministratorCompany:
+        if (!RequireAdministrator(RightVariant::Company))
+            return;
+        break;
+    }
+    run();
 }
 
 void TForm_Main::buildToolBar()
@@ -353,29 +334,16 @@ void TForm_Main::AddChildTab()
 void TForm_Main::CloseActiveChild()
 {
     QMdiSubWindow* active = MdiArea->currentSubWindow();
-    if (active && active->windowTitle() != EntryCaption)
+    // A window whose close only minimises it (the bill entry window) is not
+    // closed from the tab strip.
+    const ChildFormKind* kind = active ? FindChildFormKind(active->windowTitle()) : nullptr;
+    if (active && !(kind && kind->closeMinimises))
         active->close();
-}
-
-void TForm_Main::CopyBillIntoEntry()
-{
-    OpenChildForm(EntryCaption);
-    QMdiSubWindow* active = MdiArea->currentSubWindow();
-    if (!active || !active->widget())
-        return;
-    for (QMenu* menu : active->widget()->findChildren<QMenu*>(QStringLiteral("PopupMenu1"))) {
-        for (QAction* item : menu->actions()) {
-            if (item->text() == QStringLiteral("复制单据")) {
-                item->trigger();
-                break;
-            }
-        }
-    }
 }
 
 QMdiSubWindow* TForm_Main::OpenChildForm(const QString& caption)
 {
-    const ChildFormKind* kind = kindOf(caption);
+    const ChildFormKind* kind = FindChildFormKind(caption);
     if (!kind)
         return nullptr;
     if (ActivateChildForm(caption))
@@ -423,8 +391,10 @@ void TForm_Main::FormShow()
 {
     LoadCompanyInfo();
     LoadTitle();
-    // The bill entry window is the first tab once its folder registers it.
-    OpenChildForm(EntryCaption);
+    // The windows that open with the program (the bill entry window) are the first tabs.
+    for (const ChildFormKind& kind : ChildFormKinds())
+        if (kind.openAtStart)
+            OpenChildForm(kind.caption);
     StatusBar1->setPanelText(2, CalendarLineText(Today()));
     showOperatorInStatusBar();
     LockTM->start();
@@ -499,10 +469,10 @@ void TForm_Main::LockTMTimer()
         return;
     const IdleSource& source = idleSource();
     if (IdleLockDue(source.tickCount(), source.lastInputTick(), minutes))
-        N29Click();
+        lockNow();
 }
 
-void TForm_Main::N29Click()
+void TForm_Main::lockNow()
 {
     LockTM->stop();
     {
@@ -516,7 +486,7 @@ void TForm_Main::N29Click()
         LockTM->start();
 }
 
-void TForm_Main::N30Click()
+void TForm_Main::switchOperator()
 {
     LockTM->stop();
     {
@@ -532,10 +502,8 @@ void TForm_Main::N30Click()
 
 // ---- commands --------------------------------------------------------------
 
-void TForm_Main::N7Click()
+void TForm_Main::showCompanyInfo()
 {
-    if (!RequireAdministrator(RightVariant::Company))
-        return;
     bool saved = false;
     {
         TFrm_Company dialog(this);
@@ -547,55 +515,13 @@ void TForm_Main::N7Click()
         LoadCompanyInfo();
 }
 
-// The settings window, the system log and the database maintenance come
-// with their own folders; until then their entries stay disabled and only
-// the right is checked here.
-void TForm_Main::N14Click()
-{
-    if (!RequireAdministrator())
-        return;
-}
-
-void TForm_Main::N15Click()
-{
-    if (!RequireAdministrator())
-        return;
-    OpenChildForm(SysLogCaption);
-}
-
-void TForm_Main::N11Click()
-{
-    if (!RequireAdministrator())
-        return;
-}
-
-void TForm_Main::N12Click()
-{
-    if (!RequireAdministrator())
-        return;
-}
-
-void TForm_Main::N28Click()
+void TForm_Main::changePassword()
 {
     TForm_XT_UserChangePWD dialog(this);
     dialog.exec();
 }
 
-void TForm_Main::N39Click() { shellRequests().openFolder(session().AppDir); }
-
-void TForm_Main::N40Click() { shellRequests().startCalculator(); }
-
-void TForm_Main::N43Click() { shellRequests().openWebPage(WebPage(QStringLiteral("/news/class/?102.html"))); }
-
-void TForm_Main::N45Click() { shellRequests().openDocument(QDir::current().absoluteFilePath(QStringLiteral("自述文件.txt"))); }
-
-void TForm_Main::N46Click() { shellRequests().openWebPage(WebPage(QString())); }
-
-void TForm_Main::N48Click() { shellRequests().openWebPage(WebPage(QString())); }
-
-void TForm_Main::N49Click() { shellRequests().openWebPage(WebPage(QStringLiteral("/page/contact/feedback.php"))); }
-
-void TForm_Main::N52Click()
+void TForm_Main::showAbout()
 {
     TFrm_About dialog(this);
     dialog.exec();
@@ -623,8 +549,8 @@ void CloseActiveChild()
         Form_Main->CloseActiveChild();
 }
 
-void CopyBillIntoEntry()
+QWidget* OpenChildForm(const QString& caption)
 {
-    if (Form_Main)
-        Form_Main->CopyBillIntoEntry();
+    QMdiSubWindow* window = Form_Main ? Form_Main->OpenChildForm(caption) : nullptr;
+    return window ? window->widget() : nullptr;
 }

@@ -2,7 +2,7 @@
 // remembered login, the lock mode.
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
-#include "access/WindowDriver.h"
+#include "support/WindowDriver.h"
 
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"

@@ -4,8 +4,7 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "support/NamedChild.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TestDatabase.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,8 +18,9 @@
 class TestBillEdit : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<ScriptedMessageBoxes> boxes_;
+    std::unique_ptr<WindowFixture> fixture_;
+    TestDatabase* db_ = nullptr;
+    ScriptedMessageBoxes* boxes_ = nullptr;
     std::unique_ptr<TForm_SS_Edit1> dialog_;
 
     template <typename T>
@@ -49,9 +49,10 @@ private:
 private slots:
     void init()
     {
-        db_ = std::make_unique<TestDatabase>();
-        boxes_ = std::make_unique<ScriptedMessageBoxes>();
-        session().OperatorName = QStringLiteral("张三");
+        fixture_ = std::make_unique<WindowFixture>(QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)),
+                                                   QStringLiteral("张三"), QStringLiteral("录入人"));
+        db_ = &fixture_->db;
+        boxes_ = &fixture_->boxes;
         db_->exec("insert into ss_sale(saleid,unitname,carno,deliveryno,billcode,billdate,billtime,opname)"
                   "values(5,'一号站','苏A1','TD-9','B-0001','2014-5-20','08:05:09','李四')");
         db_->exec("insert into aa_unit(unitid,name,namecode)values(1,'一号站','YHZ')");
@@ -61,8 +62,7 @@ private slots:
     void cleanup()
     {
         dialog_.reset();
-        boxes_.reset();
-        db_.reset();
+        fixture_.reset();
     }
 
     void loadsTheBill()

@@ -4,10 +4,8 @@
 #include "core/BillColumns.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
-#include "support/RecordingReportPrinter.h"
 #include "support/NamedChild.h"
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TestDatabase.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,10 +36,10 @@ const QList<QPair<QString, QString>> Boxes = boxesOfForm();
 class TestBillEntry : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<FixedClock> clock_;
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<ScriptedMessageBoxes> boxes_;
-    std::unique_ptr<RecordingReportPrinter> printer_;
+    std::unique_ptr<WindowFixture> fixture_;
+    TestDatabase* db_ = nullptr;
+    ScriptedMessageBoxes* boxes_ = nullptr;
+    RecordingReportPrinter* printer_ = nullptr;
     std::unique_ptr<TForm_SS_Sale> window_;
 
     template <typename T>
@@ -56,12 +54,11 @@ private:
 private slots:
     void init()
     {
-        clock_ = std::make_unique<FixedClock>(QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)));
-        setProgramClock(clock_.get());
-        db_ = std::make_unique<TestDatabase>();
-        boxes_ = std::make_unique<ScriptedMessageBoxes>();
-        printer_ = std::make_unique<RecordingReportPrinter>();
-        session().OperatorName = QStringLiteral("张三");
+        fixture_ = std::make_unique<WindowFixture>(QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)),
+                                                   QStringLiteral("张三"), QStringLiteral("录入人"));
+        db_ = &fixture_->db;
+        boxes_ = &fixture_->boxes;
+        printer_ = &fixture_->printer;
         session().DefaultPrintFlag = false;
         session().PrintPreviewFlag = true;
         db_->exec("insert into aa_unit(unitid,name,namecode)values(1,'一号站','YHZ')");
@@ -75,10 +72,7 @@ private slots:
     void cleanup()
     {
         window_.reset();
-        printer_.reset();
-        boxes_.reset();
-        db_.reset();
-        setProgramClock(nullptr);
+        fixture_.reset();
     }
 
     void startsANewBill()
@@ -181,7 +175,7 @@ private slots:
     {
         edit("Edit1")->setText("A");
         save();
-        clock_->advanceSeconds(60);
+        fixture_->clock.advanceSeconds(60);
         child<QPushButton>("BitBtn4")->click();
         QCOMPARE(window_->SavedSaleId, 0);
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
@@ -194,14 +188,7 @@ private slots:
     {
         db_->exec("insert into ss_sale(saleid,unitname,carno,billcode,billdate,billtime,opname,goodsname)"
                   "values(5,'三号站','苏B1','OLD-0001','2013-01-02','23:04:05','李四','钢材')");
-        session().CopyBillId = 5;
-        QMenu* menu = child<QMenu>("PopupMenu1");
-        QAction* copy = nullptr;
-        for (QAction* item : menu->actions())
-            if (item->text() == QStringLiteral("复制单据"))
-                copy = item;
-        QVERIFY(copy);
-        copy->trigger();
+        window_->CopyBill(5);
         QCOMPARE(edit("Edit2")->text(), QStringLiteral("OLD-0001"));
         QCOMPARE(edit("Edit10")->text(), QStringLiteral("钢材"));
         QCOMPARE(child<QComboBox>("BoxJLZ")->currentText(), QStringLiteral("三号站"));
@@ -217,8 +204,7 @@ private slots:
     void copyOfAMissingBill()
     {
         edit("Edit1")->setText("typed");
-        session().CopyBillId = 999;
-        child<QMenu>("PopupMenu1")->actions().first()->trigger();
+        window_->CopyBill(999);
         QCOMPARE(boxes_->texts(), QStringList{"单据不存在或已被删除！"});
         QCOMPARE(edit("Edit1")->text(), QString()); // a new bill was started
         QCOMPARE(edit("Edit2")->text(), QStringLiteral("201405200001"));
@@ -226,9 +212,8 @@ private slots:
 
     void copyWithoutADatabaseSaysSo()
     {
-        session().CopyBillId = 1;
-        db_.reset(); // the data module is gone
-        child<QMenu>("PopupMenu1")->actions().first()->trigger();
+        ReleaseDatabase(); // the data module is gone
+        window_->CopyBill(1);
         // the new bill gets no number, and there is no bill to copy
         QCOMPARE(boxes_->texts().size(), 2);
         QVERIFY(boxes_->texts().first().startsWith(QStringLiteral("无法生成磅单编号：")));

@@ -34,12 +34,13 @@ class TestJetDialect : public QObject {
 private:
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<FixedClock> clock_;
+    std::unique_ptr<ScopedClock> scopedClock_;
 
 private slots:
     void initTestCase()
     {
         clock_ = std::make_unique<FixedClock>(QDateTime(QDate(2016, 5, 10), QTime(12, 0, 0)));
-        setProgramClock(clock_.get());
+        scopedClock_ = std::make_unique<ScopedClock>(*clock_);
         db_ = std::make_unique<TestDatabase>();
         db_->exec("insert into ss_sale(saleid,unitname,carno,billcode,billdate,billtime)"
                   "values(1,'ABC站','苏A12345','JL20140520-0001',#2014-05-20#,'08:05:09')");
@@ -61,7 +62,7 @@ private slots:
     void cleanupTestCase()
     {
         db_.reset();
-        setProgramClock(nullptr);
+        scopedClock_.reset();
     }
 
     void statements_data()

@@ -1,6 +1,6 @@
 // The idle lock: the wrap-proof idle rule and the timer with a fake idle
 // source, the lock command and the lock dialog.
-#include "access/WindowDriver.h"
+#include "support/WindowDriver.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -126,7 +126,7 @@ private slots:
         main.show();
         boxes->setNextAnswer(MessageButton::Yes);
         auto leave = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
-        main.N29->trigger(); // "离开锁定", F12
+        main.command("N29")->trigger(); // "离开锁定", F12
         QVERIFY(*leave);
         QCOMPARE(terminated, 1);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("是否确定退出？")});
@@ -148,7 +148,7 @@ private slots:
             boxes->setNextAnswer(MessageButton::Yes);
             d->BitBtn2->click(); // leave the program instead
         });
-        main.N29Click();
+        main.lockNow();
         QCOMPARE(tries, 1);
         QCOMPARE(boxes->texts().first(), QStringLiteral("姓名或密码有误，请重新输入！"));
     }

@@ -1,6 +1,6 @@
 // The main window on a prepared database: title, status bar, tab strip with
 // child windows, rights, operator switch, exit question and exit backup.
-#include "access/WindowDriver.h"
+#include "support/WindowDriver.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -37,14 +37,16 @@ const QString Staff = QStringLiteral("员工目录");
 const QString SysLog = QStringLiteral("系统日志");
 const QString Pad = QStringLiteral("      ");
 
+QWidget* makeWindow() { return new QWidget; }
+
 void registerKinds()
 {
-    ClearChildFormKinds();
-    auto make = [] { return new QWidget; };
-    RegisterChildForm({Entry, make, true, true, true});
-    RegisterChildForm({Query, make, false, true, false});
-    RegisterChildForm({Staff, make, false, true, false});
-    RegisterChildForm({SysLog, make, false, false, false});
+    ClearRegistrations();
+    RegisterChildForm({.caption = Entry, .menuEntry = "N1", .create = makeWindow, .maximised = true,
+                       .closeMinimises = true, .openAtStart = true});
+    RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
+    RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
+    RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow, .selectTabWhenActive = false});
 }
 } // namespace
 
@@ -88,11 +90,11 @@ private slots:
         session().MainWindowShown = false;
         session().LoginOk = true;
         session().IdleMinutes = 0;
-        ClearChildFormKinds();
+        ClearRegistrations();
     }
     void cleanup()
     {
-        ClearChildFormKinds();
+        ClearRegistrations();
         scopedClock.reset();
         db.reset();
         boxes.reset();
@@ -179,7 +181,7 @@ private slots:
     {
         registerKinds();
         auto main = showMain();
-        main->N2->trigger();
+        main->command("N2")->trigger();
         QCOMPARE(tabs(*main), (QStringList{Entry, Query + Pad}));
         QCOMPARE(selectedTab(*main), Query + Pad);
         QVERIFY(!main->pageControl->SpdClose->isHidden());
@@ -191,7 +193,7 @@ private slots:
         QCOMPARE(selectedTab(*main), Entry);
         QVERIFY(main->pageControl->SpdClose->isHidden());
 
-        main->N2->trigger();
+        main->command("N2")->trigger();
         QCOMPARE(main->MdiArea->subWindowList().size(), 2);
         QCOMPARE(tabs(*main).size(), 2);
         QCOMPARE(selectedTab(*main), Query + Pad);
@@ -241,9 +243,9 @@ private slots:
     void minimisedChildIsMaximisedByItsTab()
     {
         // none maximised: the window area lets a child be minimised then
-        ClearChildFormKinds();
-        RegisterChildForm({Query, [] { return new QWidget; }, false, true, false});
-        RegisterChildForm({Staff, [] { return new QWidget; }, false, true, false});
+        ClearRegistrations();
+        RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
+        RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
         auto main = showMain();
         QMdiSubWindow* query = main->OpenChildForm(Query);
         main->OpenChildForm(Staff);
@@ -283,19 +285,17 @@ private slots:
     void unbuiltWindowsStayDisabled()
     {
         auto main = showMain();
-        for (QAction* a : {main->N14, main->N11, main->N12, main->N3, main->N33, main->N4, main->N5, main->N22, main->N41,
-                           main->N1, main->N2, main->N37, main->N15})
-            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-        for (QAction* a : {main->N7, main->N28, main->N30, main->N29, main->N31, main->N39, main->N40, main->N43, main->N45,
-                           main->N46, main->N48, main->N49, main->N52})
-            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        for (const char* name : {"N14", "N11", "N12", "N3", "N33", "N4", "N5", "N22", "N41", "N1", "N2", "N37", "N15"})
+            QVERIFY2(!main->command(name)->isEnabled(), name);
+        for (const char* name : {"N7", "N28", "N30", "N29", "N31", "N39", "N40", "N43", "N45", "N46", "N48", "N49", "N52"})
+            QVERIFY2(main->command(name)->isEnabled(), name);
         for (QAction* a : main->ToolBar1->actions()) {
             if (a->isSeparator())
                 continue;
             QCOMPARE(a->isEnabled(), a->objectName() == QStringLiteral("ToolButton5"));
             QVERIFY(!a->icon().isNull());
         }
-        QCOMPARE(main->N29->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(main->command("N29")->shortcut(), QKeySequence(Qt::Key_F12));
     }
 
     void rightsOfAnEntryClerk_data()
@@ -313,23 +313,38 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, companyVariant);
         registerKinds();
+        // commands whose windows come from other folders, registered as those folders will
+        int ran = 0;
+        for (const char* name : {"N14", "N11", "N12"})
+            RegisterCommand(name, [&ran] { ++ran; });
         session().OperatorType = QStringLiteral("录入人");
         auto main = showMain();
         const int windows = main->MdiArea->subWindowList().size();
         auto company = whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); }, 300);
-        QMetaObject::invokeMethod(main.get(), [&] {
-            if (command == QLatin1String("N7")) main->N7Click();
-            else if (command == QLatin1String("N14")) main->N14Click();
-            else if (command == QLatin1String("N15")) main->N15Click();
-            else if (command == QLatin1String("N11")) main->N11Click();
-            else main->N12Click();
-        });
+        QVERIFY(main->command(command)->isEnabled());
+        main->command(command)->trigger();
+        QCOMPARE(ran, 0);
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY(boxes->texts().first().startsWith(QStringLiteral("操作被阻止！")));
         QCOMPARE(boxes->texts().first().contains(QStringLiteral("请联系管理员")), companyVariant);
         QTest::qWait(400);
         QVERIFY(!*company);
         QCOMPARE(main->MdiArea->subWindowList().size(), windows);
+    }
+
+    void anAdministratorRunsTheGuardedCommands()
+    {
+        QStringList ran;
+        for (const char* name : {"N14", "N11", "N12"})
+            RegisterCommand(name, [&ran, name] { ran << name; });
+        RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
+        session().OperatorType = QStringLiteral("系统管理员"); // holds "管理员"
+        auto main = showMain();
+        for (const char* name : {"N14", "N11", "N12", "N15"})
+            main->command(name)->trigger();
+        QCOMPARE(ran, (QStringList{"N14", "N11", "N12"}));
+        QVERIFY(main->findChildForm(SysLog));
+        QVERIFY(boxes->texts().isEmpty());
     }
 
     void companyFromTheMenu()
@@ -341,7 +356,7 @@ private slots:
             d->Edit3->setText(QStringLiteral("某某称重站"));
             d->BitBtn2->click();
         });
-        main->N7Click();
+        main->command("N7")->trigger();
         QVERIFY(*ran);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存成功！")});
         QCOMPARE(session().CompanyName, QStringLiteral("某某称重站"));
@@ -357,7 +372,7 @@ private slots:
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
             d->BitBtn2->click();
         });
-        main->N30Click();
+        main->command("N30")->trigger();
         QVERIFY(*cancel);
         QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
         QVERIFY(!main->LockTM->isActive());
@@ -366,7 +381,7 @@ private slots:
             d->BoxOp->setEditText(QStringLiteral("李四"));
             d->BitBtn1->click();
         });
-        main->N30Click();
+        main->command("N30")->trigger();
         QVERIFY(*accept);
         QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：李四"));
         QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：录入人"));
@@ -378,13 +393,13 @@ private slots:
     {
         RecordingShell shell;
         auto main = showMain();
-        main->N39->trigger();
-        main->N40->trigger();
-        main->N43->trigger();
-        main->N45->trigger();
-        main->N46->trigger();
-        main->N48->trigger();
-        main->N49->trigger();
+        main->command("N39")->trigger();
+        main->command("N40")->trigger();
+        main->command("N43")->trigger();
+        main->command("N45")->trigger();
+        main->command("N46")->trigger();
+        main->command("N48")->trigger();
+        main->command("N49")->trigger();
         QCOMPARE(shell.requests,
                  (QStringList{QStringLiteral("folder:") + session().AppDir, QStringLiteral("calculator"),
                               QStringLiteral("web:https://www.example.com/news/class/?102.html"),
@@ -401,7 +416,7 @@ private slots:
             QCOMPARE(d->Label7->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
             QTest::keyClick(d, Qt::Key_Escape);
         });
-        main->N52->trigger();
+        main->command("N52")->trigger();
         QVERIFY(*ran);
     }
 

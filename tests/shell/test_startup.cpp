@@ -1,6 +1,6 @@
 // The start-up sequence: instance lock, database, login, company prompt,
 // main window.
-#include "access/WindowDriver.h"
+#include "support/WindowDriver.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 

@@ -1,0 +1,85 @@
+// The requests other windows make of the bill windows, inside the main
+// window as the program shows them.
+#include "bills/BillWindows.h"
+#include "bills/TForm_SS_Edit1.h"
+#include "bills/TForm_SS_Sale.h"
+#include "shell/TForm_Main.h"
+#include "support/NamedChild.h"
+#include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+class TestBillWindows : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> fixture_;
+    std::unique_ptr<TForm_Main> main_;
+
+    TForm_SS_Sale* entry() const
+    {
+        QMdiSubWindow* window = main_->findChildForm(TForm_SS_Sale::Caption());
+        return window ? qobject_cast<TForm_SS_Sale*>(window->widget()) : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<WindowFixture>();
+        fixture_->db.exec("insert into ss_sale(saleid,unitname,carno,billcode,billdate,billtime,opname)"
+                          "values(5,'三号站','苏B1','OLD-0001','2013-01-02','23:04:05','李四')");
+        ClearRegistrations();
+        RegisterBillWindows();
+        main_ = std::make_unique<TForm_Main>();
+        main_->resize(1000, 700);
+        main_->show();
+        QApplication::setActiveWindow(main_.get());
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    }
+    void cleanup()
+    {
+        main_.reset();
+        ClearRegistrations();
+        fixture_.reset();
+    }
+
+    void entryOpensWithTheProgramFromItsMenuEntry()
+    {
+        QVERIFY(entry());
+        QVERIFY(main_->command("N1")->isEnabled());
+        main_->command("N1")->trigger();
+        QCOMPARE(main_->MdiArea->subWindowList().size(), 1);
+    }
+
+    void copyIntoEntryBringsBackTheMinimisedEntryWindow()
+    {
+        main_->findChildForm(TForm_SS_Sale::Caption())->close(); // only minimises it
+        QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+        CopyBillIntoEntry(5);
+        QVERIFY(!main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+        QCOMPARE(namedChild<QLineEdit>(entry(), "Edit1")->text(), QStringLiteral("苏B1"));
+        QCOMPARE(namedChild<QLineEdit>(entry(), "Edit2")->text(), QStringLiteral("OLD-0001"));
+        QCOMPARE(main_->MdiArea->subWindowList().size(), 1);
+    }
+
+    void editBillShowsTheBillAndReportsTheSave()
+    {
+        auto ran = whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
+            namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B2"));
+            namedChild<QPushButton>(dialog, "BitBtn1")->click();
+        });
+        QVERIFY(EditBill(5, main_.get()));
+        QVERIFY(*ran);
+        QCOMPARE(fixture_->db.scalar("select carno from ss_sale where saleid=5"), QStringLiteral("苏B2"));
+    }
+};
+
+QTEST_MAIN(TestBillWindows)
+#include "test_bill_windows.moc"
