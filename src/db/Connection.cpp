@@ -7,8 +7,14 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 namespace {
@@ -96,6 +102,7 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
     registerJetFunctions(db);
     db_ = db;
     fileName_ = fileName;
+    password_ = password;
     level_ = 0;
 }
 
@@ -286,6 +293,61 @@ void Connection::rekey(const QString& newPassword)
     const int rc = sqlite3_rekey(db_, key.constData(), key.size());
     if (rc != SQLITE_OK)
         throw lastError();
+    password_ = newPassword;
+}
+
+void Connection::backupTo(const QString& target) const
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    const QFileInfo info(target);
+    if (!QFileInfo(info.absolutePath()).isDir())
+        throw DbError(QStringLiteral("备份目录不存在：%1").arg(info.absolutePath()));
+    // Written beside the target under a name of this process (two stations
+    // closing at once never share it) and renamed over the target only when
+    // complete: the earlier copy stays until the new one is whole.
+    const QString partial = target + QStringLiteral(".partial-") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    QString failure;
+    sqlite3* dest = nullptr;
+    const QByteArray path = QFile::encodeName(partial);
+    // The copy holds the whole database: nobody but the owner may read it.
+    // The engine gives its journal the same mode.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError(QStringLiteral("无法写入备份文件 %1：%2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    int rc = sqlite3_open_v2(path.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray key = password_.toUtf8();
+        rc = sqlite3_key(dest, key.constData(), key.size());
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(dest, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        // The engine's online backup copies one consistent state of the
+        // database (the write-ahead log included) page by page.
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", db_, "main");
+        if (!backup)
+            rc = sqlite3_errcode(dest);
+        else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            rc = rc == SQLITE_DONE ? finished : rc;
+        }
+    }
+    if (rc == SQLITE_OK) // a single file: no write-ahead log beside the copy
+        rc = sqlite3_exec(dest, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        failure = dest ? engineMessage(dest) : QStringLiteral("内存不足");
+    if (sqlite3_close(dest) != SQLITE_OK && failure.isEmpty())
+        failure = QStringLiteral("无法关闭备份文件");
+    if (failure.isEmpty() && ::rename(path.constData(), QFile::encodeName(target).constData()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty()) {
+        QFile::remove(partial);
+        throw DbError(QStringLiteral("无法写入备份文件 %1：%2").arg(target, failure));
+    }
 }
 
 } // namespace db

@@ -53,6 +53,17 @@ public:
 
     // Encrypts the file with a new password (it stays open).
     void rekey(const QString& newPassword);
+    // The password the file is encrypted with: copies of it use the same.
+    // Never shown or logged.
+    QString password() const { return password_; }
+
+    // Writes a consistent copy of the open database to target, encrypted
+    // with the same password, as a single file that only the owner can read.
+    // The copy is made under a temporary name of this process beside target
+    // and moved over it in one step only when complete, so an earlier copy
+    // stays whole until then. Throws DbError naming the file and the reason;
+    // nothing is left behind then.
+    void backupTo(const QString& target) const;
 
     // Creates a new, empty encrypted database file and leaves it open on
     // this connection. Refuses to touch an existing file.
@@ -73,6 +84,7 @@ private:
     sqlite3* db_ = nullptr;
     QString connectionString_;
     QString fileName_;
+    QString password_;
     mutable int level_ = 0;
 };
 

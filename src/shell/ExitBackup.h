@@ -14,11 +14,7 @@ class Connection;
 QString ExitBackupFolder(const QString& appDir);
 QString ExitBackupPath(const QString& appDir, const QDate& day);
 
-// Writes a consistent copy of the open database (the engine's online
-// backup, so that writes in progress elsewhere do not tear it), encrypted
-// with the same password, replacing that day's earlier copy. False on any
-// failure; the caller stays silent about it.
-bool WriteExitBackup(db::Connection& connection, const QString& password, const QString& appDir, const QDate& day);
-
-// Copies the open database to target (replacing it) as above. False on failure.
-bool BackupDatabaseTo(db::Connection& connection, const QString& password, const QString& target);
+// Writes a consistent copy of the open database (Connection::backupTo),
+// replacing that day's earlier copy only once the new one is complete.
+// False on any failure; the caller stays silent about it.
+bool WriteExitBackup(const db::Connection& connection, const QString& appDir, const QDate& day);

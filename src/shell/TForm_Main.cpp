@@ -14,7 +14,6 @@
 #include "core/SingleInstance.h"
 #include "core/SqlRoutines.h"
 #include "ui/TForm_XT_MyHint.h"
-#include "db/ConnectionString.h"
 #include "shell/ExitBackup.h"
 #include "shell/IdleLock.h"
 #include "shell/LunarCalendar.h"
@@ -450,11 +449,8 @@ void TForm_Main::closeEvent(QCloseEvent* event)
         Form_XT_MyHint->setText(QStringLiteral("正在备份数据，请稍候......"));
         Form_XT_MyHint->showNow();
     }
-    if (ShareDM1) {
-        const QString password =
-            db::ConnectionString::parse(ShareDM1->ShareConn.connectionString()).value(QStringLiteral("Password"));
-        WriteExitBackup(ShareDM1->ShareConn, password, session().AppDir, Today()); // silent on failure
-    }
+    if (ShareDM1)
+        WriteExitBackup(ShareDM1->ShareConn, session().AppDir, Today()); // silent on failure
     if (Form_XT_MyHint)
         Form_XT_MyHint->hide();
     event->accept();

@@ -52,7 +52,7 @@ private slots:
         writer.execute(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(3,'未提交','录入人',true)"));
         QTemporaryDir target;
         const QString file = QDir(target.path()).filePath(QStringLiteral("copy.bak"));
-        QVERIFY(BackupDatabaseTo(ShareDM1->ShareConn, db.password(), file));
+        ShareDM1->ShareConn.backupTo(file);
         writer.rollbackTrans();
         writer.close();
 
@@ -77,13 +77,34 @@ private slots:
     void backupNeedsItsFolder()
     {
         TestDatabase db;
-        QVERIFY(!WriteExitBackup(ShareDM1->ShareConn, db.password(), db.dir(), QDate(2014, 5, 20)));
+        QVERIFY(!WriteExitBackup(ShareDM1->ShareConn, db.dir(), QDate(2014, 5, 20)));
         QVERIFY(!QFileInfo::exists(ExitBackupFolder(db.dir())));
         QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
-        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.password(), db.dir(), QDate(2014, 5, 20)));
+        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), QDate(2014, 5, 20)));
         QCOMPARE(ExitBackupPath(db.dir(), QDate(2014, 5, 20)),
                  QDir(db.dir()).filePath(QStringLiteral("自动备份数据/2014-05-20_data.bak")));
         QVERIFY(QFile::exists(ExitBackupPath(db.dir(), QDate(2014, 5, 20))));
+    }
+
+    void backupIsForTheOwnerAndReplacesOnlyWhenComplete()
+    {
+        TestDatabase db;
+        QTemporaryDir target;
+        const QString file = QDir(target.path()).filePath(QStringLiteral("copy.bak"));
+        ShareDM1->ShareConn.backupTo(file);
+        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        const QByteArray first = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        // the temporary name of this process is taken: the copy fails, and
+        // the earlier one is still there, whole
+        const QString partial = file + QStringLiteral(".partial-") + QString::number(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkdir(partial));
+        db.exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(7,'新人','录入人',true)"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, ShareDM1->ShareConn.backupTo(file));
+        const QByteArray after = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QCOMPARE(after, first);
+        QVERIFY(QDir().rmdir(partial));
+        QVERIFY(!WriteExitBackup(ShareDM1->ShareConn, QStringLiteral("/nonexistent"), QDate(2014, 5, 20)));
     }
 
     void instanceLock()
