@@ -1,6 +1,7 @@
 #include "core/ShareDM.h"
 
 #include "core/Session.h"
+#include "db/DbError.h"
 
 #include <memory>
 
@@ -18,6 +19,14 @@ void ConnectDatabase()
     ShareDM1->ShareConn.close();
     ShareDM1->ShareConn.setConnectionString(session().ConnectionString);
     ShareDM1->ShareConn.open();
+    ShareDM1->ListConn.openReaderOf(ShareDM1->ShareConn);
+}
+
+std::unique_ptr<db::Query> NewListQuery()
+{
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
+    return std::make_unique<db::Query>(&ShareDM1->ListConn);
 }
 
 void ReleaseDatabase()

@@ -3,19 +3,34 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 
-// The shared data module: the program's one database connection and the
+#include <memory>
+
+// The shared data module: the program's database connection and the
 // queries that every window uses on it.
-//   ShareQuery1  shared read query (OpenTable, key look-ups)
+//   ShareConn    the connection every write and short read goes through
+//   ShareQuery1  shared read query (OpenTable, key look-ups): whoever runs
+//                a routine may close it, so read what you need at once
 //   ShareUpdate1 shared write query
 //   PrintQuery1  the print master query; PrintQuery2 is never opened
+//   ListConn     a second connection to the same file, for reading only,
+//                opened with ShareConn: long-lived readers (lists walked
+//                while the user scrolls, exports, print batches) keep a
+//                query of their own on it (NewListQuery), so no routine
+//                closes their cursor and their view of the file never keeps
+//                ShareConn from saving
 class TShareDM1 {
 public:
     db::Connection ShareConn; // declared first: the queries go before it
+    db::Connection ListConn;
     db::Query ShareQuery1{&ShareConn};
     db::Query ShareUpdate1{&ShareConn};
     db::Query PrintQuery1{&ShareConn};
     db::Query PrintQuery2{&ShareConn};
 };
+
+// A query of the caller's own on ListConn (reads only). Throws
+// db::DbError without a data module.
+std::unique_ptr<db::Query> NewListQuery();
 
 // The data module of the run; null until ConnectDatabase().
 extern TShareDM1* ShareDM1;

@@ -54,6 +54,14 @@ void Connection::open(const QString& fileName, const QString& password)
     openHandle(fileName, password, false);
 }
 
+void Connection::openReaderOf(const Connection& other)
+{
+    if (!other.connected())
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    open(other.fileName(), other.password());
+    executeNative(QStringLiteral("PRAGMA query_only = ON"));
+}
+
 void Connection::create(const QString& fileName, const QString& password)
 {
     close();

@@ -32,6 +32,11 @@ public:
     // file is no database of this program.
     void open();
     void open(const QString& fileName, const QString& password);
+    // Opens the file that `other` has open, with its password, for reading
+    // only: every write on this connection is refused. A cursor walked
+    // here keeps only this connection on its view of the file, so `other`
+    // goes on writing while it is read.
+    void openReaderOf(const Connection& other);
     void close();
     bool connected() const { return db_ != nullptr; }
     QString fileName() const { return fileName_; }
