@@ -77,6 +77,10 @@ TForm_XT_UserChangePWD::TForm_XT_UserChangePWD(QWidget* parent)
 void TForm_XT_UserChangePWD::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Shown again after a minimise (or "show desktop"): keep what was typed.
+    if (loadedForThisOpening_)
+        return;
+    loadedForThisOpening_ = true;
     ComboBox1->clear();
     ComboBox1->addItem(session().OperatorName);
     MaskEdit1->setFocus();
@@ -113,4 +117,10 @@ void TForm_XT_UserChangePWD::SpeedButton1Click()
         return;
     InfoBox(ResetOperatorPassword(session().OperatorName) ? QStringLiteral("重置密码成功！")
                                                           : QStringLiteral("重置密码失败！"));
+}
+
+void TForm_XT_UserChangePWD::done(int result)
+{
+    loadedForThisOpening_ = false; // the next opening loads afresh
+    QDialog::done(result);
 }

@@ -24,6 +24,11 @@ public:
     void BitBtn1Click();
     void SpeedButton1Click();
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool loadedForThisOpening_ = false;
 };

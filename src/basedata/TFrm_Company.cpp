@@ -84,6 +84,10 @@ void TFrm_Company::setPromptMode()
 void TFrm_Company::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Shown again after a minimise (or "show desktop"): keep what was typed.
+    if (loadedForThisOpening_)
+        return;
+    loadedForThisOpening_ = true;
     const CompanyInfo info = ReadCompanyInfo();
     userinfoid_ = info.userinfoid;
     Edit3->setText(info.username);
@@ -123,4 +127,10 @@ void TFrm_Company::BitBtn2Click()
         InfoBox(QStringLiteral("保存成功！"));
     Saved = true;
     accept();
+}
+
+void TFrm_Company::done(int result)
+{
+    loadedForThisOpening_ = false; // the next opening loads afresh
+    QDialog::done(result);
 }

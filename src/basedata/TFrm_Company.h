@@ -35,9 +35,12 @@ public:
 
     void BitBtn2Click();
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     int userinfoid_ = 0;
+    bool loadedForThisOpening_ = false;
 };

@@ -9,7 +9,13 @@ void RegisterBillWindows()
     ChildFormKind entry;
     entry.caption = TForm_SS_Sale::Caption();
     entry.menuEntry = QStringLiteral("N1");
-    entry.create = [] { return new TForm_SS_Sale; };
+    entry.create = [] {
+        auto* window = new TForm_SS_Sale;
+        if (Form_Main)
+            QObject::connect(Form_Main, &TForm_Main::operatorSwitched, window,
+                             [window](const QString&, const QString& now) { window->OperatorSwitched(now); });
+        return window;
+    };
     entry.maximised = true;
     entry.selectTabWhenActive = true;
     entry.closeMinimises = true;

@@ -1,5 +1,7 @@
 #include "bills/TForm_SS_Edit1.h"
 
+#include "db/DbError.h"
+
 #include "bills/BillForm.h"
 #include "bills/BillStore.h"
 #include "core/MessageBoxes.h"
@@ -49,7 +51,10 @@ bool TForm_SS_Edit1::LoadBill()
     std::optional<BillValues> bill;
     try {
         bill = ::LoadBill(MasterQuery1, EditSaleId);
-    } catch (const std::exception&) {
+    } catch (const db::DbError& e) {
+        // Only a bill that is not there is "missing"; any other failure says what it is.
+        InfoBox(QStringLiteral("读取单据失败：") + e.message());
+        return false;
     }
     if (!bill) {
         InfoBox(QStringLiteral("单据不存在或已被删除！"));

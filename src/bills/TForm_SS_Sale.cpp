@@ -111,6 +111,7 @@ void TForm_SS_Sale::NewBill()
     Form->DateTimePicker2->setTime(now.time());
     Form->clearTexts();
     Form->BoxCZY->setEditText(session().OperatorName);
+    startedBy_ = session().OperatorName;
     BitBtn1->setEnabled(true);
     CheckBox1->setChecked(session().DefaultPrintFlag);
     try {
@@ -127,9 +128,14 @@ void TForm_SS_Sale::CopyBill(int saleId)
     NewBill();
     std::optional<BillValues> source;
     try {
-        if (ShareDM1)
-            source = LoadBill(ShareDM1->ShareQuery1, saleId);
-    } catch (const std::exception&) {
+        if (!ShareDM1)
+            throw db::DbError(QStringLiteral("数据库没有连接。"));
+        source = LoadBill(ShareDM1->ShareQuery1, saleId);
+    } catch (const db::DbError& e) {
+        // Only a bill that is not there is "missing"; any other failure says what it is.
+        InfoBox(QStringLiteral("读取单据失败：") + e.message());
+        Form->focusFirstField();
+        return;
     }
     if (!source) {
         InfoBox(QStringLiteral("单据不存在或已被删除！"));
@@ -138,6 +144,15 @@ void TForm_SS_Sale::CopyBill(int saleId)
     }
     Form->setValues(*source);
     Form->focusFirstField();
+}
+
+void TForm_SS_Sale::OperatorSwitched(const QString& newOperator)
+{
+    // An operator box nobody touched names whoever is logged in; a name the
+    // operator chose stays.
+    if (Form->BoxCZY->currentText() == startedBy_)
+        Form->BoxCZY->setEditText(newOperator);
+    startedBy_ = newOperator;
 }
 
 void TForm_SS_Sale::SaveBill()

@@ -34,6 +34,9 @@ public:
     void CopyBill(int saleId);
     void SaveBill();
     void PrintPreview();
+    // Another operator logged in: an operator box that still names the one
+    // who started the bill follows the switch.
+    void OperatorSwitched(const QString& newOperator);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,4 +44,5 @@ protected:
 
 private:
     bool shown_ = false;
+    QString startedBy_; // the operator logged in when the bill was started
 };

@@ -116,7 +116,13 @@ void PageControlEx::resizeEvent(QResizeEvent* event)
 
 void PageControlEx::mousePressEvent(QMouseEvent* event)
 {
+    const int selectedBefore = currentIndex();
     QTabBar::mousePressEvent(event);
+    // A click on the tab that is already selected selects nothing new, yet
+    // its window may be minimised: the main window brings it back.
+    const int hit = tabAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && hit >= 0 && hit == selectedBefore && hit == currentIndex())
+        emit tabSelectedByUser(hit);
     pressed_ = true;
     dragging_ = false;
     pressPos_ = event->position().toPoint();

@@ -25,6 +25,7 @@ public:
     void dropAt(const QPoint& point);
 
 signals:
+    // The user chose a tab: a new one, or a click on the selected one.
     void tabSelectedByUser(int index);
     void closeRequested(); // the close button or a double-click
 

@@ -186,7 +186,7 @@ std::function<void()> TForm_Main::runnerOf(const QString& objectName)
         {QStringLiteral("N40"), [] { shellRequests().startCalculator(); }},
         {QStringLiteral("N43"), [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/news/class/?102.html"))); }},
         {QStringLiteral("N45"),
-         [] { shellRequests().openDocument(QDir::current().absoluteFilePath(QStringLiteral("自述文件.txt"))); }},
+         [] { shellRequests().openDocument(QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt"))); }},
         {QStringLiteral("N46"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
         {QStringLiteral("N48"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
         {QStringLiteral("N49"), [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/page/contact/feedback.php"))); }},
@@ -485,14 +485,18 @@ void TForm_Main::lockNow()
 void TForm_Main::switchOperator()
 {
     LockTM->stop();
+    const QString previous = session().OperatorName;
     {
         TForm_XT_UserLogin dialog(this);
         dialog.LoginMode = TForm_XT_UserLogin::SwitchOperator;
         dialog.exec();
     }
+    // Cancelled or not, an operator stays logged in: the idle lock keeps
+    // guarding the program for whoever that is.
+    LockTM->start();
     if (session().LoginOk) {
-        LockTM->start();
         showOperatorInStatusBar();
+        emit operatorSwitched(previous, session().OperatorName);
     }
 }
 

@@ -56,6 +56,10 @@ public:
     // The web pages of the help menu.
     QString WebPage(const QString& path) const;
 
+signals:
+    // Another operator logged in through "更换操作员".
+    void operatorSwitched(const QString& previousOperator, const QString& newOperator);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

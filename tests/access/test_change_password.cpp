@@ -67,6 +67,18 @@ private slots:
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
 
+    void shownAgainKeepsTheFocusWhereTheOperatorWas()
+    {
+        TForm_XT_UserChangePWD dialog;
+        dialog.show();
+        dialog.MaskEdit1->setText(QStringLiteral("old"));
+        dialog.MaskEdit3->setFocus();
+        QShowEvent again; // back from a minimise
+        QCoreApplication::sendEvent(&dialog, &again);
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit3));
+        QCOMPARE(dialog.MaskEdit1->text(), QStringLiteral("old"));
+    }
+
     void repetitionDiffers()
     {
         TForm_XT_UserChangePWD dialog;

@@ -51,6 +51,24 @@ private slots:
         QCOMPARE(dialog.Edit5->maxLength(), 10);
     }
 
+    void shownAgainKeepsWhatWasTyped()
+    {
+        TFrm_Company dialog;
+        dialog.show();
+        dialog.Edit3->setText(QStringLiteral("正在输入的公司"));
+        dialog.Memo1->setPlainText(QStringLiteral("未保存"));
+        // what the window system sends when the dialog comes back from a
+        // minimise or "show desktop"
+        QShowEvent again;
+        QCoreApplication::sendEvent(&dialog, &again);
+        QCOMPARE(dialog.Edit3->text(), QStringLiteral("正在输入的公司"));
+        QCOMPARE(dialog.Memo1->toPlainText(), QStringLiteral("未保存"));
+        // closed and opened again: the stored details, afresh
+        dialog.reject();
+        dialog.show();
+        QCOMPARE(dialog.Edit3->text(), QStringLiteral("Kelvo计量单打印软件用户"));
+    }
+
     void refusedNames_data()
     {
         QTest::addColumn<QString>("name");

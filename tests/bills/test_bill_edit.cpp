@@ -212,6 +212,15 @@ private slots:
         QCOMPARE(db_->count("xt_log"), 0);
     }
 
+    void aBrokenDatabaseIsNotAMissingBill()
+    {
+        ShareDM1->ShareConn.executeNative(QStringLiteral("ALTER TABLE ss_sale RENAME TO ss_sale_gone"));
+        open(5, false);
+        QTRY_VERIFY(!dialog_->isVisible());
+        QCOMPARE(boxes_->texts().size(), 1);
+        QVERIFY2(boxes_->texts().first().startsWith(QStringLiteral("读取单据失败：")), qPrintable(boxes_->texts().first()));
+    }
+
     void enterChainEndsOnSave()
     {
         open(5);

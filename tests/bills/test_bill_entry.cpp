@@ -217,8 +217,18 @@ private slots:
         // the new bill gets no number, and there is no bill to copy
         QCOMPARE(boxes_->texts().size(), 2);
         QVERIFY(boxes_->texts().first().startsWith(QStringLiteral("无法生成磅单编号：")));
-        QCOMPARE(boxes_->texts().last(), QStringLiteral("单据不存在或已被删除！"));
+        QCOMPARE(boxes_->texts().last(), QStringLiteral("读取单据失败：数据库没有连接。"));
         QCOMPARE(edit("Edit1")->text(), QString());
+    }
+
+    void copyOnABrokenDatabaseSaysWhatFailed()
+    {
+        ShareDM1->ShareConn.executeNative(QStringLiteral("ALTER TABLE ss_sale RENAME TO ss_sale_gone"));
+        window_->CopyBill(1);
+        // the new bill cannot be numbered either; the copy says why it failed
+        QVERIFY2(boxes_->texts().last().startsWith(QStringLiteral("读取单据失败：")), qPrintable(boxes_->texts().last()));
+        QVERIFY(boxes_->texts().last().contains(QStringLiteral("ss_sale")));
+        QVERIFY(!boxes_->texts().contains(QStringLiteral("单据不存在或已被删除！")));
     }
 
     void reloadKeepsTypedText()

@@ -3,6 +3,7 @@
 #include "bills/BillWindows.h"
 #include "bills/TForm_SS_Edit1.h"
 #include "bills/TForm_SS_Sale.h"
+#include "core/Session.h"
 #include "shell/TForm_Main.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
@@ -67,6 +68,19 @@ private slots:
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit1")->text(), QStringLiteral("苏B1"));
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit2")->text(), QStringLiteral("OLD-0001"));
         QCOMPARE(main_->MdiArea->subWindowList().size(), 1);
+    }
+
+    void anUntouchedOperatorBoxFollowsTheOperatorSwitch()
+    {
+        QComboBox* box = namedChild<QComboBox>(entry(), "BoxCZY");
+        QCOMPARE(box->currentText(), QStringLiteral("系统管理员"));
+        session().OperatorName = QStringLiteral("李四");
+        emit main_->operatorSwitched(QStringLiteral("系统管理员"), QStringLiteral("李四"));
+        QCOMPARE(box->currentText(), QStringLiteral("李四"));
+        // a name the operator chose stays
+        box->setEditText(QStringLiteral("王五"));
+        emit main_->operatorSwitched(QStringLiteral("李四"), QStringLiteral("系统管理员"));
+        QCOMPARE(box->currentText(), QStringLiteral("王五"));
     }
 
     void editBillShowsTheBillAndReportsTheSave()

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -366,7 +367,9 @@ private slots:
     {
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin)values(2,'李四','录入人',true,3)"));
         auto main = showMain();
-        // cancelled: status bar as it was, the idle lock off
+        QSignalSpy switched(main.get(), &TForm_Main::operatorSwitched);
+        // cancelled: status bar as it was, the idle lock still guarding the
+        // operator who stays logged in
         auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::SwitchOperator));
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
@@ -375,7 +378,8 @@ private slots:
         main->command("N30")->trigger();
         QVERIFY(*cancel);
         QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
-        QVERIFY(!main->LockTM->isActive());
+        QVERIFY(main->LockTM->isActive());
+        QCOMPARE(switched.size(), 0);
         // accepted: the new operator in the status bar, the idle lock on
         auto accept = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             d->BoxOp->setEditText(QStringLiteral("李四"));
@@ -387,6 +391,22 @@ private slots:
         QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：录入人"));
         QCOMPARE(session().IdleMinutes, 3);
         QVERIFY(main->LockTM->isActive());
+        QCOMPARE(switched.size(), 1);
+        QCOMPARE(switched.first(), (QVariantList{QStringLiteral("系统管理员"), QStringLiteral("李四")}));
+    }
+
+    void clickOnTheSelectedTabOfAMinimisedWindowRestoresIt()
+    {
+        registerKinds();
+        auto main = showMain();
+        QMdiSubWindow* entry = main->findChildForm(Entry);
+        QVERIFY(entry->isMaximized());
+        entry->close(); // Esc or its close box: it only minimises
+        QVERIFY(entry->isMinimized());
+        QCOMPARE(selectedTab(*main), Entry); // its tab stays selected
+        QTest::mouseClick(main->pageControl, Qt::LeftButton, {}, main->pageControl->tabRect(0).center());
+        QVERIFY(!entry->isMinimized());
+        QVERIFY(entry->isMaximized());
     }
 
     void shellRequests()
@@ -403,7 +423,7 @@ private slots:
         QCOMPARE(shell.requests,
                  (QStringList{QStringLiteral("folder:") + session().AppDir, QStringLiteral("calculator"),
                               QStringLiteral("web:https://www.example.com/news/class/?102.html"),
-                              QStringLiteral("document:") + QDir::current().absoluteFilePath(QStringLiteral("自述文件.txt")),
+                              QStringLiteral("document:") + QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt")),
                               QStringLiteral("web:https://www.example.com"), QStringLiteral("web:https://www.example.com"),
                               QStringLiteral("web:https://www.example.com/page/contact/feedback.php")}));
     }
