@@ -12,6 +12,7 @@
 #include "shell/TForm_Main.h"
 #include "shell/X11IdleSource.h"
 #include "ui/TForm_XT_ShareControl.h"
+#include "ui/ChineseUi.h"
 #include "ui/WidgetSeams.h"
 
 #include <QFont>
@@ -65,6 +66,8 @@ int KelvoMain(int argc, char** argv)
 {
     KelvoApplication app(argc, argv);
     InstallWidgetSeams(); // real message boxes and file dialogs
+    InstallChineseUi(app);
+    QApplication::setWindowIcon(ProgramIcon());
     QCoreApplication::setApplicationName(ApplicationTitle());
     QFont font = QApplication::font();
     font.setPixelSize(12);

@@ -14,6 +14,7 @@
 #include "core/SingleInstance.h"
 #include "core/SqlRoutines.h"
 #include "ui/TForm_XT_MyHint.h"
+#include "shell/ChildMnemonics.h"
 #include "shell/ExitBackup.h"
 #include "shell/IdleLock.h"
 #include "shell/LunarCalendar.h"
@@ -120,6 +121,7 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
             ShowChildForm(true, window->windowTitle());
     });
     connect(pageControl, &PageControlEx::closeRequested, this, &TForm_Main::CloseActiveChild);
+    new ChildMnemonics(MdiArea, this);
     UpgradeRequested = false;
 }
 

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
@@ -81,6 +82,23 @@ private slots:
         box->setEditText(QStringLiteral("王五"));
         emit main_->operatorSwitched(QStringLiteral("李四"), QStringLiteral("系统管理员"));
         QCOMPARE(box->currentText(), QStringLiteral("王五"));
+    }
+
+    void underlinedKeysOfTheEntryWindowWinOverTheMenuBar()
+    {
+        // "保存新增(&S)" and the menu "系统(&S)" share Alt+S; in the entry
+        // window the button's key saves the bill.
+        QLineEdit* car = namedChild<QLineEdit>(entry(), "Edit1");
+        car->setFocus();
+        QTRY_VERIFY(car->hasFocus());
+        car->setText(QStringLiteral("苏A9"));
+        QTest::keyClick(car, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(fixture_->db.count("ss_sale", "carno='苏A9'"), 1);
+        QVERIFY(!main_->menuBar()->activeAction()); // no menu opened
+        // Alt+N: "新单(&N)" starts the next bill
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTRY_COMPARE(car->text(), QString());
+        QCOMPARE(fixture_->db.count("ss_sale"), 2);
     }
 
     void editBillShowsTheBillAndReportsTheSave()
