@@ -83,7 +83,10 @@ void TForm_SS_Sale::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         // as a tabbed child the frame around it is what closes
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        QWidget* frame = parentWidget();
+        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+            frame = frame->parentWidget();
+        if (frame)
             frame->close();
         else
             close();

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -351,7 +352,14 @@ QMdiSubWindow* TForm_Main::OpenChildForm(const QString& caption)
         return findChildForm(caption);
     QWidget* content = kind->create();
     content->setWindowTitle(caption);
-    QMdiSubWindow* window = MdiArea->addSubWindow(content);
+    // A window area smaller than the form (the main window at its minimum
+    // size) gets scroll bars: every control stays within reach.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("ChildScrollArea"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(content);
+    QMdiSubWindow* window = MdiArea->addSubWindow(scroller);
     window->setWindowTitle(caption);
     if (!kind->closeMinimises)
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -553,6 +561,11 @@ void CloseActiveChild()
 
 QWidget* OpenChildForm(const QString& caption)
 {
-    QMdiSubWindow* window = Form_Main ? Form_Main->OpenChildForm(caption) : nullptr;
-    return window ? window->widget() : nullptr;
+    return ChildFormContent(Form_Main ? Form_Main->OpenChildForm(caption) : nullptr);
+}
+
+QWidget* ChildFormContent(QMdiSubWindow* window)
+{
+    auto* scroller = window ? qobject_cast<QScrollArea*>(window->widget()) : nullptr;
+    return scroller ? scroller->widget() : (window ? window->widget() : nullptr);
 }

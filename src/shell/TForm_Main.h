@@ -88,3 +88,5 @@ void CloseActiveChild();
 // Opens the tabbed child window of a registered kind, or brings the open one
 // forward; its content widget, null without a main window or such a kind.
 QWidget* OpenChildForm(const QString& caption);
+// The window a kind created, inside the frame (and scroll area) that holds it.
+QWidget* ChildFormContent(QMdiSubWindow* window);

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 #include <memory>
 
@@ -27,8 +28,7 @@ class TestBillWindows : public QObject {
 
     TForm_SS_Sale* entry() const
     {
-        QMdiSubWindow* window = main_->findChildForm(TForm_SS_Sale::Caption());
-        return window ? qobject_cast<TForm_SS_Sale*>(window->widget()) : nullptr;
+        return qobject_cast<TForm_SS_Sale*>(ChildFormContent(main_->findChildForm(TForm_SS_Sale::Caption())));
     }
 
 private slots:
@@ -99,6 +99,28 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
         QTRY_COMPARE(car->text(), QString());
         QCOMPARE(fixture_->db.count("ss_sale"), 2);
+    }
+
+    void everyControlIsWithinReachAtTheMinimumSize()
+    {
+        main_->showNormal();
+        main_->resize(main_->minimumSize());
+        QTRY_COMPARE(main_->size(), main_->minimumSize());
+        QScrollArea* scroller = main_->findChildForm(TForm_SS_Sale::Caption())->findChild<QScrollArea*>();
+        QVERIFY(scroller);
+        for (const char* name : {"BitBtn4", "BitBtn1", "BitBtn2", "BoxPrintStyle", "Edit2", "Edit6", "BoxCZY"}) {
+            QWidget* control = namedChild<QWidget>(entry(), name);
+            scroller->ensureWidgetVisible(control);
+            QVERIFY2(!control->visibleRegion().isEmpty(), name);
+            const QRect shown(control->mapTo(scroller->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(scroller->viewport()->rect().contains(shown), name);
+        }
+    }
+
+    void escapeMinimisesTheEntryWindowInItsFrame()
+    {
+        QTest::keyClick(namedChild<QLineEdit>(entry(), "Edit1"), Qt::Key_Escape);
+        QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
     }
 
     void editBillShowsTheBillAndReportsTheSave()
