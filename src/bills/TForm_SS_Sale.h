@@ -28,6 +28,9 @@ public:
     QMenu* PopupMenu1 = nullptr;    // its item "复制单据" is run by the main window
 
     int SavedSaleId = 0;
+    // The number NewBill put into 磅单编号 (empty when it could put none or
+    // a copy replaced it): the save draws it again under the write lock.
+    QString GeneratedBillCode;
 
     void LoadLists();
     void NewBill();

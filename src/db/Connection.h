@@ -16,6 +16,13 @@ class DbError;
 // Transactions nest: the outermost begin takes the database's write lock at
 // once (BEGIN IMMEDIATE), so that two processes on one file never read the
 // same counter; inner levels are savepoints.
+//
+// After some failures (a full disk, an I/O error, no memory) the engine
+// rolls back the whole transaction by itself. The connection then treats
+// the transaction as lost: its levels stay counted, every statement, begin
+// and commit throws DbError (naming the failure that cancelled it) until
+// the levels have been rolled back to 0, so nothing of the rest of the work
+// is ever committed on its own.
 class Connection {
 public:
     Connection();
@@ -32,6 +39,11 @@ public:
     // file is no database of this program.
     void open();
     void open(const QString& fileName, const QString& password);
+    // Opens the file for this connection alone, for work every station
+    // depends on (the password). Throws DbBusyError when another process
+    // has the file open; a station that starts meanwhile waits until this
+    // connection closes.
+    void openAlone(const QString& fileName, const QString& password);
     void close();
     bool connected() const { return db_ != nullptr; }
     QString fileName() const { return fileName_; }
@@ -45,6 +57,7 @@ public:
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
+    // True while levels are open, also when the engine has cancelled them.
     bool inTransaction() const;
     int transactionLevel() const;
     // Rolls back every level above `level`: what a failed piece of work
@@ -61,19 +74,28 @@ public:
     // Compiles one statement of the program's SQL. Returns nullptr for a
     // statement that needs no work in this store. Throws DbError.
     sqlite3_stmt* prepare(const QString& sql);
-    // The engine's last error as the layer reports it.
+    // The engine's last error as the layer reports it. Call it right after a
+    // statement failed: it also notes whether that failure cancelled the
+    // transaction.
     DbError lastError() const;
+    // True when the engine has cancelled the open transaction.
+    bool transactionLost() const;
     sqlite3* handle() const { return db_; }
 
 private:
-    void openHandle(const QString& fileName, const QString& password, bool create);
+    void openHandle(const QString& fileName, const QString& password, bool create, bool alone = false);
     void checkColumnExists(const QString& table, const QString& column);
-    void syncTransactionLevel() const;
+    // Notes a transaction the engine has cancelled; reason is the failure.
+    void noteCancelledTransaction(const QString& reason) const;
+    // Throws while the transaction is lost.
+    void refuseWhileLost() const;
 
     sqlite3* db_ = nullptr;
     QString connectionString_;
     QString fileName_;
     mutable int level_ = 0;
+    mutable bool lost_ = false;
+    mutable QString lostReason_;
 };
 
 // A transaction that rolls back unless committed (also when an exception

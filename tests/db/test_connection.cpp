@@ -9,6 +9,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QProcess>
+#include <chrono>
+#include <thread>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -210,6 +212,83 @@ private slots:
         }
         QCOMPARE(db.count("aa_unit"), 1);
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.commitTrans());
+    }
+
+    // A full disk makes the engine roll back the whole transaction. What the
+    // work does after that must fail, also when an inner level swallowed
+    // the failure, until the caller has rolled back; nothing may commit on
+    // its own in between.
+    void transactionCancelledByTheEngineStaysLost()
+    {
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        c.beginTrans(); // the caller
+        c.execute("insert into aa_unit(unitid,name)values(1,'外')");
+        const int inner = c.transactionLevel();
+        c.beginTrans(); // a piece of work that swallows its failure
+        c.executeNative(QStringLiteral("PRAGMA max_page_count = ") + db.scalar("PRAGMA page_count"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 c.execute("insert into xt_log(logid,opname)values(1,'" + QString(20000, 'x') + "')"));
+        c.rollbackTo(inner);
+        QCOMPARE(c.transactionLevel(), 1);
+        QVERIFY(c.transactionLost());
+
+        QString message;
+        try {
+            c.execute("insert into aa_unit(unitid,name)values(2,'内')");
+        } catch (const db::DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("取消")) && message.contains(QStringLiteral("磁盘已满")),
+                 qPrintable(message));
+        db::Query read(&c);
+        read.setSql("select count(*) from aa_unit");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, read.open());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.beginTrans());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.commitTrans());
+        QCOMPARE(c.transactionLevel(), 1);
+
+        c.rollbackTo(0);
+        QVERIFY(!c.inTransaction());
+        QVERIFY(!c.transactionLost());
+        c.executeNative(QStringLiteral("PRAGMA max_page_count = 1000000"));
+        QCOMPARE(db.count("aa_unit"), 0); // neither the row before nor the one after
+        {
+            db::Transaction t(c);
+            c.execute("insert into aa_unit(unitid,name)values(3,'新')");
+            t.commit();
+        }
+        QCOMPARE(db.count("aa_unit"), 1);
+    }
+
+    // The first read of an open waits for a station that holds the file
+    // for itself a moment (as one does while it closes).
+    void openWaitsForAStationThatHoldsTheFile()
+    {
+        TestDatabase db;
+        ReleaseDatabase(); // no other station has the file open
+        auto* holder = new db::Connection;
+        holder->openAlone(db.file(), db.password());
+        std::thread release([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            delete holder;
+        });
+        const QString error = openError(db.file(), db.password());
+        release.join();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // Work that needs the file alone is refused while another station has
+    // it open, and gets it once that station has closed.
+    void openAloneRefusesWhileAnotherStationHasTheFile()
+    {
+        TestDatabase db;
+        db::Connection alone;
+        QVERIFY_THROWS_EXCEPTION(db::DbBusyError, alone.openAlone(db.file(), db.password()));
+        QVERIFY(!alone.connected());
+        ReleaseDatabase();
+        alone.openAlone(db.file(), db.password());
+        QVERIFY(alone.connected());
     }
 
     void secondWriterWaitsForTheLock()
