@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/DbError.h"
 
 namespace {
 
@@ -109,31 +110,54 @@ bool ForgetLogin()
 }
 
 PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
-                                      const QString& newPassword)
+                                      const QString& newPassword, QString* error)
 {
-    db::Query& q = ShareDM1->ShareQuery1;
-    q.close();
-    q.setSql(QStringLiteral("select staffid,loginpwd from aa_staff where ") + staffCondition(operatorName));
-    q.open();
-    int iCnt = 0;
-    while (!q.eof()) {
-        const db::Field pwd = q.fieldByName(QStringLiteral("loginpwd"));
-        if (pwd.isNull() || VerifyPassword(pwd.asString(), oldPassword))
-            ++iCnt;
-        q.next();
+    QString hash;
+    try {
+        db::Query& q = ShareDM1->ShareQuery1;
+        q.close();
+        q.setSql(QStringLiteral("select staffid,loginpwd from aa_staff where ") + staffCondition(operatorName));
+        q.open();
+        int iCnt = 0;
+        while (!q.eof()) {
+            const db::Field pwd = q.fieldByName(QStringLiteral("loginpwd"));
+            if (pwd.isNull() || VerifyPassword(pwd.asString(), oldPassword))
+                ++iCnt;
+            q.next();
+        }
+        q.close();
+        if (iCnt == 0)
+            return PasswordChange::OldPasswordWrong;
+        hash = HashPassword(newPassword);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        if (const auto* dbError = dynamic_cast<const db::DbError*>(&e); dbError && error)
+            *error = dbError->message();
+        return PasswordChange::Failed;
     }
-    q.close();
-    if (iCnt == 0)
-        return PasswordChange::OldPasswordWrong;
-    const QString hash = HashPassword(newPassword);
-    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
-                       staffCondition(operatorName))
-        ? PasswordChange::Changed
-        : PasswordChange::Failed;
+    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
+                    staffCondition(operatorName)))
+        return PasswordChange::Changed;
+    if (error)
+        *error = LastWriteError();
+    return PasswordChange::Failed;
 }
 
-bool ResetOperatorPassword(const QString& operatorName)
+bool ResetOperatorPassword(const QString& operatorName, QString* error)
 {
-    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(HashPassword(QString())),
-                       staffCondition(operatorName));
+    QString hash;
+    try {
+        hash = HashPassword(QString());
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
+                    staffCondition(operatorName)))
+        return true;
+    if (error)
+        *error = LastWriteError();
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "access/EnterKey.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
+#include "db/DbError.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -118,7 +119,12 @@ void TFrm_Company::BitBtn2Click()
     info.zip = Edit5->text();
     info.adr = Edit6->text();
     info.remark = Memo1->toPlainText();
-    userinfoid_ = SaveCompanyInfo(info);
+    try {
+        userinfoid_ = SaveCompanyInfo(info);
+    } catch (const db::DbError& e) {
+        InfoBox(QStringLiteral("保存失败！\n") + e.message());
+        return;
+    }
     if (ShowSaveMessage)
         InfoBox(QStringLiteral("保存成功！"));
     Saved = true;
