@@ -3,6 +3,7 @@
 #include "access/EnterKey.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
+#include "core/StorableText.h"
 #include "db/DbError.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label, int x,
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(maxLength);
+    DropUnstorableInput(edit);
     edit->setGeometry(x + 80, y, width, 24);
     return edit;
 }

@@ -45,6 +45,24 @@ QString engineMessage(sqlite3* db)
     }
 }
 
+// A NUL would cut the statement short and half of a surrogate pair would be
+// stored as "?": such text is refused instead of being changed.
+void refuseUnstorableText(const QString& sql)
+{
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char16_t c = sql.at(i).unicode();
+        if (c == 0)
+            throw DbError(QStringLiteral("文本中含有无法保存的空字符（NUL），请删除后重试。"));
+        const bool paired = QChar::isHighSurrogate(c)
+            ? i + 1 < sql.size() && QChar::isLowSurrogate(sql.at(i + 1).unicode())
+            : !QChar::isLowSurrogate(c);
+        if (!paired)
+            throw DbError(QStringLiteral("文本中含有无法保存的字符（不成对的代理字符），请删除后重试。"));
+        if (QChar::isHighSurrogate(c))
+            ++i;
+    }
+}
+
 } // namespace
 
 Connection::Connection() = default;
@@ -223,6 +241,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         checkColumnExists(translated.alterColumn->table, translated.alterColumn->column);
         return nullptr;
     }
+    refuseUnstorableText(translated.sql);
     const QByteArray text = translated.sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;

@@ -146,6 +146,32 @@ private slots:
         QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->BoxOp));
     }
 
+    // A check that fails in the database is shown by the window and
+    // raises no further.
+    void failingCheckStaysInTheWindow()
+    {
+        TForm_XT_UserLogin dialog;
+        dialog.LoginMode = TForm_XT_UserLogin::StartUp;
+        dialog.show();
+        db->exec(QStringLiteral("alter table aa_staff rename to aa_staff_gone"));
+        dialog.BoxOp->setEditText(Admin);
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts().size(), 1);
+        QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("登陆失败！\n")), qPrintable(boxes->texts().first()));
+        QVERIFY(dialog.isVisible());
+    }
+
+    // The name box drops what cannot be stored as it is typed or pasted.
+    void nameBoxDropsControlCharacters()
+    {
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        dialog.BoxOp->lineEdit()->clear();
+        dialog.BoxOp->lineEdit()->insert(QStringLiteral("系统") + QChar(0) + QStringLiteral("管理员\t"));
+        QCOMPARE(dialog.BoxOp->currentText(), Admin);
+    }
+
     void emptyName()
     {
         auto dialog = tryLogin(QString(), QStringLiteral("x"));

@@ -1,5 +1,6 @@
 // The bill entry window, driven by object name on a real prepared database.
 #include "base/Clock.h"
+#include "bills/BillStore.h"
 #include "bills/TForm_SS_Sale.h"
 #include "core/BillColumns.h"
 #include "core/Session.h"
@@ -221,6 +222,58 @@ private slots:
         QCOMPARE(db_->count("ss_sale"), 1);
         QCOMPARE(db_->count("xt_log", "billid=1 and opcontent='【新增】单据'"), 1);
         QCOMPARE(value("select maxkey from xt_tablekey where tablename='ss_sale'"), QStringLiteral("1"));
+    }
+
+    // What cannot be stored is dropped as it is typed or pasted; the rest
+    // is stored as it was typed.
+    void boxesDropWhatCannotBeStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("NUL") << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << "AB";
+        QTest::newRow("control characters") << QStringLiteral("x\x01y\x7fz\t") << "xyz";
+        QTest::newRow("lone high surrogate") << QStringLiteral("车") + QChar(0xD840) + QStringLiteral("号") << "车号";
+        QTest::newRow("lone low surrogate") << QChar(0xDC00) + QStringLiteral("号") << "号";
+        QTest::newRow("pair beyond the first plane") << QStringLiteral("\U00020000站") << QStringLiteral("\U00020000站");
+    }
+    void boxesDropWhatCannotBeStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        for (const auto& [column, box] : Boxes) {
+            edit(box.toLatin1().constData())->clear();
+            edit(box.toLatin1().constData())->insert(typed);
+        }
+        child<QComboBox>("BoxJLZ")->lineEdit()->clear();
+        child<QComboBox>("BoxJLZ")->lineEdit()->insert(typed);
+        save();
+        QCOMPARE(window_->SavedSaleId, 1);
+        for (const auto& [column, box] : Boxes)
+            QCOMPARE(value("select " + column + " from ss_sale"), stored);
+        QCOMPARE(value("select unitname from ss_sale"), stored);
+    }
+
+    // Text that reaches the save without passing a box is refused with a
+    // reason, never cut short or stored as "?".
+    void unstorableTextFailsTheSaveWithAReason_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("NUL") << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << "NUL";
+        QTest::newRow("lone surrogate") << QStringLiteral("A") + QChar(0xD840) << "代理字符";
+    }
+    void unstorableTextFailsTheSaveWithAReason()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        BillValues bill;
+        bill.texts.insert("carno", "A");
+        bill.texts.insert("goodsname", text);
+        const NewBillResult saved = SaveNewBill(bill);
+        QCOMPARE(saved.saleId, 0);
+        QVERIFY2(saved.error.contains(reason), qPrintable(saved.error));
+        QCOMPARE(db_->count("ss_sale"), 0);
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
     }
 
     void newStationIsAddedOnce()
