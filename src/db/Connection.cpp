@@ -2,6 +2,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/FileSystem.h"
 #include "db/JetDialect.h"
 #include "db/JetFunctions.h"
 
@@ -61,6 +62,19 @@ void refuseUnstorableText(const QString& sql)
         if (QChar::isHighSurrogate(c))
             ++i;
     }
+}
+
+// The table every database of the program has from the start.
+bool hasProgramTables(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='aa_staff'", -1, &stmt,
+                           nullptr)
+        != SQLITE_OK)
+        return false;
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
 }
 
 } // namespace
@@ -134,6 +148,12 @@ void Connection::create(const QString& fileName, const QString& password)
 
 void Connection::openHandle(const QString& fileName, const QString& password, bool create, bool alone)
 {
+    const QString share = NetworkFileSystemOf(fileName);
+    if (!share.isEmpty())
+        throw DbError(QStringLiteral("数据库文件 %1 位于网络共享（%2）上，不能这样使用：几台电脑同时使用同一个数据库文件会损坏它。"
+                                     "请把程序和数据库放在一台电脑的本地磁盘上，各站点都在这台电脑上运行；"
+                                     "几台电脑需要共用数据时，请使用数据库服务器。")
+                          .arg(fileName, share));
     // An empty key would leave the file unencrypted.
     if (password.isEmpty())
         throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码是空的。请在设置文件 kelvo.ini 中填写数据库密码。")
@@ -175,6 +195,14 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
             throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码不正确，或者该文件不是本程序的数据库。")
                               .arg(fileName));
         throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(fileName, message));
+    }
+    // An empty file opens as an empty database: say so before a window
+    // looks for its tables.
+    if (!create && !hasProgramTables(db)) {
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("无法打开数据库文件 %1：该文件是空的，或者不是本程序的数据库。"
+                                     "请从备份恢复数据库，或者用 kelvo-admin init 准备新的数据库。")
+                          .arg(fileName));
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     registerJetFunctions(db);

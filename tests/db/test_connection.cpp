@@ -3,12 +3,15 @@
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/FileSystem.h"
 #include "db/Query.h"
 #include "support/TestDatabase.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <chrono>
 #include <thread>
 #include <QStandardPaths>
@@ -289,6 +292,86 @@ private slots:
         ReleaseDatabase();
         alone.openAlone(db.file(), db.password());
         QVERIFY(alone.connected());
+    }
+
+    // Files that are no usable database get a message in Chinese that says
+    // what to do, never the engine's English.
+    void brokenFilesGetClearMessages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty file") << "empty" << "kelvo-admin init";
+        QTest::newRow("database of another program") << "foreign" << "不是本程序的数据库";
+        QTest::newRow("empty password") << "no password" << "密码是空的";
+        QTest::newRow("truncated file") << "truncated" << "已损坏";
+    }
+    void brokenFilesGetClearMessages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        TestDatabase db;
+        ReleaseDatabase(); // everything in the file itself
+        const QString file = db.dir() + "/broken.db";
+        QString password = db.password();
+        if (kind == "empty") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == "foreign") {
+            db::Connection other;
+            other.create(file, password);
+            other.executeNative("create table notes(x)");
+        } else if (kind == "no password") {
+            QVERIFY(QFile::copy(db.file(), file));
+            password.clear();
+        } else {
+            QFile source(db.file());
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(source.read(4096 * 2)); // the schema survives, the tables do not
+        }
+        QString message = openError(file, password);
+        if (message.isEmpty()) { // the damage shows at the first read
+            db::Connection c;
+            c.open(file, password);
+            db::Query q(&c);
+            q.setSql("select * from ss_sale");
+            try {
+                q.open();
+                for (; !q.eof(); q.next()) {
+                }
+            } catch (const db::DbError& e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        message.remove(file).remove("kelvo-admin init").remove("kelvo.ini");
+        QVERIFY2(!message.contains(QRegularExpression("[A-Za-z]{4,}")), qPrintable(message));
+    }
+
+    // A file on a network share is refused before anything touches it.
+    void networkShareIsRefused()
+    {
+        QCOMPARE(db::NetworkFileSystemName(0x6969), QStringLiteral("NFS"));
+        QCOMPARE(db::NetworkFileSystemName(0x517B), QStringLiteral("SMB"));
+        QCOMPARE(db::NetworkFileSystemName(0xFE534D42), QStringLiteral("SMB"));
+        QCOMPARE(db::NetworkFileSystemName(0xFF534D42), QStringLiteral("CIFS"));
+        QCOMPARE(db::NetworkFileSystemName(0xEF53), QString()); // ext4
+        QCOMPARE(db::NetworkFileSystemName(0x01021994), QString()); // tmpfs
+        QCOMPARE(db::NetworkFileSystemOf(QDir::tempPath()), QString());
+
+        TestDatabase db;
+        ReleaseDatabase();
+        db::setFileSystemTypeProbe([](const QString&) -> unsigned long { return 0xFF534D42; });
+        const QString message = openError(db.file(), db.password());
+        db::Connection c;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.create(db.dir() + "/new.db", "x"));
+        db::setFileSystemTypeProbe(nullptr);
+        QVERIFY2(message.contains(QStringLiteral("网络共享（CIFS）")) && message.contains(QStringLiteral("一台电脑"))
+                     && message.contains(QStringLiteral("数据库服务器")),
+                 qPrintable(message));
+        QVERIFY(!QFile::exists(db.dir() + "/new.db"));
+        QVERIFY(openError(db.file(), db.password()).isEmpty());
     }
 
     void secondWriterWaitsForTheLock()
