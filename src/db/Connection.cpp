@@ -417,6 +417,8 @@ void Connection::rekey(const QString& newPassword)
         throw DbError(QStringLiteral("数据库没有连接。"));
     if (inTransaction())
         throw DbError(QStringLiteral("事务进行中，不能更改数据库密码。"));
+    if (newPassword.isEmpty()) // an empty key would decrypt the file
+        throw DbError(QStringLiteral("数据库密码不能为空。"));
     const QByteArray key = newPassword.toUtf8();
     const int rc = sqlite3_rekey(db_, key.constData(), key.size());
     if (rc != SQLITE_OK)
