@@ -195,29 +195,47 @@ private slots:
 
     // A station starting while the password changes: whatever the order,
     // the setting ends with a password that opens the database (the new
-    // one when the change reports success), and the station starts.
+    // one when the change reports success), and the station starts. The
+    // station is started at steps across the tool's run, so that it reads
+    // the setting before, during and after the change.
     void rekeyRacingAStartLocksNobodyOut()
     {
-        for (int round = 0; round < 5; ++round) {
+        // enough bills that re-keying takes a while: the station has time
+        // to come in while the change is under way
+        QTemporaryDir filled;
+        QCOMPARE(admin({"init", filled.path()}).code, 0);
+        {
+            db::Connection c;
+            c.open(DatabaseFilePath(filled.path()), InstallSettings(filled.path()).databasePassword());
+            c.executeNative("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<20000) "
+                            "INSERT INTO ss_sale(saleid,carno,goodsname) SELECT x,'c',hex(randomblob(200)) FROM n");
+        }
+        for (int round = 0; round < 10; ++round) {
             QTemporaryDir tmp;
-            QCOMPARE(admin({"init", tmp.path()}).code, 0);
+            for (const char* name : {"kelvo.ini", "kelvodata15.0.db"})
+                QVERIFY(QFile::copy(filled.filePath(name), tmp.filePath(name)));
             const QString old = InstallSettings(tmp.path()).databasePassword();
             QFile go(tmp.filePath("go")); // the station opens and ends at once
             QVERIFY(go.open(QIODevice::WriteOnly));
             go.close();
+            const QString fresh = QStringLiteral("new-%1").arg(round);
+            QProcess tool;
+            tool.start(KELVO_ADMIN, {"rekey", tmp.path()});
+            tool.write((fresh + "\n").toUtf8());
+            tool.closeWriteChannel();
+            QThread::msleep(round * 25);
             QProcess station;
             station.start(KEY_WORKER, {tmp.path(), "0", "S"});
-            QThread::msleep(round * 40);
-            const QString fresh = QStringLiteral("new-%1").arg(round);
-            const Run run = admin({"rekey", tmp.path()}, {fresh});
+            QVERIFY(tool.waitForFinished(60000));
             QVERIFY(station.waitForFinished(60000));
+            const QString toolErrors = QString::fromUtf8(tool.readAllStandardError());
             QVERIFY2(station.exitCode() == 0, station.readAllStandardError().constData());
             InstallSettings settings(tmp.path());
             const QString now = settings.databasePassword();
-            if (run.code == 0) {
+            if (tool.exitCode() == 0) {
                 QCOMPARE(now, fresh);
             } else {
-                QVERIFY2(run.err.contains(QStringLiteral("其他站点正在使用")), qPrintable(run.err));
+                QVERIFY2(toolErrors.contains(QStringLiteral("其他站点正在使用")), qPrintable(toolErrors));
                 QCOMPARE(now, old);
             }
             QVERIFY(!settings.hasPendingDatabasePassword());
