@@ -6,10 +6,11 @@
 // database password (and, later, the database server). Everything else the
 // program keeps lives in the database.
 //
-// Changing the password is done in three steps so that the file and the
-// database never fall out of step: the new password is first written as
-// pending, then the database is re-keyed, then the new password becomes
-// the password. settleDatabasePassword() finishes a change that was cut off.
+// Changing the password is done in three steps, while the changing process
+// holds the database alone, so that the file and the database never fall out
+// of step: the new password is first written as pending, then the database
+// is re-keyed, then the new password becomes the password.
+// settleDatabasePassword() finishes a change that was cut off.
 class InstallSettings {
 public:
     static constexpr const char* FileName = "kelvo.ini";

@@ -35,8 +35,10 @@ public:
     QString connectionString() const { return connectionString_; }
 
     // Opens the file named by the connection string. Throws DbError with a
-    // clear message when the file is missing, the password is wrong or the
-    // file is no database of this program.
+    // clear message when the file is missing, lies on a network share (see
+    // FileSystem.h), the password is empty or wrong, or the file is no
+    // database of this program (an empty file included). The wait for
+    // another station's lock applies from the first read on.
     void open();
     void open(const QString& fileName, const QString& password);
     // Opens the file for this connection alone, for work every station
@@ -64,11 +66,12 @@ public:
     // began, leaving a transaction its caller already had. Never throws.
     void rollbackTo(int level) noexcept;
 
-    // Encrypts the file with a new password (it stays open).
+    // Encrypts the file with a new, non-empty password (it stays open).
     void rekey(const QString& newPassword);
 
-    // Creates a new, empty encrypted database file and leaves it open on
-    // this connection. Refuses to touch an existing file.
+    // Creates a new, empty encrypted database file, readable and writable by
+    // its owner and group only, and leaves it open on this connection.
+    // Refuses to touch an existing file.
     void create(const QString& fileName, const QString& password);
 
     // Compiles one statement of the program's SQL. Returns nullptr for a
