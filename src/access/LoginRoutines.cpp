@@ -4,6 +4,15 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/DbError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +45,51 @@ QList<LoginOperator> loginRows(const QString& name)
 
 QString staffCondition(const QString& operatorName) { return QStringLiteral("name=") + QuotedSql(operatorName); }
 
+// One entry per installation: two program directories on one computer keep
+// their remembered logins apart.
+QString installationGroup()
+{
+    const QString dir = QDir(session().AppDir).absolutePath();
+    return QStringLiteral("Installation-")
+        + QString::fromLatin1(QCryptographicHash::hash(dir.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Writes the file; its folder and the file are the user's alone.
+bool syncOwnerOnly(QSettings& file)
+{
+    file.sync();
+    const QFileInfo info(file.fileName());
+    QFile::setPermissions(info.absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return file.status() == QSettings::NoError
+        && QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The station's own key, made on first use when create is set; empty when
+// there is none.
+QByteArray stationKey(bool create)
+{
+    const QString path = RememberedLoginFile();
+    if (!QFile::exists(path)) {
+        if (!create)
+            return QByteArray();
+        // the folder first, closed to others, so the key is never readable
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)
+            || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw std::runtime_error("无法创建保存登陆信息的文件夹。");
+    }
+    QSettings file(path, QSettings::IniFormat);
+    QByteArray key = QByteArray::fromBase64(file.value(QStringLiteral("Station/Key")).toString().toLatin1());
+    if (key.size() == StationKeyBytes || !create)
+        return key;
+    key = NewStationKey();
+    file.setValue(QStringLiteral("Station/Key"), QString::fromLatin1(key.toBase64()));
+    if (!syncOwnerOnly(file))
+        throw std::runtime_error("无法保存站点密钥。");
+    return key;
+}
+
 } // namespace
 
 QStringList LoginOperatorNames()
@@ -64,8 +118,9 @@ std::optional<LoginOperator> CheckLogin(const QString& name, const QString& pass
 
 std::optional<LoginOperator> CheckRememberedLogin(const QString& name, const QString& secret)
 {
+    const QByteArray key = stationKey(false);
     for (const LoginOperator& op : loginRows(name)) {
-        if (!op.hasPassword || RememberedSecretMatches(secret, name, op.storedHash))
+        if (!op.hasPassword || RememberedCheckMatches(secret, key, name, op.storedHash))
             return op;
     }
     return std::nullopt;
@@ -81,59 +136,94 @@ void LoadOperatorIntoSession(const LoginOperator& op)
     s.DefaultPrintFlag = op.defaultPrint;
 }
 
+QString RememberedLoginFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/kelvo/remembered-login.ini");
+}
+
 RememberedLogin ReadRememberedLogin()
 {
     RememberedLogin remembered;
-    if (!OpenTable(QStringLiteral("xt_userloginpwd"), QStringLiteral("*"), QStringLiteral("name asc"), QString()))
+    if (!QFile::exists(RememberedLoginFile()))
         return remembered;
-    db::Query& q = ShareDM1->ShareQuery1;
-    if (!q.eof()) {
-        remembered.name = q.fieldByName(QStringLiteral("name")).asString();
-        remembered.secret = q.fieldByName(QStringLiteral("pwd")).asString();
-    }
-    q.close();
+    const QSettings file(RememberedLoginFile(), QSettings::IniFormat);
+    remembered.name = file.value(installationGroup() + QStringLiteral("/Name")).toString();
+    remembered.secret = file.value(installationGroup() + QStringLiteral("/Check")).toString();
     return remembered;
 }
 
 bool RememberLogin(const QString& typedName, const LoginOperator& op)
 {
-    const QString secret = MakeRememberedSecret(typedName, op.storedHash);
-    return UpdateWhere(QStringLiteral("xt_userloginpwd"),
-                       QStringLiteral("name=") + QuotedSql(typedName) + QStringLiteral(",pwd=") + QuotedSql(secret),
-                       QStringLiteral("1=1"));
+    try {
+        const QString check = MakeRememberedCheck(stationKey(true), typedName, op.storedHash);
+        QSettings file(RememberedLoginFile(), QSettings::IniFormat);
+        file.setValue(installationGroup() + QStringLiteral("/Name"), typedName);
+        file.setValue(installationGroup() + QStringLiteral("/Check"), check);
+        return syncOwnerOnly(file);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool ForgetLogin()
 {
-    return UpdateWhere(QStringLiteral("xt_userloginpwd"), QStringLiteral("name='',pwd=''"), QStringLiteral("1=1"));
+    if (!QFile::exists(RememberedLoginFile()))
+        return true;
+    QSettings file(RememberedLoginFile(), QSettings::IniFormat);
+    file.remove(installationGroup());
+    return syncOwnerOnly(file);
 }
 
 PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
-                                      const QString& newPassword)
+                                      const QString& newPassword, QString* error)
 {
-    db::Query& q = ShareDM1->ShareQuery1;
-    q.close();
-    q.setSql(QStringLiteral("select staffid,loginpwd from aa_staff where ") + staffCondition(operatorName));
-    q.open();
-    int iCnt = 0;
-    while (!q.eof()) {
-        const db::Field pwd = q.fieldByName(QStringLiteral("loginpwd"));
-        if (pwd.isNull() || VerifyPassword(pwd.asString(), oldPassword))
-            ++iCnt;
-        q.next();
+    QString hash;
+    try {
+        db::Query& q = ShareDM1->ShareQuery1;
+        q.close();
+        q.setSql(QStringLiteral("select staffid,loginpwd from aa_staff where ") + staffCondition(operatorName));
+        q.open();
+        int iCnt = 0;
+        while (!q.eof()) {
+            const db::Field pwd = q.fieldByName(QStringLiteral("loginpwd"));
+            if (pwd.isNull() || VerifyPassword(pwd.asString(), oldPassword))
+                ++iCnt;
+            q.next();
+        }
+        q.close();
+        if (iCnt == 0)
+            return PasswordChange::OldPasswordWrong;
+        hash = HashPassword(newPassword);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        if (const auto* dbError = dynamic_cast<const db::DbError*>(&e); dbError && error)
+            *error = dbError->message();
+        return PasswordChange::Failed;
     }
-    q.close();
-    if (iCnt == 0)
-        return PasswordChange::OldPasswordWrong;
-    const QString hash = HashPassword(newPassword);
-    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
-                       staffCondition(operatorName))
-        ? PasswordChange::Changed
-        : PasswordChange::Failed;
+    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
+                    staffCondition(operatorName)))
+        return PasswordChange::Changed;
+    if (error)
+        *error = LastWriteError();
+    return PasswordChange::Failed;
 }
 
-bool ResetOperatorPassword(const QString& operatorName)
+bool ResetOperatorPassword(const QString& operatorName, QString* error)
 {
-    return UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(HashPassword(QString())),
-                       staffCondition(operatorName));
+    QString hash;
+    try {
+        hash = HashPassword(QString());
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
+                    staffCondition(operatorName)))
+        return true;
+    if (error)
+        *error = LastWriteError();
+    return false;
 }

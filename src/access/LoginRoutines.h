@@ -28,27 +28,38 @@ std::optional<LoginOperator> CheckRememberedLogin(const QString& name, const QSt
 // Copies the operator into the session (name, type, idle minutes, print switches).
 void LoadOperatorIntoSession(const LoginOperator& op);
 
-// The remembered login (xt_userloginpwd): name and secret; an empty name
-// means nothing is remembered.
+// The remembered login is kept on the station, for the user of the
+// computer and this installation only: a file under the user's configuration
+// folder that only the user may read (RememberedLoginFile), holding the
+// station's own key and, per installation, the name and a check value bound
+// to that key and to the operator's password (see PasswordHash.h). Nothing of
+// it is in the database, so it can neither be shared by the stations nor be
+// made from what the database holds.
+//
+// Name and secret (the check value); an empty name means nothing is
+// remembered.
 struct RememberedLogin {
     QString name;
     QString secret;
 };
 RememberedLogin ReadRememberedLogin();
-// Remembers the typed name with a new secret bound to the operator's
-// password. The result is not checked by the caller.
+// Remembers the typed name with a check value bound to the station's key and
+// the operator's password. The result is not checked by the caller.
 bool RememberLogin(const QString& typedName, const LoginOperator& op);
 bool ForgetLogin();
+// The file of the remembered logins of this user on this computer.
+QString RememberedLoginFile();
 
 enum class PasswordChange { Changed, OldPasswordWrong, Failed };
 
 // Changes the password of every aa_staff row of the operator, after the old
 // password was checked against them (an operator without a password passes
-// with any old password).
+// with any old password). On Failed, *error (when given) says why.
 PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
-                                      const QString& newPassword);
-// Sets the password of the operator's rows to the empty password.
-bool ResetOperatorPassword(const QString& operatorName);
+                                      const QString& newPassword, QString* error = nullptr);
+// Sets the password of the operator's rows to the empty password. On
+// failure, *error (when given) says why.
+bool ResetOperatorPassword(const QString& operatorName, QString* error = nullptr);
 
 // The longest password accepted.
 constexpr int MaxPasswordLength = 50;

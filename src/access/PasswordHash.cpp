@@ -14,9 +14,9 @@ void initSodium()
         throw std::runtime_error("无法初始化密码库。");
 }
 
-constexpr const char* SecretPrefix = "t1";
+constexpr const char* SecretPrefix = "s1";
 
-QByteArray checkValue(const QByteArray& token, const QString& name, const QString& storedHash)
+QByteArray checkValue(const QByteArray& key, const QString& name, const QString& storedHash)
 {
     QByteArray message = name.toUtf8();
     message.append('\0');
@@ -24,7 +24,7 @@ QByteArray checkValue(const QByteArray& token, const QString& name, const QStrin
     QByteArray out(crypto_generichash_BYTES, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), out.size(),
                        reinterpret_cast<const unsigned char*>(message.constData()), message.size(),
-                       reinterpret_cast<const unsigned char*>(token.constData()), token.size());
+                       reinterpret_cast<const unsigned char*>(key.constData()), key.size());
     return out;
 }
 
@@ -52,25 +52,33 @@ bool VerifyPassword(const QString& storedHash, const QString& password)
     return crypto_pwhash_str_verify(hash.constData(), text.constData(), text.size()) == 0;
 }
 
-QString MakeRememberedSecret(const QString& name, const QString& storedHash)
+QByteArray NewStationKey()
 {
     initSodium();
-    QByteArray token(32, '\0');
-    randombytes_buf(token.data(), token.size());
-    return QString::fromLatin1(SecretPrefix) + QLatin1Char('$') + QString::fromLatin1(token.toBase64())
-        + QLatin1Char('$') + QString::fromLatin1(checkValue(token, name, storedHash).toBase64());
+    QByteArray key(StationKeyBytes, '\0');
+    randombytes_buf(key.data(), key.size());
+    return key;
 }
 
-bool RememberedSecretMatches(const QString& secret, const QString& name, const QString& storedHash)
+QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash)
 {
     initSodium();
-    const QStringList parts = secret.split(QLatin1Char('$'));
-    if (parts.size() != 3 || parts[0] != QLatin1String(SecretPrefix))
+    if (stationKey.size() != StationKeyBytes)
+        throw std::runtime_error("站点密钥无效。");
+    return QString::fromLatin1(SecretPrefix) + QLatin1Char('$')
+        + QString::fromLatin1(checkValue(stationKey, name, storedHash).toBase64());
+}
+
+bool RememberedCheckMatches(const QString& check, const QByteArray& stationKey, const QString& name,
+                            const QString& storedHash)
+{
+    initSodium();
+    const QStringList parts = check.split(QLatin1Char('$'));
+    if (parts.size() != 2 || parts[0] != QLatin1String(SecretPrefix) || stationKey.size() != StationKeyBytes)
         return false;
-    const QByteArray token = QByteArray::fromBase64(parts[1].toLatin1());
-    const QByteArray stored = QByteArray::fromBase64(parts[2].toLatin1());
-    if (token.size() != 32 || stored.size() != crypto_generichash_BYTES)
+    const QByteArray stored = QByteArray::fromBase64(parts[1].toLatin1());
+    if (stored.size() != crypto_generichash_BYTES)
         return false;
-    const QByteArray expected = checkValue(token, name, storedHash);
+    const QByteArray expected = checkValue(stationKey, name, storedHash);
     return sodium_memcmp(expected.constData(), stored.constData(), stored.size()) == 0;
 }

@@ -14,9 +14,14 @@ QString HashPassword(const QString& password);
 // that is no hash of ours.
 bool VerifyPassword(const QString& storedHash, const QString& password);
 
-// The remembered login keeps a random token with a check value bound to
-// the operator's name and stored password hash, never the password. When
-// the password changes (a new hash with a new salt) the token stops
-// working. storedHash is the operator's loginpwd ("" for null).
-QString MakeRememberedSecret(const QString& name, const QString& storedHash);
-bool RememberedSecretMatches(const QString& secret, const QString& name, const QString& storedHash);
+// The remembered login keeps a check value bound to the operator's name and
+// stored password hash under a key of the station (never the password, and
+// never the key beside it): without the station's key it cannot be made,
+// and when the password changes (a new hash with a new salt) it stops
+// working. storedHash is the operator's loginpwd ("" for null); stationKey
+// holds StationKeyBytes bytes.
+constexpr int StationKeyBytes = 32;
+QByteArray NewStationKey();
+QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash);
+bool RememberedCheckMatches(const QString& check, const QByteArray& stationKey, const QString& name,
+                            const QString& storedHash);

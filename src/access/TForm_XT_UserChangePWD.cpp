@@ -98,12 +98,13 @@ void TForm_XT_UserChangePWD::BitBtn1Click()
         MaskEdit2->setFocus();
         return;
     }
-    switch (ChangeOperatorPassword(session().OperatorName, MaskEdit1->text(), MaskEdit2->text())) {
+    QString reason;
+    switch (ChangeOperatorPassword(session().OperatorName, MaskEdit1->text(), MaskEdit2->text(), &reason)) {
     case PasswordChange::OldPasswordWrong:
         InfoBox(QStringLiteral("旧密码错误！"));
         MaskEdit1->setFocus();
         return;
-    case PasswordChange::Failed: InfoBox(QStringLiteral("修改密码失败！")); return;
+    case PasswordChange::Failed: InfoBox(QStringLiteral("修改密码失败！\n") + reason); return;
     case PasswordChange::Changed:
         InfoBox(QStringLiteral("修改密码成功！"));
         accept();
@@ -115,8 +116,9 @@ void TForm_XT_UserChangePWD::SpeedButton1Click()
 {
     if (!AskYesNo(QStringLiteral("是否确定重置登陆密码为空？")))
         return;
-    InfoBox(ResetOperatorPassword(session().OperatorName) ? QStringLiteral("重置密码成功！")
-                                                          : QStringLiteral("重置密码失败！"));
+    QString reason;
+    InfoBox(ResetOperatorPassword(session().OperatorName, &reason) ? QStringLiteral("重置密码成功！")
+                                                                   : QStringLiteral("重置密码失败！\n") + reason);
 }
 
 void TForm_XT_UserChangePWD::done(int result)

@@ -9,6 +9,9 @@
 #include "core/Session.h"
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
+#include "core/StorableText.h"
+#include "ui/StorableInput.h"
+#include "db/DbError.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -45,6 +48,7 @@ TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
     BoxOp->setCompleter(nullptr);
     BoxOp->setInsertPolicy(QComboBox::NoInsert);
     BoxOp->setGeometry(190, 208, 210, 26);
+    DropUnstorableInput(BoxOp);
 
     auto* label2 = new QLabel(QStringLiteral("密   码："), this);
     label2->setObjectName(QStringLiteral("Label2"));
@@ -180,9 +184,17 @@ void TForm_XT_UserLogin::BitBtn1Click()
         BoxOp->setFocus();
         return;
     }
-    const std::optional<LoginOperator> op = usingRemembered_ && LoginMode != Lock
-        ? CheckRememberedLogin(name, rememberedSecret_)
-        : CheckLogin(name, MaskEdit1->text());
+    std::optional<LoginOperator> op;
+    try {
+        op = usingRemembered_ && LoginMode != Lock ? CheckRememberedLogin(name, rememberedSecret_)
+                                                   : CheckLogin(name, MaskEdit1->text());
+    } catch (const db::DbError& e) {
+        InfoBox(QStringLiteral("登陆失败！\n") + e.message());
+        return;
+    } catch (const std::exception& e) {
+        InfoBox(QStringLiteral("登陆失败！\n") + QString::fromStdString(e.what()));
+        return;
+    }
     if (!op) {
         InfoBox(QStringLiteral("姓名或密码有误，请重新输入！"));
         if (BoxOp->isEnabled())

@@ -31,7 +31,8 @@ int init(const QString& dirArg, AdminIo& io)
     }
     InstallSettings settings(dir);
     const bool hadSettings = settings.exists();
-    settings.createIfMissing();
+    // Each installation its own password, never the well-known default.
+    settings.createIfMissing(InstallSettings::NewDatabasePassword());
     io.out << (hadSettings ? "沿用设置文件：" : "已写入设置文件：") << settings.filePath() << "\n";
     CreatePreparedDatabase(dbFile, settings.databasePassword(), Today());
     io.out << "已创建数据库：" << dbFile << "\n";
@@ -61,10 +62,12 @@ int rekey(const QString& dirArg, AdminIo& io)
         io.err << "找不到数据库文件：" << dbFile << "\n";
         return 1;
     }
-    settleDatabasePassword(dir); // finish a change that was cut off first
     InstallSettings settings(dir);
-    db::Connection connection;
-    connection.open(dbFile, settings.databasePassword());
+    // The current password is checked before a new one is asked for.
+    {
+        db::Connection check;
+        check.open(dbFile, settings.databasePassword());
+    }
 
     const auto password = askNewPassword(io);
     if (!password) {
@@ -75,6 +78,13 @@ int rekey(const QString& dirArg, AdminIo& io)
         io.err << "新密码不能为空（空密码会让数据库不再加密），没有改动。\n";
         return 1;
     }
+    // The database alone first: no station may have it open while its key
+    // and the setting change, and a station starting now waits until the
+    // change is done.
+    if (!settleDatabasePassword(dir)) // finish a change that was cut off first
+        throw db::DbBusyError(QStringLiteral("其他站点正在使用数据库，请先关闭所有站点的程序再更改密码。"));
+    db::Connection connection;
+    connection.openAlone(dbFile, settings.databasePassword());
     // Pending first, then the database, then the settings: a cut at any
     // point leaves a pair that settleDatabasePassword() can finish.
     settings.setPendingDatabasePassword(*password);
@@ -84,8 +94,10 @@ int rekey(const QString& dirArg, AdminIo& io)
         settings.dropPendingDatabasePassword();
         throw;
     }
+    // The password given, never one read back: the setting is this
+    // process's alone while it holds the database.
+    settings.commitDatabasePassword(*password);
     connection.close();
-    settings.commitPendingDatabasePassword();
     io.out << "数据库密码已更改：" << dbFile << "\n";
     return 0;
 }

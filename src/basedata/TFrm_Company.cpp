@@ -3,6 +3,9 @@
 #include "access/EnterKey.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
+#include "core/StorableText.h"
+#include "ui/StorableInput.h"
+#include "db/DbError.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,7 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label, int x,
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(maxLength);
+    DropUnstorableInput(edit);
     edit->setGeometry(x + 80, y, width, 24);
     return edit;
 }
@@ -122,7 +126,12 @@ void TFrm_Company::BitBtn2Click()
     info.zip = Edit5->text();
     info.adr = Edit6->text();
     info.remark = Memo1->toPlainText();
-    userinfoid_ = SaveCompanyInfo(info);
+    try {
+        userinfoid_ = SaveCompanyInfo(info);
+    } catch (const db::DbError& e) {
+        InfoBox(QStringLiteral("保存失败！\n") + e.message());
+        return;
+    }
     if (ShowSaveMessage)
         InfoBox(QStringLiteral("保存成功！"));
     Saved = true;

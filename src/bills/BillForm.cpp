@@ -1,6 +1,8 @@
 #include "bills/BillForm.h"
 
 #include "access/EnterKey.h"
+#include "core/StorableText.h"
+#include "ui/StorableInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -65,6 +67,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     BoxJLZ->setInsertPolicy(QComboBox::NoInsert);
     BoxJLZ->setMaxVisibleItems(20);
     BoxJLZ->setMinimumWidth(200);
+    DropUnstorableInput(BoxJLZ);
     stationStrip->addWidget(BoxJLZ);
     outer->addLayout(stationStrip);
 
@@ -82,6 +85,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
         auto* box = new QLineEdit(this);
         box->setObjectName(column.boxName);
         box->setMaxLength(column.inputLimit);
+        DropUnstorableInput(box);
         line->addWidget(box, column.wideBox ? 3 : 1);
         edits_.insert(column.column, box);
     }
@@ -105,6 +109,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     BoxCZY->setEditable(true);
     BoxCZY->setInsertPolicy(QComboBox::NoInsert);
     BoxCZY->setMaxVisibleItems(20);
+    DropUnstorableInput(BoxCZY);
     last->addWidget(BoxCZY, 1);
     outer->addLayout(last);
 

@@ -5,6 +5,7 @@
 #include "core/ShareDM.h"
 #include "core/SpellCode.h"
 #include "core/SqlRoutines.h"
+#include "db/DbError.h"
 #include "printing/BillNumbering.h"
 
 namespace {
@@ -67,15 +68,32 @@ void AddStationIfNew(const QString& station)
               + QString::number(unitId) + QLatin1Char(')'));
 }
 
-NewBillResult SaveNewBill(const BillValues& bill)
+QString FailureReason(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const db::DbError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("未知错误。");
+}
+
+NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
 {
     NewBillResult result;
-    if (!ShareDM1)
+    if (!ShareDM1) {
+        result.error = QStringLiteral("数据库没有连接。");
         return result;
+    }
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
+        // The write lock is held from here on, so a number drawn now is
+        // one no other station can store before this bill.
         QString billCode = bill.text(QStringLiteral("billcode"));
-        if (billCode.isEmpty())
+        if (billCode.isEmpty() || (!generatedCode.isEmpty() && billCode == generatedCode))
             billCode = NewBillCode(2);
         const int saleId = NextTableKey(QStringLiteral("ss_sale"));
         WriteOpLog(false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
@@ -103,14 +121,19 @@ NewBillResult SaveNewBill(const BillValues& bill)
         result.billCode = billCode;
     } catch (...) {
         result = NewBillResult{};
+        result.error = FailureReason(std::current_exception());
     }
     return result;
 }
 
-bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode)
+bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode,
+                     QString* error)
 {
-    if (!ShareDM1)
+    if (!ShareDM1) {
+        if (error)
+            *error = QStringLiteral("数据库没有连接。");
         return false;
+    }
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【修改】单据"), logBillCode, saleId, 1);
@@ -137,6 +160,8 @@ bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edi
         transaction.commit();
         return true;
     } catch (...) {
+        if (error)
+            *error = FailureReason(std::current_exception());
         return false;
     }
 }

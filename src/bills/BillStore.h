@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <exception>
 
 // What the bill windows read and write. Each save is one transaction on the
 // shared connection: a failure leaves nothing of it behind.
@@ -25,15 +26,27 @@ void AddStationIfNew(const QString& station);
 
 struct NewBillResult {
     int saleId = 0;   // 0: nothing was saved
-    QString billCode; // the number stored (generated when the box was empty)
+    QString billCode; // the number stored (see SaveNewBill)
+    QString error;    // why nothing was saved, for the operator
 };
 
 // Saves a new bill: its key, the log row "【新增】单据", a new station and
 // the bill row, in one transaction. Empty texts are left out, the bill number
 // and the station always go in.
-NewBillResult SaveNewBill(const BillValues& bill);
+//
+// generatedCode is the number the window put into the box when the bill was
+// started (empty when it put none). That number was drawn without the write
+// lock, so another station may have stored it since: while the box still
+// holds it, or is empty, the number is drawn again inside the save's
+// transaction. A number the operator typed is stored as it is.
+NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode = QString());
 
 // Saves the changes of an edited bill: the log row "【修改】单据" with
 // logBillCode, a new station, and an update of the columns whose text
 // differs from the loaded bill (the operator always), in one transaction.
-bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode);
+// On failure *error (when given) says why.
+bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode,
+                     QString* error = nullptr);
+
+// The text of a failure caught by a save, for the operator.
+QString FailureReason(std::exception_ptr failure);

@@ -74,8 +74,9 @@ void TForm_SS_Edit1::SaveChanges()
         Form->focusFirstField();
         return;
     }
-    if (!SaveBillChanges(EditSaleId, loaded_, Form->values(), logBillCode)) {
-        InfoBox(QStringLiteral("保存失败！"));
+    QString reason;
+    if (!SaveBillChanges(EditSaleId, loaded_, Form->values(), logBillCode, &reason)) {
+        InfoBox(QStringLiteral("保存失败！\n") + reason);
         return;
     }
     EditSaved = true;

@@ -117,8 +117,10 @@ void TForm_SS_Sale::NewBill()
     startedBy_ = session().OperatorName;
     BitBtn1->setEnabled(true);
     CheckBox1->setChecked(session().DefaultPrintFlag);
+    GeneratedBillCode.clear();
     try {
-        Form->Edit2()->setText(NewBillCode(2));
+        GeneratedBillCode = NewBillCode(2);
+        Form->Edit2()->setText(GeneratedBillCode);
     } catch (const db::DbError& e) {
         // The bill can still be typed; the operator learns why it has no number.
         InfoBox(QStringLiteral("无法生成磅单编号：") + e.message());
@@ -146,6 +148,7 @@ void TForm_SS_Sale::CopyBill(int saleId)
         return;
     }
     Form->setValues(*source);
+    GeneratedBillCode.clear(); // the copy carries the source's number
     Form->focusFirstField();
 }
 
@@ -165,13 +168,14 @@ void TForm_SS_Sale::SaveBill()
         Form->focusFirstField();
         return;
     }
-    const NewBillResult saved = SaveNewBill(Form->values());
+    const NewBillResult saved = SaveNewBill(Form->values(), GeneratedBillCode);
     SavedSaleId = saved.saleId;
     if (SavedSaleId < 1) {
-        InfoBox(QStringLiteral("保存新增失败！"));
+        InfoBox(QStringLiteral("保存新增失败！\n") + saved.error);
         return;
     }
-    // the number actually stored (generated when the box was emptied)
+    // the number actually stored (drawn again at the save when the box was
+    // emptied or still held the generated one)
     Form->Edit2()->setText(saved.billCode);
     BitBtn1->setEnabled(false);
     BitBtn4->setFocus(Qt::OtherFocusReason);

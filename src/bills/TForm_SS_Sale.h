@@ -26,6 +26,9 @@ public:
     QPushButton* BitBtn2 = nullptr; // 打印预览(&O)
 
     int SavedSaleId = 0;
+    // The number NewBill put into 磅单编号 (empty when it could put none or
+    // a copy replaced it): the save draws it again under the write lock.
+    QString GeneratedBillCode;
 
     void LoadLists();
     void NewBill();

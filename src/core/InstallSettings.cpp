@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <stdexcept>
 
@@ -27,10 +28,47 @@ InstallSettings::InstallSettings(const QString& appDir)
 
 bool InstallSettings::exists() const { return QFile::exists(path_); }
 
+namespace {
+
+// A value typed by hand with a comma and no quotes reads back as a list.
+QString textOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+void refuseEmpty(const QString& password, const QString& path)
+{
+    if (password.isEmpty())
+        throw std::runtime_error(QStringLiteral("数据库密码不能为空（设置文件 %1）。").arg(path).toStdString());
+}
+
+} // namespace
+
 QString InstallSettings::databasePassword() const
 {
     const QSettings settings(path_, QSettings::IniFormat);
-    return settings.value(PasswordKey, QString::fromLatin1(DefaultDatabasePassword)).toString();
+    if (!settings.contains(PasswordKey))
+        return QString::fromLatin1(DefaultDatabasePassword);
+    const QString password = textOf(settings.value(PasswordKey));
+    if (password.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("设置文件 %1 中的数据库密码（[Database] DatabasePassword）是空的。"
+                           "请填写本安装的数据库密码，或者删除这一行以使用默认密码。")
+                .arg(QDir::toNativeSeparators(path_))
+                .toStdString());
+    return password;
+}
+
+QString InstallSettings::NewDatabasePassword()
+{
+    // 24 characters of letters and digits: about 140 bits
+    static const char Alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString password;
+    for (int i = 0; i < 24; ++i)
+        password += QLatin1Char(Alphabet[QRandomGenerator::system()->bounded(int(sizeof Alphabet - 1))]);
+    return password;
 }
 
 QString InstallSettings::makerWebAddress() const
@@ -57,7 +95,7 @@ QString InstallSettings::makerEmail() const
 QString InstallSettings::pendingDatabasePassword() const
 {
     const QSettings settings(path_, QSettings::IniFormat);
-    return settings.value(PendingKey).toString();
+    return textOf(settings.value(PendingKey));
 }
 
 bool InstallSettings::hasPendingDatabasePassword() const
@@ -66,10 +104,11 @@ bool InstallSettings::hasPendingDatabasePassword() const
     return settings.contains(PendingKey);
 }
 
-void InstallSettings::createIfMissing()
+void InstallSettings::createIfMissing(const QString& databasePassword)
 {
     if (exists())
         return;
+    refuseEmpty(databasePassword, path_);
     QFile file(path_);
     // Owner-only from the start: the file holds the database password.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
@@ -78,21 +117,36 @@ void InstallSettings::createIfMissing()
                                      .arg(path_, file.errorString())
                                      .toStdString());
     file.close();
-    const QString password = QString::fromLatin1(DefaultDatabasePassword);
-    write(PasswordKey, &password);
+    write(PasswordKey, &databasePassword);
 }
 
-void InstallSettings::setPendingDatabasePassword(const QString& password) { write(PendingKey, &password); }
-
-void InstallSettings::commitPendingDatabasePassword()
+void InstallSettings::setPendingDatabasePassword(const QString& password)
 {
-    const QString pending = pendingDatabasePassword();
+    refuseEmpty(password, path_);
+    write(PendingKey, &password);
+}
+
+void InstallSettings::commitDatabasePassword(const QString& password)
+{
+    refuseEmpty(password, path_);
     QSettings settings(path_, QSettings::IniFormat);
-    settings.setValue(PasswordKey, pending);
+    settings.setValue(PasswordKey, password);
     settings.remove(PendingKey);
     settings.sync(); // one write of the whole file: both change together
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error(QStringLiteral("无法写入设置文件 %1").arg(path_).toStdString());
+    tightenPermissions();
+}
+
+void InstallSettings::tightenPermissions()
+{
+    // The file holds the database password: nobody but the owner and the
+    // group of the stations may read it (a file from an older copy may
+    // still be readable by everyone).
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(path_);
+    if ((now & others) && !QFile::setPermissions(path_, now & ~others))
+        throw std::runtime_error(QStringLiteral("无法收紧设置文件 %1 的权限").arg(path_).toStdString());
 }
 
 void InstallSettings::dropPendingDatabasePassword() { write(PendingKey, nullptr); }
@@ -107,23 +161,42 @@ void InstallSettings::write(const QString& key, const QString* value)
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error(QStringLiteral("无法写入设置文件 %1").arg(path_).toStdString());
+    tightenPermissions();
 }
 
-void settleDatabasePassword(const QString& appDir)
+bool settleDatabasePassword(const QString& appDir)
 {
     InstallSettings settings(appDir);
     if (!settings.hasPendingDatabasePassword())
-        return;
+        return true;
+    const QString pending = settings.pendingDatabasePassword();
     const QString file = DatabaseFilePath(appDir);
     db::Connection probe;
+    const auto holdAlone = [&](const QString& password) {
+        try {
+            probe.openAlone(file, password);
+            return true;
+        } catch (const db::DbBusyError&) {
+            throw;
+        } catch (const db::DbError&) {
+            return false;
+        }
+    };
     try {
-        probe.open(file, settings.pendingDatabasePassword());
-        probe.close();
-        settings.commitPendingDatabasePassword();
-        return;
-    } catch (const db::DbError&) {
+        const bool pendingFits = !pending.isEmpty() && holdAlone(pending);
+        if (!pendingFits && !holdAlone(settings.databasePassword())) {
+            probe.open(file, settings.databasePassword()); // throws the reason
+        }
+        // Alone now: a change that was under way in another process has
+        // ended, so the setting is read again before it is rewritten.
+        if (settings.hasPendingDatabasePassword() && settings.pendingDatabasePassword() == pending) {
+            if (pendingFits)
+                settings.commitDatabasePassword(pending);
+            else
+                settings.dropPendingDatabasePassword();
+        }
+        return true;
+    } catch (const db::DbBusyError&) {
+        return false; // another station has the database: leave the setting as it is
     }
-    probe.open(file, settings.databasePassword()); // throws when neither fits
-    probe.close();
-    settings.dropPendingDatabasePassword();
 }

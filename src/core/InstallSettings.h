@@ -6,10 +6,11 @@
 // database password (and, later, the database server). Everything else the
 // program keeps lives in the database.
 //
-// Changing the password is done in three steps so that the file and the
-// database never fall out of step: the new password is first written as
-// pending, then the database is re-keyed, then the new password becomes
-// the password. settleDatabasePassword() finishes a change that was cut off.
+// Changing the password is done in three steps, while the changing process
+// holds the database alone, so that the file and the database never fall out
+// of step: the new password is first written as pending, then the database
+// is re-keyed, then the new password becomes the password.
+// settleDatabasePassword() finishes a change that was cut off.
 class InstallSettings {
 public:
     static constexpr const char* FileName = "kelvo.ini";
@@ -20,6 +21,9 @@ public:
     QString filePath() const { return path_; }
     bool exists() const;
 
+    // The password of the database; the default when the setting is
+    // absent. Throws std::runtime_error with a message for the user when the
+    // setting is there but empty.
     QString databasePassword() const;
 
     // The maker's contact details shown by the login window, the about box
@@ -32,16 +36,23 @@ public:
     QString pendingDatabasePassword() const; // empty when no change is under way
     bool hasPendingDatabasePassword() const;
 
-    // Writes the file with the default settings where it is missing and
-    // makes it readable by its owner only. Throws std::runtime_error.
-    void createIfMissing();
+    // Writes the file with the given database password where it is missing,
+    // readable by its owner only. Throws std::runtime_error.
+    void createIfMissing(const QString& databasePassword = QString::fromLatin1(DefaultDatabasePassword));
+    // Every write refuses an empty password (std::runtime_error) and leaves
+    // the file with no access for others.
     void setPendingDatabasePassword(const QString& password);
-    // The pending password becomes the password.
-    void commitPendingDatabasePassword();
+    // The password becomes the database password and the pending one goes,
+    // in one write of the file.
+    void commitDatabasePassword(const QString& password);
     void dropPendingDatabasePassword();
+
+    // A new random password for a new installation.
+    static QString NewDatabasePassword();
 
 private:
     void write(const QString& key, const QString* value);
+    void tightenPermissions();
     QString path_;
 };
 
@@ -51,5 +62,8 @@ constexpr const char* DatabaseFileName = "kelvodata15.0.db";
 
 // Finishes a password change that was cut off: whichever of the two
 // passwords opens the database becomes the password. Does nothing when no
-// change is pending. Throws when the database opens with neither.
-void settleDatabasePassword(const QString& appDir);
+// change is pending. The setting is only rewritten while this process holds
+// the database alone: when another station has it open, or a change is
+// under way in another process, nothing is touched and false is returned.
+// Throws when the database opens with neither password.
+bool settleDatabasePassword(const QString& appDir);

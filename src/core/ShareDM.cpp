@@ -1,6 +1,8 @@
 #include "core/ShareDM.h"
 
+#include "core/InstallSettings.h"
 #include "core/Session.h"
+#include "core/Startup.h"
 #include "db/DbError.h"
 
 #include <memory>
@@ -18,7 +20,24 @@ void ConnectDatabase()
     ShareDM1 = dataModule.get();
     ShareDM1->ShareConn.close();
     ShareDM1->ShareConn.setConnectionString(session().ConnectionString);
-    ShareDM1->ShareConn.open();
+    try {
+        ShareDM1->ShareConn.open();
+    } catch (const db::DbError&) {
+        const QString appDir = session().AppDir;
+        if (appDir.isEmpty() || !InstallSettings(appDir).exists())
+            throw;
+        QString current;
+        try {
+            current = BuildConnectionString(appDir, InstallSettings(appDir).databasePassword());
+        } catch (const std::exception&) {
+            throw db::DbError(QStringLiteral("无法读取数据库密码设置。"));
+        }
+        if (current == session().ConnectionString)
+            throw;
+        session().ConnectionString = current;
+        ShareDM1->ShareConn.setConnectionString(current);
+        ShareDM1->ShareConn.open();
+    }
     ShareDM1->ListConn.openReaderOf(ShareDM1->ShareConn);
 }
 

@@ -36,8 +36,11 @@ std::unique_ptr<db::Query> NewListQuery();
 extern TShareDM1* ShareDM1;
 
 // Creates the data module (replacing one that exists), sets the connection
-// string from the session and opens it. Catches nothing: a missing file or a
-// wrong password reaches the caller as db::DbError.
+// string from the session and opens it. When the open fails and the
+// installation's password has changed since the session read it (a password
+// change finished while this station was starting), it opens once more with
+// the new one. A missing file or a wrong password reaches the caller as
+// db::DbError.
 void ConnectDatabase();
 
 // Closes the connection and destroys the data module (at exit).

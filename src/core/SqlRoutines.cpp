@@ -11,19 +11,28 @@ namespace {
 // Runs one piece of writing in a transaction of its own. On failure the
 // scoped transaction rolls back everything this call began, and only that:
 // a transaction the caller already had stays open for the caller to end.
+QString lastWriteError;
+
 template <typename Work>
 bool inOwnTransaction(Work work)
 {
-    if (!ShareDM1)
+    if (!ShareDM1) {
+        lastWriteError = QStringLiteral("数据库没有连接。");
         return false;
+    }
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         work();
         transaction.commit();
         return true;
+    } catch (const db::DbError& e) {
+        lastWriteError = e.message();
+    } catch (const std::exception& e) {
+        lastWriteError = QString::fromStdString(e.what());
     } catch (...) {
-        return false;
+        lastWriteError = QStringLiteral("未知错误。");
     }
+    return false;
 }
 
 } // namespace
@@ -51,6 +60,8 @@ bool OpenTable(const QString& table, const QString& columns, const QString& orde
         return false;
     }
 }
+
+QString LastWriteError() { return lastWriteError; }
 
 bool DeleteWhere(const QString& table, const QString& condition)
 {

@@ -28,6 +28,10 @@ bool DeleteWhere(const QString& table, const QString& condition);
 // "update <table> set <assignments> where <condition>" in its own transaction.
 bool UpdateWhere(const QString& table, const QString& assignments, const QString& condition);
 
+// Why the last DeleteWhere, UpdateWhere or InsertRecord that failed did not
+// write, for the caller's message ("" when none has failed yet).
+QString LastWriteError();
+
 // Allocates the next key of <table> and inserts "(<columns>)values(<values>,key)"
 // in one transaction; the key column is the last of <columns>. Returns the
 // key, or 0 when nothing was written (the key allocation is undone too).

@@ -2,6 +2,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/FileSystem.h"
 #include "db/JetDialect.h"
 #include "db/JetFunctions.h"
 
@@ -21,10 +22,65 @@ namespace {
 
 // How long a statement waits for another process's write lock.
 constexpr int BusyTimeoutMs = 30000;
+// How long a connection that needs the file alone waits for the others.
+constexpr int AloneWaitMs = 2000;
 
+// The engine's last failure in words for the operator: the failures of the
+// file and the machine say what to do; the rest keep the engine's text.
 QString engineMessage(sqlite3* db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，请腾出磁盘空间后重试。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时出错，请检查磁盘和数据库文件。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足，请关闭其他程序后重试。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件或其所在的文件夹是只读的，请检查文件权限。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏，请从备份恢复。");
+    case SQLITE_NOTADB:
+        return QStringLiteral("数据库密码不正确，或者该文件不是本程序的数据库。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被其他站点占用，请稍后重试。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件，请检查文件是否存在以及是否有权限。");
+    default:
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    }
+}
+
+// A NUL would cut the statement short and half of a surrogate pair would be
+// stored as "?": such text is refused instead of being changed.
+void refuseUnstorableText(const QString& sql)
+{
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char16_t c = sql.at(i).unicode();
+        if (c == 0)
+            throw DbError(QStringLiteral("文本中含有无法保存的空字符（NUL），请删除后重试。"));
+        const bool paired = QChar::isHighSurrogate(c)
+            ? i + 1 < sql.size() && QChar::isLowSurrogate(sql.at(i + 1).unicode())
+            : !QChar::isLowSurrogate(c);
+        if (!paired)
+            throw DbError(QStringLiteral("文本中含有无法保存的字符（不成对的代理字符），请删除后重试。"));
+        if (QChar::isHighSurrogate(c))
+            ++i;
+    }
+}
+
+// The table every database of the program has from the start.
+bool hasProgramTables(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='aa_staff'", -1, &stmt,
+                           nullptr)
+        != SQLITE_OK)
+        return false;
+    const bool found = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return found;
 }
 
 } // namespace
@@ -62,12 +118,37 @@ void Connection::openReaderOf(const Connection& other)
     executeNative(QStringLiteral("PRAGMA query_only = ON"));
 }
 
+void Connection::openAlone(const QString& fileName, const QString& password)
+{
+    close();
+    if (!QFileInfo(fileName).isFile())
+        throw DbError(QStringLiteral("找不到数据库文件：%1").arg(fileName));
+    openHandle(fileName, password, false, true);
+}
+
 void Connection::create(const QString& fileName, const QString& password)
 {
     close();
     if (QFileInfo::exists(fileName))
         throw DbError(QStringLiteral("数据库文件已经存在，不会覆盖：%1").arg(fileName));
-    openHandle(fileName, password, true);
+    {
+        // Owner and group only from the start; the engine gives its -wal and
+        // -shm files the same permissions.
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup)) {
+            const QString reason = file.errorString();
+            file.remove();
+            throw DbError(QStringLiteral("无法创建数据库文件 %1：%2").arg(fileName, reason));
+        }
+    }
+    try {
+        openHandle(fileName, password, true);
+    } catch (...) {
+        QFile::remove(fileName);
+        throw;
+    }
     try {
         // Readers never block the writer and the writer never blocks readers:
         // several stations may work on one file.
@@ -79,8 +160,18 @@ void Connection::create(const QString& fileName, const QString& password)
     }
 }
 
-void Connection::openHandle(const QString& fileName, const QString& password, bool create)
+void Connection::openHandle(const QString& fileName, const QString& password, bool create, bool alone)
 {
+    const QString share = NetworkFileSystemOf(fileName);
+    if (!share.isEmpty())
+        throw DbError(QStringLiteral("数据库文件 %1 位于网络共享（%2）上，不能这样使用：几台电脑同时使用同一个数据库文件会损坏它。"
+                                     "请把程序和数据库放在一台电脑的本地磁盘上，各站点都在这台电脑上运行；"
+                                     "几台电脑需要共用数据时，请使用数据库服务器。")
+                          .arg(fileName, share));
+    // An empty key would leave the file unencrypted.
+    if (password.isEmpty())
+        throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码是空的。请在设置文件 kelvo.ini 中填写数据库密码。")
+                          .arg(fileName));
     const QByteArray path = fileName.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
@@ -90,21 +181,42 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
         sqlite3_close(db);
         throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(fileName, message));
     }
+    // Before anything touches the file: a station that closes holds the
+    // file for a moment, and the first read must wait for it.
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
     const QByteArray key = password.toUtf8();
     rc = sqlite3_key(db, key.constData(), key.size());
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && alone) {
+        // The first read then takes the file for this connection until it
+        // closes. Stations that have it open keep a shared lock on it, which
+        // does not go away by waiting: a short wait lets one finish closing.
+        sqlite3_busy_timeout(db, AloneWaitMs);
+        rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
     // The first read tells whether the key fits.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const bool notDatabase = rc == SQLITE_NOTADB;
+        const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
         const QString message = engineMessage(db);
         sqlite3_close(db);
+        if (busy && alone)
+            throw DbBusyError(QStringLiteral("其他站点正在使用数据库 %1，请先关闭所有站点的程序再重试。").arg(fileName));
         if (notDatabase)
             throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码不正确，或者该文件不是本程序的数据库。")
                               .arg(fileName));
         throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(fileName, message));
+    }
+    // An empty file opens as an empty database: say so before a window
+    // looks for its tables.
+    if (!create && !hasProgramTables(db)) {
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("无法打开数据库文件 %1：该文件是空的，或者不是本程序的数据库。"
+                                     "请从备份恢复数据库，或者用 kelvo-admin init 准备新的数据库。")
+                          .arg(fileName));
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     registerJetFunctions(db);
@@ -112,6 +224,7 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
     fileName_ = fileName;
     password_ = password;
     level_ = 0;
+    lost_ = false;
 }
 
 void Connection::close()
@@ -123,22 +236,55 @@ void Connection::close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     level_ = 0;
+    lost_ = false;
 }
 
 DbError Connection::lastError() const
 {
-    return DbError(QStringLiteral("数据库错误：%1").arg(db_ ? engineMessage(db_) : QStringLiteral("没有连接")));
+    if (!db_)
+        return DbError(QStringLiteral("数据库错误：没有连接"));
+    const QString reason = engineMessage(db_);
+    noteCancelledTransaction(reason);
+    return DbError(QStringLiteral("数据库错误：%1").arg(reason));
+}
+
+void Connection::noteCancelledTransaction(const QString& reason) const
+{
+    // Levels are open but the engine is back in autocommit: it rolled the
+    // whole transaction back after this failure.
+    if (db_ && level_ > 0 && !lost_ && sqlite3_get_autocommit(db_)) {
+        lost_ = true;
+        lostReason_ = reason;
+    }
+}
+
+bool Connection::transactionLost() const
+{
+    noteCancelledTransaction(QString());
+    return lost_;
+}
+
+void Connection::refuseWhileLost() const
+{
+    if (!transactionLost())
+        return;
+    QString message = QStringLiteral("数据库错误：数据库已取消本次事务，所做的修改都没有保存。");
+    if (!lostReason_.isEmpty())
+        message += QStringLiteral("原因：") + lostReason_;
+    throw DbError(message);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
 {
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
+    refuseWhileLost();
     const TranslatedStatement translated = translateJet(sql);
     if (translated.alterColumn) {
         checkColumnExists(translated.alterColumn->table, translated.alterColumn->column);
         return nullptr;
     }
+    refuseUnstorableText(translated.sql);
     const QByteArray text = translated.sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
@@ -207,26 +353,17 @@ void Connection::executeNative(const QString& sqliteSql)
 {
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db_, sqliteSql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        throw DbError(QStringLiteral("数据库错误：%1").arg(message));
-    }
-}
-
-void Connection::syncTransactionLevel() const
-{
-    // The engine ends a transaction by itself after some errors (a full
-    // disk, for one); then no level is open any more.
-    if (db_ && level_ > 0 && sqlite3_get_autocommit(db_))
-        level_ = 0;
+    refuseWhileLost();
+    const int rc = sqlite3_exec(db_, sqliteSql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw lastError();
 }
 
 void Connection::beginTrans()
 {
-    syncTransactionLevel();
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    refuseWhileLost();
     if (level_ == 0) {
         const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -245,7 +382,7 @@ void Connection::beginTrans()
 
 void Connection::commitTrans()
 {
-    syncTransactionLevel();
+    refuseWhileLost();
     if (level_ == 0)
         throw DbError(QStringLiteral("没有可以提交的事务。"));
     if (level_ == 1)
@@ -257,9 +394,15 @@ void Connection::commitTrans()
 
 void Connection::rollbackTrans()
 {
-    syncTransactionLevel();
     if (level_ == 0)
-        return; // already rolled back by the engine, or never begun
+        return; // never begun
+    if (transactionLost()) {
+        // The engine has rolled everything back already; the levels are
+        // only counted down, and the connection is usable again at 0.
+        if (--level_ == 0)
+            lost_ = false;
+        return;
+    }
     if (level_ == 1) {
         executeNative(QStringLiteral("ROLLBACK"));
     } else {
@@ -279,17 +422,9 @@ void Connection::rollbackTo(int level) noexcept
     }
 }
 
-bool Connection::inTransaction() const
-{
-    syncTransactionLevel();
-    return level_ > 0;
-}
+bool Connection::inTransaction() const { return level_ > 0; }
 
-int Connection::transactionLevel() const
-{
-    syncTransactionLevel();
-    return level_;
-}
+int Connection::transactionLevel() const { return level_; }
 
 void Connection::rekey(const QString& newPassword)
 {
@@ -297,6 +432,8 @@ void Connection::rekey(const QString& newPassword)
         throw DbError(QStringLiteral("数据库没有连接。"));
     if (inTransaction())
         throw DbError(QStringLiteral("事务进行中，不能更改数据库密码。"));
+    if (newPassword.isEmpty()) // an empty key would decrypt the file
+        throw DbError(QStringLiteral("数据库密码不能为空。"));
     const QByteArray key = newPassword.toUtf8();
     const int rc = sqlite3_rekey(db_, key.constData(), key.size());
     if (rc != SQLITE_OK)

@@ -16,6 +16,13 @@ class DbError;
 // Transactions nest: the outermost begin takes the database's write lock at
 // once (BEGIN IMMEDIATE), so that two processes on one file never read the
 // same counter; inner levels are savepoints.
+//
+// After some failures (a full disk, an I/O error, no memory) the engine
+// rolls back the whole transaction by itself. The connection then treats
+// the transaction as lost: its levels stay counted, every statement, begin
+// and commit throws DbError (naming the failure that cancelled it) until
+// the levels have been rolled back to 0, so nothing of the rest of the work
+// is ever committed on its own.
 class Connection {
 public:
     Connection();
@@ -28,8 +35,10 @@ public:
     QString connectionString() const { return connectionString_; }
 
     // Opens the file named by the connection string. Throws DbError with a
-    // clear message when the file is missing, the password is wrong or the
-    // file is no database of this program.
+    // clear message when the file is missing, lies on a network share (see
+    // FileSystem.h), the password is empty or wrong, or the file is no
+    // database of this program (an empty file included). The wait for
+    // another station's lock applies from the first read on.
     void open();
     void open(const QString& fileName, const QString& password);
     // Opens the file that `other` has open, with its password, for reading
@@ -37,6 +46,11 @@ public:
     // here keeps only this connection on its view of the file, so `other`
     // goes on writing while it is read.
     void openReaderOf(const Connection& other);
+    // Opens the file for this connection alone, for work every station
+    // depends on (the password). Throws DbBusyError when another process
+    // has the file open; a station that starts meanwhile waits until this
+    // connection closes.
+    void openAlone(const QString& fileName, const QString& password);
     void close();
     bool connected() const { return db_ != nullptr; }
     QString fileName() const { return fileName_; }
@@ -50,13 +64,14 @@ public:
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
+    // True while levels are open, also when the engine has cancelled them.
     bool inTransaction() const;
     int transactionLevel() const;
     // Rolls back every level above `level`: what a failed piece of work
     // began, leaving a transaction its caller already had. Never throws.
     void rollbackTo(int level) noexcept;
 
-    // Encrypts the file with a new password (it stays open).
+    // Encrypts the file with a new, non-empty password (it stays open).
     void rekey(const QString& newPassword);
     // The password the file is encrypted with: copies of it use the same.
     // Never shown or logged.
@@ -70,27 +85,37 @@ public:
     // nothing is left behind then.
     void backupTo(const QString& target) const;
 
-    // Creates a new, empty encrypted database file and leaves it open on
-    // this connection. Refuses to touch an existing file.
+    // Creates a new, empty encrypted database file, readable and writable by
+    // its owner and group only, and leaves it open on this connection.
+    // Refuses to touch an existing file.
     void create(const QString& fileName, const QString& password);
 
     // Compiles one statement of the program's SQL. Returns nullptr for a
     // statement that needs no work in this store. Throws DbError.
     sqlite3_stmt* prepare(const QString& sql);
-    // The engine's last error as the layer reports it.
+    // The engine's last error as the layer reports it. Call it right after a
+    // statement failed: it also notes whether that failure cancelled the
+    // transaction.
     DbError lastError() const;
+    // True when the engine has cancelled the open transaction.
+    bool transactionLost() const;
     sqlite3* handle() const { return db_; }
 
 private:
-    void openHandle(const QString& fileName, const QString& password, bool create);
+    void openHandle(const QString& fileName, const QString& password, bool create, bool alone = false);
     void checkColumnExists(const QString& table, const QString& column);
-    void syncTransactionLevel() const;
+    // Notes a transaction the engine has cancelled; reason is the failure.
+    void noteCancelledTransaction(const QString& reason) const;
+    // Throws while the transaction is lost.
+    void refuseWhileLost() const;
 
     sqlite3* db_ = nullptr;
     QString connectionString_;
     QString fileName_;
     QString password_;
     mutable int level_ = 0;
+    mutable bool lost_ = false;
+    mutable QString lostReason_;
 };
 
 // A transaction that rolls back unless committed (also when an exception

@@ -17,4 +17,11 @@ private:
     QString message_;
 };
 
+// The database is in use by another station where this process needs it
+// alone.
+class DbBusyError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace db

@@ -17,6 +17,7 @@
 
 #include <QFont>
 #include <QScreen>
+#include <sys/stat.h>
 
 QString ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
 
@@ -64,6 +65,9 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
 
 int KelvoMain(int argc, char** argv)
 {
+    // Files the program creates (database copies, backups) hold the
+    // bills: no access for users outside the stations' group.
+    ::umask(S_IRWXO);
     KelvoApplication app(argc, argv);
     InstallWidgetSeams(); // real message boxes and file dialogs
     InstallChineseUi(app);

@@ -2,6 +2,7 @@
 #include "admin/AdminCommands.h"
 
 #include <QCoreApplication>
+#include <sys/stat.h>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -38,6 +39,7 @@ std::optional<QString> readSecret(const QString& prompt, bool terminal)
 
 int main(int argc, char* argv[])
 {
+    ::umask(S_IRWXO); // nothing the tool creates is for users outside the group
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

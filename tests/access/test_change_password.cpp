@@ -163,6 +163,22 @@ private slots:
         QVERIFY(!loginWorks(Admin, QStringLiteral("x")));
     }
 
+    // A failed write says why on a second line; the password stays.
+    void failureShowsItsReason()
+    {
+        setPassword(Admin, QStringLiteral("old1"));
+        db->exec(QStringLiteral("create trigger t before update on aa_staff begin select raise(abort,'forced'); end"));
+        TForm_XT_UserChangePWD dialog;
+        dialog.show();
+        save(dialog, QStringLiteral("old1"), QStringLiteral("new1"), QStringLiteral("new1"));
+        boxes->setNextAnswer(MessageButton::Yes);
+        QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), (QStringList{QStringLiteral("修改密码失败！\n数据库错误：forced"),
+                                              QStringLiteral("是否确定重置登陆密码为空？"),
+                                              QStringLiteral("重置密码失败！\n数据库错误：forced")}));
+        QVERIFY(loginWorks(Admin, QStringLiteral("old1")));
+    }
+
     void bothNewBoxesEmptyIsLikeTheReset()
     {
         setPassword(Admin, QStringLiteral("old1"));

@@ -13,9 +13,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -60,8 +63,15 @@ class TestLogin : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        // the remembered login goes to the test's own configuration folder
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
     void init()
     {
+        QFile::remove(RememberedLoginFile());
         boxes = std::make_unique<ScriptedMessageBoxes>();
         db = std::make_unique<TestDatabase>();
         session().LoginOk = false;
@@ -146,6 +156,32 @@ private slots:
         QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->BoxOp));
     }
 
+    // A check that fails in the database is shown by the window and
+    // raises no further.
+    void failingCheckStaysInTheWindow()
+    {
+        TForm_XT_UserLogin dialog;
+        dialog.LoginMode = TForm_XT_UserLogin::StartUp;
+        dialog.show();
+        db->exec(QStringLiteral("alter table aa_staff rename to aa_staff_gone"));
+        dialog.BoxOp->setEditText(Admin);
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts().size(), 1);
+        QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("登陆失败！\n")), qPrintable(boxes->texts().first()));
+        QVERIFY(dialog.isVisible());
+    }
+
+    // The name box drops what cannot be stored as it is typed or pasted.
+    void nameBoxDropsControlCharacters()
+    {
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        dialog.BoxOp->lineEdit()->clear();
+        dialog.BoxOp->lineEdit()->insert(QStringLiteral("系统") + QChar(0) + QStringLiteral("管理员\t"));
+        QCOMPARE(dialog.BoxOp->currentText(), Admin);
+    }
+
     void emptyName()
     {
         auto dialog = tryLogin(QString(), QStringLiteral("x"));
@@ -178,7 +214,7 @@ private slots:
         QCOMPARE(session().OperatorName, name);
         QCOMPARE(session().IdleMinutes, 5);
         QCOMPARE(session().DefaultPrintFlag, true);
-        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), name);
+        QCOMPARE(ReadRememberedLogin().name, name);
     }
 
     void sessionValuesFromTheRow()
@@ -195,11 +231,14 @@ private slots:
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         QVERIFY(session().LoginOk);
-        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), Admin);
-        const QString secret = db->scalar(QStringLiteral("select pwd from xt_userloginpwd"));
-        QVERIFY(!secret.isEmpty());
-        QVERIFY(!secret.contains(QStringLiteral("s3cret")));
-        QCOMPARE(db->count(QStringLiteral("xt_userloginpwd")), 1);
+        // kept on this station for this user, nothing of it in the database
+        QCOMPARE(ReadRememberedLogin().name, Admin);
+        QCOMPARE(db->scalar(QStringLiteral("select name||pwd from xt_userloginpwd")), QString());
+        QCOMPARE(QFile::permissions(RememberedLoginFile()) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+        QFile file(RememberedLoginFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("s3cret"));
 
         // the next start shows the remembered login and Enter logs in
         session().LoginOk = false;
@@ -217,13 +256,50 @@ private slots:
         // logging in without the tick forgets both
         auto third = tryLogin(Admin, QStringLiteral("s3cret"), false);
         QVERIFY(session().LoginOk);
-        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), QString());
-        QCOMPARE(db->scalar(QStringLiteral("select pwd from xt_userloginpwd")), QString());
+        QCOMPARE(ReadRememberedLogin().name, QString());
+        QCOMPARE(ReadRememberedLogin().secret, QString());
         TForm_XT_UserLogin fourth;
         fourth.show();
         QCOMPARE(fourth.BoxOp->currentText(), QString());
         QVERIFY(!fourth.CheckBox1->isChecked());
         QCOMPARE(fourth.MaskEdit1->text(), QString());
+    }
+
+    // A remembered login written into the database, as the stations once
+    // shared it, is not taken.
+    void rememberedLoginIsNotReadFromTheDatabase()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        db->exec(QStringLiteral("update xt_userloginpwd set name=") + q(Admin) + QStringLiteral(",pwd='t1$AAAA$BBBB'"));
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        QVERIFY(!dialog.usesRememberedLogin());
+        QCOMPARE(dialog.BoxOp->currentText(), QString());
+    }
+
+    // The check value is bound to this station's key: with another key (a
+    // file copied from elsewhere, or one made up from the database) it
+    // does not log in. Another installation on the computer remembers its own.
+    void rememberedLoginIsBoundToTheStationKey()
+    {
+        setPassword(Admin, QStringLiteral("s3cret"));
+        auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
+        QVERIFY(session().LoginOk);
+        const QString appDir = session().AppDir;
+        session().AppDir = appDir + QStringLiteral("/other");
+        QCOMPARE(ReadRememberedLogin().name, QString());
+        session().AppDir = appDir;
+        {
+            QSettings file(RememberedLoginFile(), QSettings::IniFormat);
+            file.setValue(QStringLiteral("Station/Key"), QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+        }
+        session().LoginOk = false;
+        TForm_XT_UserLogin again;
+        again.show();
+        QVERIFY(again.usesRememberedLogin());
+        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QVERIFY(!session().LoginOk);
+        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
     }
 
     void rememberedLoginEndsWithAPasswordChange()
@@ -344,7 +420,7 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         auto remembered = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        const QString secret = db->scalar(QStringLiteral("select pwd from xt_userloginpwd"));
+        const RememberedLogin before = ReadRememberedLogin();
         boxes->clear();
 
         TForm_XT_UserLogin dialog;
@@ -371,8 +447,8 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(session().LoginOk);
         // nothing remembered or forgotten
-        QCOMPARE(db->scalar(QStringLiteral("select name from xt_userloginpwd")), Admin);
-        QCOMPARE(db->scalar(QStringLiteral("select pwd from xt_userloginpwd")), secret);
+        QCOMPARE(ReadRememberedLogin().name, Admin);
+        QCOMPARE(ReadRememberedLogin().secret, before.secret);
     }
 
     void cancellingTheLockAsks()

@@ -7,6 +7,8 @@
 #include "db/DbError.h"
 
 #include <QProcess>
+#include <QSettings>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -68,9 +70,16 @@ private slots:
         InstallSettings settings(dir);
         QVERIFY(settings.exists());
         QCOMPARE(QFile::permissions(settings.filePath()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        QCOMPARE(settings.databasePassword(), QStringLiteral("wobnerq"));
-        QVERIFY(opensWith(dir, "wobnerq"));
+        // its own password, not the well-known default
+        const QString password = settings.databasePassword();
+        QVERIFY(password.size() >= 16);
+        QVERIFY(opensWith(dir, password));
+        QVERIFY(!opensWith(dir, "wobnerq"));
         QVERIFY(!QFile::exists(DatabaseFilePath(dir) + ".partial"));
+
+        const QString other = tmp.filePath("other");
+        QCOMPARE(admin({"init", other}).code, 0);
+        QVERIFY(InstallSettings(other).databasePassword() != password);
     }
 
     void initRefusesAnExistingDatabase()
@@ -89,8 +98,7 @@ private slots:
         QTemporaryDir tmp;
         InstallSettings settings(tmp.path());
         settings.createIfMissing();
-        settings.setPendingDatabasePassword("station-secret");
-        settings.commitPendingDatabasePassword();
+        settings.commitDatabasePassword("station-secret");
         QCOMPARE(admin({"init", tmp.path()}).code, 0);
         QVERIFY(opensWith(tmp.path(), "station-secret"));
         QVERIFY(!opensWith(tmp.path(), "wobnerq"));
@@ -100,6 +108,7 @@ private slots:
     {
         QTemporaryDir tmp;
         QCOMPARE(admin({"init", tmp.path()}).code, 0);
+        const QString old = InstallSettings(tmp.path()).databasePassword();
         const Run run = admin({"rekey", tmp.path()}, {"n3w'pass;word"});
         QCOMPARE(run.code, 0);
         QVERIFY(!run.out.contains("n3w"));
@@ -107,7 +116,7 @@ private slots:
         QCOMPARE(settings.databasePassword(), QStringLiteral("n3w'pass;word"));
         QVERIFY(!settings.hasPendingDatabasePassword());
         QVERIFY(opensWith(tmp.path(), "n3w'pass;word"));
-        QVERIFY(!opensWith(tmp.path(), "wobnerq"));
+        QVERIFY(!opensWith(tmp.path(), old));
         // the program starts with the new one
         PrepareSession(tmp.path());
         db::Connection c;
@@ -132,11 +141,12 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir tmp;
         QCOMPARE(admin({"init", tmp.path()}).code, 0);
+        const QString old = InstallSettings(tmp.path()).databasePassword();
         const Run run = admin({"rekey", tmp.path()}, answers, interactive);
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
-        QVERIFY(opensWith(tmp.path(), "wobnerq"));
-        QCOMPARE(InstallSettings(tmp.path()).databasePassword(), QStringLiteral("wobnerq"));
+        QVERIFY(opensWith(tmp.path(), old));
+        QCOMPARE(InstallSettings(tmp.path()).databasePassword(), old);
         QVERIFY(!InstallSettings(tmp.path()).hasPendingDatabasePassword());
     }
 
@@ -145,8 +155,7 @@ private slots:
         QTemporaryDir tmp;
         QCOMPARE(admin({"init", tmp.path()}).code, 0);
         InstallSettings settings(tmp.path());
-        settings.setPendingDatabasePassword("not-the-password");
-        settings.commitPendingDatabasePassword();
+        settings.commitDatabasePassword("not-the-password");
         const Run run = admin({"rekey", tmp.path()}, {"x"});
         QCOMPARE(run.code, 1);
         QVERIFY(run.err.contains(QStringLiteral("数据库密码不正确")));
@@ -156,11 +165,12 @@ private slots:
     {
         QTemporaryDir tmp;
         QCOMPARE(admin({"init", tmp.path()}).code, 0);
+        const QString old = InstallSettings(tmp.path()).databasePassword();
         InstallSettings(tmp.path()).setPendingDatabasePassword("never-applied");
-        settleDatabasePassword(tmp.path());
+        QVERIFY(settleDatabasePassword(tmp.path()));
         InstallSettings settings(tmp.path());
         QVERIFY(!settings.hasPendingDatabasePassword());
-        QCOMPARE(settings.databasePassword(), QStringLiteral("wobnerq"));
+        QCOMPARE(settings.databasePassword(), old);
     }
 
     void cutOffAfterTheFileWasRekeyed()
@@ -170,7 +180,7 @@ private slots:
         InstallSettings(tmp.path()).setPendingDatabasePassword("applied");
         {
             db::Connection c;
-            c.open(DatabaseFilePath(tmp.path()), "wobnerq");
+            c.open(DatabaseFilePath(tmp.path()), InstallSettings(tmp.path()).databasePassword());
             c.rekey("applied");
         }
         // the next start finishes the change
@@ -181,6 +191,135 @@ private slots:
         db::Connection c;
         c.setConnectionString(session().ConnectionString);
         c.open();
+    }
+
+    // A station starting while the password changes: whatever the order,
+    // the setting ends with a password that opens the database (the new
+    // one when the change reports success), and the station starts. The
+    // station is started at steps across the tool's run, so that it reads
+    // the setting before, during and after the change.
+    void rekeyRacingAStartLocksNobodyOut()
+    {
+        // enough bills that re-keying takes a while: the station has time
+        // to come in while the change is under way
+        QTemporaryDir filled;
+        QCOMPARE(admin({"init", filled.path()}).code, 0);
+        {
+            db::Connection c;
+            c.open(DatabaseFilePath(filled.path()), InstallSettings(filled.path()).databasePassword());
+            c.executeNative("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<20000) "
+                            "INSERT INTO ss_sale(saleid,carno,goodsname) SELECT x,'c',hex(randomblob(200)) FROM n");
+        }
+        for (int round = 0; round < 10; ++round) {
+            QTemporaryDir tmp;
+            for (const char* name : {"kelvo.ini", "kelvodata15.0.db"})
+                QVERIFY(QFile::copy(filled.filePath(name), tmp.filePath(name)));
+            const QString old = InstallSettings(tmp.path()).databasePassword();
+            QFile go(tmp.filePath("go")); // the station opens and ends at once
+            QVERIFY(go.open(QIODevice::WriteOnly));
+            go.close();
+            const QString fresh = QStringLiteral("new-%1").arg(round);
+            QProcess tool;
+            tool.start(KELVO_ADMIN, {"rekey", tmp.path()});
+            tool.write((fresh + "\n").toUtf8());
+            tool.closeWriteChannel();
+            QThread::msleep(round * 25);
+            QProcess station;
+            station.start(KEY_WORKER, {tmp.path(), "0", "S"});
+            QVERIFY(tool.waitForFinished(60000));
+            QVERIFY(station.waitForFinished(60000));
+            const QString toolErrors = QString::fromUtf8(tool.readAllStandardError());
+            QVERIFY2(station.exitCode() == 0, station.readAllStandardError().constData());
+            InstallSettings settings(tmp.path());
+            const QString now = settings.databasePassword();
+            if (tool.exitCode() == 0) {
+                QCOMPARE(now, fresh);
+            } else {
+                QVERIFY2(toolErrors.contains(QStringLiteral("其他站点正在使用")), qPrintable(toolErrors));
+                QCOMPARE(now, old);
+            }
+            QVERIFY(!settings.hasPendingDatabasePassword());
+            QVERIFY(opensWith(tmp.path(), now));
+        }
+    }
+
+    void rekeyIsRefusedWhileAStationHasTheDatabase()
+    {
+        QTemporaryDir tmp;
+        QCOMPARE(admin({"init", tmp.path()}).code, 0);
+        const QString old = InstallSettings(tmp.path()).databasePassword();
+        db::Connection station;
+        station.open(DatabaseFilePath(tmp.path()), old);
+        const Run run = admin({"rekey", tmp.path()}, {"other"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("其他站点正在使用")), qPrintable(run.err));
+        QCOMPARE(InstallSettings(tmp.path()).databasePassword(), old);
+        QVERIFY(!InstallSettings(tmp.path()).hasPendingDatabasePassword());
+        station.execute("insert into aa_unit(unitid,name)values(1,'外')"); // still works with its key
+    }
+
+    // An empty password is never written, and one found in the file is
+    // refused with a message that says what to do.
+    void emptyPasswordIsRefused()
+    {
+        QTemporaryDir tmp;
+        InstallSettings settings(tmp.path());
+        settings.createIfMissing();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, settings.setPendingDatabasePassword(QString()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, settings.commitDatabasePassword(QString()));
+        QCOMPARE(settings.databasePassword(), QStringLiteral("wobnerq"));
+        {
+            QSettings ini(settings.filePath(), QSettings::IniFormat);
+            ini.setValue("Database/DatabasePassword", QString());
+        }
+        try {
+            settings.databasePassword();
+            QFAIL("an empty password was read");
+        } catch (const std::runtime_error& e) {
+            const QString message = QString::fromStdString(e.what());
+            QVERIFY2(message.contains(QStringLiteral("是空的")) && message.contains("DatabasePassword"),
+                     qPrintable(message));
+        }
+        db::Connection c;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.create(tmp.filePath("x.db"), QString()));
+        QVERIFY(!QFile::exists(tmp.filePath("x.db")));
+    }
+
+    // A password with a comma, typed into the file by hand, is read whole.
+    void passwordWithACommaTypedByHand()
+    {
+        QTemporaryDir tmp;
+        QFile ini(InstallSettings(tmp.path()).filePath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Database]\nDatabasePassword=ab,cd\n");
+        ini.close();
+        QCOMPARE(InstallSettings(tmp.path()).databasePassword(), QStringLiteral("ab,cd"));
+    }
+
+    // The database, its -wal and -shm files and the settings file are for
+    // the owner and the stations' group only, also when an older settings
+    // file was readable by everyone.
+    void filesAreForOwnerAndGroupOnly()
+    {
+        QTemporaryDir tmp;
+        InstallSettings settings(tmp.path());
+        settings.createIfMissing();
+        QVERIFY(QFile::setPermissions(settings.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                                | QFile::ReadOther));
+        QCOMPARE(admin({"init", tmp.path()}).code, 0);
+        const QFile::Permissions others = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        {
+            db::Connection c;
+            c.open(DatabaseFilePath(tmp.path()), settings.databasePassword());
+            c.execute("insert into aa_unit(unitid,name)values(1,'外')");
+            for (const char* suffix : {"", "-wal", "-shm"}) {
+                const QString file = DatabaseFilePath(tmp.path()) + suffix;
+                QVERIFY2(QFile::exists(file), suffix);
+                QCOMPARE(QFile::permissions(file) & others, QFile::Permissions());
+            }
+        }
+        QCOMPARE(admin({"rekey", tmp.path()}, {"next"}).code, 0);
+        QCOMPARE(QFile::permissions(settings.filePath()) & others, QFile::Permissions());
     }
 
     void usage()

@@ -111,6 +111,21 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("select username from xt_userinfo order by userinfoid asc")), QStringLiteral("Kelvo计量单打印软件用户"));
     }
 
+    // A failed save says why on a second line and keeps the dialog open.
+    void failedSaveShowsItsReason()
+    {
+        db->exec(QStringLiteral("create trigger t before insert on xt_userinfo begin select raise(abort,'forced'); end"));
+        db->exec(QStringLiteral("create trigger u before update on xt_userinfo begin select raise(abort,'forced'); end"));
+        TFrm_Company dialog;
+        dialog.show();
+        dialog.Edit3->setText(QStringLiteral("某公司"));
+        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存失败！\n数据库错误：forced")});
+        QVERIFY(!dialog.Saved);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(db->count(QStringLiteral("xt_userinfo"), QStringLiteral("username='某公司'")), 0);
+    }
+
     void emptyTableGetsItsFirstRow()
     {
         db->exec(QStringLiteral("delete from xt_userinfo"));

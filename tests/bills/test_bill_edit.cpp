@@ -192,7 +192,7 @@ private slots:
         edit("Edit1")->setText("X");
         child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
         save();
-        QCOMPARE(boxes_->texts(), QStringList{"保存失败！"});
+        QCOMPARE(boxes_->texts(), QStringList{"保存失败！\n数据库错误：forced"});
         QVERIFY(!dialog_->EditSaved);
         QVERIFY(dialog_->isVisible());
         QCOMPARE(edit("Edit1")->text(), QStringLiteral("X"));

@@ -1,9 +1,11 @@
 // The bill entry window, driven by object name on a real prepared database.
 #include "base/Clock.h"
+#include "bills/BillStore.h"
 #include "bills/TForm_SS_Sale.h"
 #include "core/BillColumns.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
+#include "db/Connection.h"
 #include "support/NamedChild.h"
 #include "support/WindowFixture.h"
 
@@ -156,6 +158,118 @@ private slots:
         QCOMPARE(value("select billcode from xt_log"), QStringLiteral("201405200042"));
     }
 
+    // Another station stored the number shown when this bill was started:
+    // the save draws it again under the write lock; a typed number stays.
+    void generatedNumberIsDrawnAgainAtTheSave_data()
+    {
+        QTest::addColumn<QString>("typed"); // what the operator leaves in 磅单编号; "*": the generated number
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("left as generated") << "*" << "201405200002";
+        QTest::newRow("emptied") << "" << "201405200002";
+        QTest::newRow("typed by the operator") << "手填-7" << "手填-7";
+    }
+    void generatedNumberIsDrawnAgainAtTheSave()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(edit("Edit2")->text(), QStringLiteral("201405200001"));
+        db_->exec("insert into ss_sale(saleid,billcode,carno)values(90,'201405200001','X')");
+        if (typed != QLatin1String("*"))
+            edit("Edit2")->setText(typed);
+        edit("Edit1")->setText("A");
+        save();
+        QCOMPARE(window_->SavedSaleId, 1);
+        QCOMPARE(value("select billcode from ss_sale where saleid=1"), stored);
+        QCOMPARE(value("select billcode from xt_log"), stored);
+        QCOMPARE(edit("Edit2")->text(), stored);
+    }
+
+    // The engine cancels the save's transaction when the log row cannot be
+    // written for a full disk: nothing of the bill may be committed, and the
+    // next save must work once there is room again.
+    void engineCancelledSaveLeavesNothingAndTheNextSaveWorks()
+    {
+        db::Connection& c = ShareDM1->ShareConn;
+        // No page may be added: the log row, with an operator name that
+        // needs pages of its own, fails with "disk full".
+        c.executeNative(QStringLiteral("PRAGMA max_page_count = ") + value("PRAGMA page_count"));
+        session().OperatorName = QString(20000, QLatin1Char('X'));
+        child<QComboBox>("BoxCZY")->setEditText(QStringLiteral("张三"));
+        child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
+        edit("Edit1")->setText("A");
+        save();
+        QCOMPARE(window_->SavedSaleId, 0);
+        QCOMPARE(boxes_->texts().size(), 1);
+        const QString message = boxes_->texts().first();
+        QVERIFY2(message.startsWith(QStringLiteral("保存新增失败！\n")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("磁盘已满")), qPrintable(message));
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(db_->count("ss_sale"), 0);
+        QCOMPARE(db_->count("xt_log"), 0);
+        QCOMPARE(db_->count("aa_unit", "name='新站'"), 0);
+        QCOMPARE(db_->count("xt_tablekey", "tablename in ('ss_sale','xt_log')"), 0);
+
+        c.executeNative(QStringLiteral("PRAGMA max_page_count = 1000000"));
+        session().OperatorName = QStringLiteral("张三");
+        save();
+        QCOMPARE(window_->SavedSaleId, 1);
+        QCOMPARE(db_->count("ss_sale"), 1);
+        QCOMPARE(db_->count("xt_log", "billid=1 and opcontent='【新增】单据'"), 1);
+        QCOMPARE(value("select maxkey from xt_tablekey where tablename='ss_sale'"), QStringLiteral("1"));
+    }
+
+    // What cannot be stored is dropped as it is typed or pasted; the rest
+    // is stored as it was typed.
+    void boxesDropWhatCannotBeStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("NUL") << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << "AB";
+        QTest::newRow("control characters") << QStringLiteral("x\x01y\x7fz\t") << "xyz";
+        QTest::newRow("lone high surrogate") << QStringLiteral("车") + QChar(0xD840) + QStringLiteral("号") << "车号";
+        QTest::newRow("lone low surrogate") << QChar(0xDC00) + QStringLiteral("号") << "号";
+        QTest::newRow("pair beyond the first plane") << QStringLiteral("\U00020000站") << QStringLiteral("\U00020000站");
+    }
+    void boxesDropWhatCannotBeStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        for (const auto& [column, box] : Boxes) {
+            edit(box.toLatin1().constData())->clear();
+            edit(box.toLatin1().constData())->insert(typed);
+        }
+        child<QComboBox>("BoxJLZ")->lineEdit()->clear();
+        child<QComboBox>("BoxJLZ")->lineEdit()->insert(typed);
+        save();
+        QCOMPARE(window_->SavedSaleId, 1);
+        for (const auto& [column, box] : Boxes)
+            QCOMPARE(value("select " + column + " from ss_sale"), stored);
+        QCOMPARE(value("select unitname from ss_sale"), stored);
+    }
+
+    // Text that reaches the save without passing a box is refused with a
+    // reason, never cut short or stored as "?".
+    void unstorableTextFailsTheSaveWithAReason_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("NUL") << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << "NUL";
+        QTest::newRow("lone surrogate") << QStringLiteral("A") + QChar(0xD840) << "代理字符";
+    }
+    void unstorableTextFailsTheSaveWithAReason()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        BillValues bill;
+        bill.texts.insert("carno", "A");
+        bill.texts.insert("goodsname", text);
+        const NewBillResult saved = SaveNewBill(bill);
+        QCOMPARE(saved.saleId, 0);
+        QVERIFY2(saved.error.contains(reason), qPrintable(saved.error));
+        QCOMPARE(db_->count("ss_sale"), 0);
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+    }
+
     void newStationIsAddedOnce()
     {
         child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("二号站"));
@@ -300,27 +414,34 @@ private slots:
     {
         QTest::addColumn<QString>("sabotage");
         QTest::addColumn<bool>("emptyNumber");
-        QTest::newRow("number generation") << "delete from xt_billconfig where billconfigid=2" << true;
+        QTest::addColumn<QString>("reason"); // shown on the second line
+        QTest::newRow("number generation")
+            << "delete from xt_billconfig where billconfigid=2" << true << "数据库错误：";
         QTest::newRow("key allocation")
             << "create trigger t before insert on xt_tablekey when new.tablename='ss_sale' "
                "begin select raise(abort,'forced'); end"
-            << false;
+            << false << "数据库错误：forced";
         QTest::newRow("new station")
-            << "create trigger t before insert on aa_unit begin select raise(abort,'forced'); end" << false;
+            << "create trigger t before insert on aa_unit begin select raise(abort,'forced'); end" << false
+            << "数据库错误：forced";
         QTest::newRow("bill row")
-            << "create trigger t before insert on ss_sale begin select raise(abort,'forced'); end" << false;
+            << "create trigger t before insert on ss_sale begin select raise(abort,'forced'); end" << false
+            << "数据库错误：forced";
     }
     void failureAtEachStepLeavesNothing()
     {
         QFETCH(QString, sabotage);
         QFETCH(bool, emptyNumber);
+        QFETCH(QString, reason);
         ShareDM1->ShareConn.executeNative(sabotage);
         child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
         edit("Edit1")->setText("A");
         if (emptyNumber)
             edit("Edit2")->clear();
         save();
-        QCOMPARE(boxes_->texts(), QStringList{"保存新增失败！"});
+        QCOMPARE(boxes_->texts().size(), 1);
+        QVERIFY2(boxes_->texts().first().startsWith(QStringLiteral("保存新增失败！\n") + reason),
+                 qPrintable(boxes_->texts().first()));
         QCOMPARE(window_->SavedSaleId, 0);
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
         QCOMPARE(edit("Edit1")->text(), QStringLiteral("A"));

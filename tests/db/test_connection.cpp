@@ -3,12 +3,17 @@
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/FileSystem.h"
 #include "db/Query.h"
 #include "support/TestDatabase.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <chrono>
+#include <thread>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -210,6 +215,163 @@ private slots:
         }
         QCOMPARE(db.count("aa_unit"), 1);
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.commitTrans());
+    }
+
+    // A full disk makes the engine roll back the whole transaction. What the
+    // work does after that must fail, also when an inner level swallowed
+    // the failure, until the caller has rolled back; nothing may commit on
+    // its own in between.
+    void transactionCancelledByTheEngineStaysLost()
+    {
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        c.beginTrans(); // the caller
+        c.execute("insert into aa_unit(unitid,name)values(1,'外')");
+        const int inner = c.transactionLevel();
+        c.beginTrans(); // a piece of work that swallows its failure
+        c.executeNative(QStringLiteral("PRAGMA max_page_count = ") + db.scalar("PRAGMA page_count"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 c.execute("insert into xt_log(logid,opname)values(1,'" + QString(20000, 'x') + "')"));
+        c.rollbackTo(inner);
+        QCOMPARE(c.transactionLevel(), 1);
+        QVERIFY(c.transactionLost());
+
+        QString message;
+        try {
+            c.execute("insert into aa_unit(unitid,name)values(2,'内')");
+        } catch (const db::DbError& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("取消")) && message.contains(QStringLiteral("磁盘已满")),
+                 qPrintable(message));
+        db::Query read(&c);
+        read.setSql("select count(*) from aa_unit");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, read.open());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.beginTrans());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.commitTrans());
+        QCOMPARE(c.transactionLevel(), 1);
+
+        c.rollbackTo(0);
+        QVERIFY(!c.inTransaction());
+        QVERIFY(!c.transactionLost());
+        c.executeNative(QStringLiteral("PRAGMA max_page_count = 1000000"));
+        QCOMPARE(db.count("aa_unit"), 0); // neither the row before nor the one after
+        {
+            db::Transaction t(c);
+            c.execute("insert into aa_unit(unitid,name)values(3,'新')");
+            t.commit();
+        }
+        QCOMPARE(db.count("aa_unit"), 1);
+    }
+
+    // The first read of an open waits for a station that holds the file
+    // for itself a moment (as one does while it closes).
+    void openWaitsForAStationThatHoldsTheFile()
+    {
+        TestDatabase db;
+        ReleaseDatabase(); // no other station has the file open
+        auto* holder = new db::Connection;
+        holder->openAlone(db.file(), db.password());
+        std::thread release([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            delete holder;
+        });
+        const QString error = openError(db.file(), db.password());
+        release.join();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // Work that needs the file alone is refused while another station has
+    // it open, and gets it once that station has closed.
+    void openAloneRefusesWhileAnotherStationHasTheFile()
+    {
+        TestDatabase db;
+        db::Connection alone;
+        QVERIFY_THROWS_EXCEPTION(db::DbBusyError, alone.openAlone(db.file(), db.password()));
+        QVERIFY(!alone.connected());
+        ReleaseDatabase();
+        alone.openAlone(db.file(), db.password());
+        QVERIFY(alone.connected());
+    }
+
+    // Files that are no usable database get a message in Chinese that says
+    // what to do, never the engine's English.
+    void brokenFilesGetClearMessages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty file") << "empty" << "kelvo-admin init";
+        QTest::newRow("database of another program") << "foreign" << "不是本程序的数据库";
+        QTest::newRow("empty password") << "no password" << "密码是空的";
+        QTest::newRow("truncated file") << "truncated" << "已损坏";
+    }
+    void brokenFilesGetClearMessages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        TestDatabase db;
+        ReleaseDatabase(); // everything in the file itself
+        const QString file = db.dir() + "/broken.db";
+        QString password = db.password();
+        if (kind == "empty") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (kind == "foreign") {
+            db::Connection other;
+            other.create(file, password);
+            other.executeNative("create table notes(x)");
+        } else if (kind == "no password") {
+            QVERIFY(QFile::copy(db.file(), file));
+            password.clear();
+        } else {
+            QFile source(db.file());
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(source.read(4096 * 2)); // the schema survives, the tables do not
+        }
+        QString message = openError(file, password);
+        if (message.isEmpty()) { // the damage shows at the first read
+            db::Connection c;
+            c.open(file, password);
+            db::Query q(&c);
+            q.setSql("select * from ss_sale");
+            try {
+                q.open();
+                for (; !q.eof(); q.next()) {
+                }
+            } catch (const db::DbError& e) {
+                message = e.message();
+            }
+        }
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        message.remove(file).remove("kelvo-admin init").remove("kelvo.ini");
+        QVERIFY2(!message.contains(QRegularExpression("[A-Za-z]{4,}")), qPrintable(message));
+    }
+
+    // A file on a network share is refused before anything touches it.
+    void networkShareIsRefused()
+    {
+        QCOMPARE(db::NetworkFileSystemName(0x6969), QStringLiteral("NFS"));
+        QCOMPARE(db::NetworkFileSystemName(0x517B), QStringLiteral("SMB"));
+        QCOMPARE(db::NetworkFileSystemName(0xFE534D42), QStringLiteral("SMB"));
+        QCOMPARE(db::NetworkFileSystemName(0xFF534D42), QStringLiteral("CIFS"));
+        QCOMPARE(db::NetworkFileSystemName(0xEF53), QString()); // ext4
+        QCOMPARE(db::NetworkFileSystemName(0x01021994), QString()); // tmpfs
+        QCOMPARE(db::NetworkFileSystemOf(QDir::tempPath()), QString());
+
+        TestDatabase db;
+        ReleaseDatabase();
+        db::setFileSystemTypeProbe([](const QString&) -> unsigned long { return 0xFF534D42; });
+        const QString message = openError(db.file(), db.password());
+        db::Connection c;
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.create(db.dir() + "/new.db", "x"));
+        db::setFileSystemTypeProbe(nullptr);
+        QVERIFY2(message.contains(QStringLiteral("网络共享（CIFS）")) && message.contains(QStringLiteral("一台电脑"))
+                     && message.contains(QStringLiteral("数据库服务器")),
+                 qPrintable(message));
+        QVERIFY(!QFile::exists(db.dir() + "/new.db"));
+        QVERIFY(openError(db.file(), db.password()).isEmpty());
     }
 
     void secondWriterWaitsForTheLock()

@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include "access/TForm_XT_UserLogin.h"
+#include "admin/PreparedDatabase.h"
 #include "basedata/TFrm_Company.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
@@ -14,6 +15,7 @@
 #include "shell/TForm_Main.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +50,53 @@ private slots:
         QCOMPARE(boxes->shown().first().icon, MessageIcon::Critical);
         QVERIFY(boxes->shown().first().text.contains(QStringLiteral("找不到数据库文件")));
         QTest::qWait(600);
+        QVERIFY(!loginShown);
+    }
+
+    // Broken settings or files end the start with a message in Chinese that
+    // says what to do; a password with a comma typed into the file by hand
+    // is read whole.
+    void brokenStartSaysWhatToDo_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("databasePassword"); // "": an empty database file
+        QTest::addColumn<QString>("message");          // "": the login window comes up
+        QTest::newRow("empty password") << QByteArray("[Database]\nDatabasePassword=\n") << "secret"
+                                        << "数据库密码（[Database] DatabasePassword）是空的";
+        QTest::newRow("password with a comma") << QByteArray("[Database]\nDatabasePassword=ab,cd\n") << "ab,cd" << "";
+        QTest::newRow("empty database file") << QByteArray("[Database]\nDatabasePassword=secret\n") << ""
+                                             << "kelvo-admin init";
+    }
+    void brokenStartSaysWhatToDo()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, databasePassword);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile settings(dir.filePath("kelvo.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(ini);
+        settings.close();
+        const QString dbFile = dir.filePath("kelvodata15.0.db");
+        if (databasePassword.isEmpty()) {
+            QFile empty(dbFile);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        } else {
+            CreatePreparedDatabase(dbFile, databasePassword, QDate(2014, 5, 20));
+        }
+        bool loginShown = false;
+        auto login = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) { loginShown = true; d->BitBtn2->click(); }, 500);
+        StartupOutcome outcome = start(dir.path());
+        QVERIFY(!outcome.mainWindow);
+        if (message.isEmpty()) {
+            QTRY_VERIFY(loginShown);
+            QCOMPARE(boxes->shown().size(), 0);
+            return;
+        }
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(boxes->shown().size(), 1);
+        QVERIFY2(boxes->shown().first().text.contains(message), qPrintable(boxes->shown().first().text));
+        QTest::qWait(600); // the watch for the login window runs out
         QVERIFY(!loginShown);
     }
 
