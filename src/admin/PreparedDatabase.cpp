@@ -1,5 +1,6 @@
 #include "admin/PreparedDatabase.h"
 
+#include "core/CodeMaximum.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -254,6 +255,7 @@ void CreatePreparedDatabase(const QString& fileName, const QString& password, co
         db::Connection c;
         c.create(partial, password);
         c.executeNative(QString::fromUtf8(TableDefinitions));
+        CreateCodeMaximum(c);
         db::Transaction t(c);
         insertStartingRows(c, today);
         t.commit();
