@@ -97,6 +97,16 @@ void CreateCodeMaximum(db::Connection& connection)
     }
 }
 
+void SuspendCodeMaximum(db::Connection& connection, const QString& table)
+{
+    for (const Covered& c : CoveredColumns) {
+        if (table.compare(QLatin1String(c.table), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const char* kind : {"insert", "delete", "update"})
+            connection.executeNative(QStringLiteral("drop trigger if exists ") + triggerName(c.table, kind));
+    }
+}
+
 bool CodeMaximumInPlace(db::Connection& connection)
 {
     for (const Covered& c : CoveredColumns)

@@ -30,6 +30,12 @@ class Connection;
 // Harmless when everything is in place. Run it inside a transaction.
 void CreateCodeMaximum(db::Connection& connection);
 
+// Drops the triggers of one covered table, for a bulk load inside a
+// transaction that ends with CreateCodeMaximum (which puts them back and
+// forgets the table's kept rows). Each insert then needs no statement
+// journal, whose pages the store would encrypt one by one.
+void SuspendCodeMaximum(db::Connection& connection, const QString& table);
+
 // Whether the table and every trigger are in place.
 bool CodeMaximumInPlace(db::Connection& connection);
 
