@@ -175,12 +175,21 @@ QString xlsxBytes(const ShownTable& t, QByteArray* bytes)
     return QString();
 }
 
+// A field as CSV. A spreadsheet opening the file would run a cell that
+// begins with =, +, -, @ (or a tab or carriage return before one) as a
+// formula: such a cell gets a leading single quote and so stays text. Plain
+// numbers such as -3 or +5 are left alone, as no formula can hide in them.
 QString csvField(const QString& text)
 {
     static const QRegularExpression special(QStringLiteral("[\",\\r\\n]|^\\s|\\s$"));
-    if (!text.contains(special))
-        return text;
-    QString quoted = text;
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    QString value = text;
+    if (!value.isEmpty() && QStringLiteral("=+-@\t\r").contains(value.front())
+        && !plainNumber.match(value).hasMatch())
+        value.prepend(QLatin1Char('\''));
+    if (!value.contains(special))
+        return value;
+    QString quoted = value;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
