@@ -10,6 +10,9 @@
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
 #include "bills/BillStore.h"
+#include "core/FileDialogs.h"
+#include "core/ListExport.h"
+#include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
@@ -17,10 +20,19 @@
 #include "db/Connection.h"
 #include "db/JetDialect.h"
 #include "printing/BillNumbering.h"
+#include "printing/PrintBill.h"
+#include "printing/ReportPrinter.h"
+#include "report/ReportLayout.h"
+#include "report/ReportPainter.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -176,6 +188,41 @@ BillValues typedBill(int i)
     return b;
 }
 
+// Keeps what a preview would show instead of showing it.
+class KeepingPrinter : public ReportPrinter {
+public:
+    void preview(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
+    void print(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
+    void design(report::Report&, const QString&) override {}
+    report::PreparedReport last;
+};
+
+class ChosenFile : public FileDialogs {
+public:
+    std::optional<FileChoice> saveFile(QWidget*, const FileRequest& request) override
+    {
+        return FileChoice{fileName, request.filters.value(fileName.endsWith(QStringLiteral(".csv")) ? 1 : 0)};
+    }
+    std::optional<FileChoice> openFile(QWidget*, const FileRequest&) override { return std::nullopt; }
+    QString fileName;
+};
+
+class SilentBoxes : public MessageBoxes {
+public:
+    MessageButton show(QWidget*, const MessageRequest&) override { return MessageButton::Ok; }
+    std::optional<QString> input(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+QImage pageImage(const report::PreparedPage& page)
+{
+    QImage image(page.sizePx().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
 struct Figures {
     int bills = 0;
     int logRows = 0;
@@ -187,7 +234,95 @@ struct Figures {
     double today = 0, todayEngine = 0;
     double logToday = 0, logTodayEngine = 0;
     int logTodayRows = 0;
+    double preview = 0, bareDrawing = 0;
+    double pdf100 = 0, pdf1000 = 0;
+    double csv10k = 0, csv100k = 0, xlsx100k = 0;
+    long csvMemory10k = 0, csvMemory100k = 0, xlsxMemory100k = 0;
 };
+
+// Printing: one bill previewed (prepared by PrintBill and painted as the
+// preview paints it) against drawing the same texts in the same places;
+// bills to one PDF.
+void measurePrinting(Figures& f, const QString& appDir)
+{
+    QDir().mkpath(appDir + QStringLiteral("/Print"));
+    for (const char* name : {"ss_sale1.fr3", "ss_sale2.fr3"})
+        QFile::copy(QStringLiteral(KELVO_SOURCE_DIR "/print/Print/") + QLatin1String(name),
+                    appDir + QStringLiteral("/Print/") + QLatin1String(name));
+    KeepingPrinter printer;
+    setReportPrinter(&printer);
+    session().PrintPreviewFlag = true;
+    const int bill = 1;
+    f.preview = median(21, [&] {
+        PrintBill(false, bill, QString(), 1);
+        QImage image = pageImage(printer.last.pages.front());
+        QPainter painter(&image);
+        report::paintPage(painter, printer.last.pages.front());
+    });
+    const report::PreparedPage page = printer.last.pages.front();
+    f.bareDrawing = median(21, [&] {
+        QImage image = pageImage(page);
+        QPainter painter(&image);
+        for (const report::PreparedItem& item : page.items)
+            painter.drawText(item.rect, item.text);
+    });
+    auto pdf = [&](int bills) {
+        return milliseconds([&] {
+            report::PreparedReport all;
+            for (int id = 1; id <= bills; ++id) {
+                PrintBill(false, id, QString(), 1);
+                for (const report::PreparedPage& p : printer.last.pages)
+                    all.pages.push_back(p);
+            }
+            QString error;
+            report::exportPdf(all, appDir + QStringLiteral("/bills.pdf"), &error);
+        });
+    };
+    f.pdf100 = pdf(100);
+    f.pdf1000 = pdf(1000);
+    setReportPrinter(nullptr);
+}
+
+// A list of <rows> bills as a list window would hold it, exported.
+void measureExport(Figures& f, const QString& appDir)
+{
+    ChosenFile chosen;
+    SilentBoxes boxes;
+    setFileDialogs(&chosen);
+    setMessageBoxes(&boxes);
+    auto run = [&](int rows, const QString& file, long* memory) {
+        QStandardItemModel model;
+        {
+            db::Query q(&ShareDM1->ShareConn);
+            q.setSql(billList(QStringLiteral("saleid>0")).replace(QStringLiteral("select "),
+                                                                   QStringLiteral("select top %1 ").arg(rows)));
+            q.open();
+            model.setColumnCount(q.fieldCount());
+            for (; !q.eof(); q.next()) {
+                QList<QStandardItem*> items;
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    items << new QStandardItem(q.field(i).asString());
+                model.appendRow(items);
+            }
+        }
+        QTableView view;
+        view.setModel(&model);
+        chosen.fileName = appDir + QLatin1Char('/') + file;
+        const long before = residentKilobytes();
+        long peak = before;
+        QElapsedTimer sampler;
+        const double time = milliseconds([&] { ExportListView(&view); });
+        peak = std::max(peak, residentKilobytes());
+        *memory = peak - before;
+        Q_UNUSED(sampler);
+        return time;
+    };
+    f.csv10k = run(10000, QStringLiteral("list10k.csv"), &f.csvMemory10k);
+    f.csv100k = run(100000, QStringLiteral("list100k.csv"), &f.csvMemory100k);
+    f.xlsx100k = run(100000, QStringLiteral("list100k.xlsx"), &f.xlsxMemory100k);
+    setFileDialogs(nullptr);
+    setMessageBoxes(nullptr);
+}
 
 Figures measure(int bills)
 {
@@ -257,6 +392,10 @@ Figures measure(int bills)
         engineWalk(QStringLiteral("select * from xt_log where opdate>='2026-12-16' and opdate<'2026-12-17' "
                                   "order by logid desc"));
     });
+    if (bills >= 100000) {
+        measurePrinting(f, dir.path());
+        measureExport(f, dir.path());
+    }
     ReleaseDatabase();
     return f;
 }
@@ -318,6 +457,19 @@ int main(int argc, char* argv[])
 
     out << "\nbill list window, first screen and full load: not measured, the bill query window is not built "
            "yet.\n";
+
+    out << "\npreview of one bill (PrintBill preparing it, the page painted as the preview paints it) vs drawing "
+           "the same texts at the same places on the same image:\n";
+    out << "  " << ms(l.preview) << " vs " << ms(l.bareDrawing) << " = " << ratio(l.preview, l.bareDrawing) << "\n";
+    out << "bills to one PDF (PrintBill for each, then exportPdf): 100 bills " << ms(l.pdf100) << ", 1000 bills "
+        << ms(l.pdf1000) << " (1000 vs 100: " << ratio(l.pdf1000, l.pdf100) << ", 10× is linear)\n";
+
+    out << "\nexport of the bill list (ExportListView on a table of all 27 columns):\n"
+        << "  CSV  10,000 rows " << ms(l.csv10k) << ", memory growth " << l.csvMemory10k / 1024.0 << " MiB\n"
+        << "  CSV 100,000 rows " << ms(l.csv100k) << ", memory growth " << l.csvMemory100k / 1024.0 << " MiB\n"
+        << "  xlsx 100,000 rows " << ms(l.xlsx100k) << ", memory growth " << l.xlsxMemory100k / 1024.0 << " MiB\n"
+        << "  a million rows: not run. The export still copies the list and builds the file in memory "
+           "(growth above is per row), so a million rows would need about ten times the memory shown.\n";
     out.flush();
     return 0;
 }
