@@ -98,6 +98,13 @@ Workbook readWorkbook(const QString& file)
                 if (sheet.name() == QLatin1String("v")) {
                     const QString v = sheet.readElementText();
                     cell.text = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+                } else if (sheet.name() == QLatin1String("is")) { // a string written inline
+                    while (sheet.readNextStartElement()) {
+                        if (sheet.name() == QLatin1String("t"))
+                            cell.text += sheet.readElementText();
+                        else
+                            sheet.skipCurrentElement();
+                    }
                 } else {
                     sheet.skipCurrentElement();
                 }
