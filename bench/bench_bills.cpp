@@ -31,14 +31,18 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <QAbstractTableModel>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -236,8 +240,8 @@ struct Figures {
     int logTodayRows = 0;
     double preview = 0, bareDrawing = 0;
     double pdf100 = 0, pdf1000 = 0;
-    double csv10k = 0, csv100k = 0, xlsx100k = 0;
-    long csvMemory10k = 0, csvMemory100k = 0, xlsxMemory100k = 0;
+    double csv10k = 0, csv1m = 0, xlsx10k = 0, xlsx1m = 0;
+    long csvMemory10k = 0, csvMemory1m = 0, xlsxMemory10k = 0, xlsxMemory1m = 0;
 };
 
 // Printing: one bill previewed (prepared by PrintBill and painted as the
@@ -283,7 +287,54 @@ void measurePrinting(Figures& f, const QString& appDir)
     setReportPrinter(nullptr);
 }
 
-// A list of <rows> bills as a list window would hold it, exported.
+// A list of bills whose cells are made when asked for (texts like a bill's,
+// with the row number in them), so that the memory measured is the
+// export's own and not that of a million rows held by the list.
+class MadeList : public QAbstractTableModel {
+public:
+    explicit MadeList(int rows) : rows_(rows) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 27; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        static const char* const samples[27] = {
+            "一号磅站", "苏E3K", "SQ2026", "TD1234", "20261216", "49.36", "TGHU12", "2.20", "无", "0.00",
+            "15.80", "煤炭", "1车", "31.36", "山西大同", "江苏华远贸易有限公司", "31.36", "长航货运168", "V26",
+            "20.00", "顺达物流", "1号码头", "2026-12-16", "12:00:00", "张伟", "1", "-"};
+        return QString::fromUtf8(samples[index.column()]) + QString::number(index.row() % 10000);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return QStringLiteral("列%1").arg(section + 1);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    int rows_;
+};
+
+// Peak resident memory above the level at the start, sampled while <work> runs.
+long peakGrowth(const std::function<void()>& work)
+{
+    const long before = residentKilobytes();
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{before};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), residentKilobytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return std::max(peak.load(), residentKilobytes()) - before;
+}
+
+// The bill list exported (ExportListView), at 10,000 and at a million rows.
 void measureExport(Figures& f, const QString& appDir)
 {
     ChosenFile chosen;
@@ -291,35 +342,19 @@ void measureExport(Figures& f, const QString& appDir)
     setFileDialogs(&chosen);
     setMessageBoxes(&boxes);
     auto run = [&](int rows, const QString& file, long* memory) {
-        QStandardItemModel model;
-        {
-            db::Query q(&ShareDM1->ShareConn);
-            q.setSql(billList(QStringLiteral("saleid>0")).replace(QStringLiteral("select "),
-                                                                   QStringLiteral("select top %1 ").arg(rows)));
-            q.open();
-            model.setColumnCount(q.fieldCount());
-            for (; !q.eof(); q.next()) {
-                QList<QStandardItem*> items;
-                for (int i = 0; i < q.fieldCount(); ++i)
-                    items << new QStandardItem(q.field(i).asString());
-                model.appendRow(items);
-            }
-        }
+        MadeList model(rows);
         QTableView view;
         view.setModel(&model);
         chosen.fileName = appDir + QLatin1Char('/') + file;
-        const long before = residentKilobytes();
-        long peak = before;
-        QElapsedTimer sampler;
-        const double time = milliseconds([&] { ExportListView(&view); });
-        peak = std::max(peak, residentKilobytes());
-        *memory = peak - before;
-        Q_UNUSED(sampler);
+        double time = 0;
+        *memory = peakGrowth([&] { time = milliseconds([&] { ExportListView(&view); }); });
+        QFile::remove(chosen.fileName);
         return time;
     };
     f.csv10k = run(10000, QStringLiteral("list10k.csv"), &f.csvMemory10k);
-    f.csv100k = run(100000, QStringLiteral("list100k.csv"), &f.csvMemory100k);
-    f.xlsx100k = run(100000, QStringLiteral("list100k.xlsx"), &f.xlsxMemory100k);
+    f.csv1m = run(1000000, QStringLiteral("list1m.csv"), &f.csvMemory1m);
+    f.xlsx10k = run(10000, QStringLiteral("list10k.xlsx"), &f.xlsxMemory10k);
+    f.xlsx1m = run(1000000, QStringLiteral("list1m.xlsx"), &f.xlsxMemory1m);
     setFileDialogs(nullptr);
     setMessageBoxes(nullptr);
 }
@@ -464,12 +499,14 @@ int main(int argc, char* argv[])
     out << "bills to one PDF (PrintBill for each, then exportPdf): 100 bills " << ms(l.pdf100) << ", 1000 bills "
         << ms(l.pdf1000) << " (1000 vs 100: " << ratio(l.pdf1000, l.pdf100) << ", 10× is linear)\n";
 
-    out << "\nexport of the bill list (ExportListView on a table of all 27 columns):\n"
-        << "  CSV  10,000 rows " << ms(l.csv10k) << ", memory growth " << l.csvMemory10k / 1024.0 << " MiB\n"
-        << "  CSV 100,000 rows " << ms(l.csv100k) << ", memory growth " << l.csvMemory100k / 1024.0 << " MiB\n"
-        << "  xlsx 100,000 rows " << ms(l.xlsx100k) << ", memory growth " << l.xlsxMemory100k / 1024.0 << " MiB\n"
-        << "  a million rows: not run. The export still copies the list and builds the file in memory "
-           "(growth above is per row), so a million rows would need about ten times the memory shown.\n";
+    auto mib = [](long kilobytes) { return QString::number(kilobytes / 1024.0, 'f', 1) + QStringLiteral(" MiB"); };
+    out << "\nexport of a list of 27 columns (ExportListView; the list makes its cells when asked, so the memory "
+           "is the export's own), time and peak memory growth:\n"
+        << "  CSV     10,000 rows " << ms(l.csv10k).rightJustified(11) << ", " << mib(l.csvMemory10k) << "\n"
+        << "  CSV  1,000,000 rows " << ms(l.csv1m).rightJustified(11) << ", " << mib(l.csvMemory1m) << "\n"
+        << "  xlsx    10,000 rows " << ms(l.xlsx10k).rightJustified(11) << ", " << mib(l.xlsxMemory10k) << "\n"
+        << "  xlsx 1,000,000 rows " << ms(l.xlsx1m).rightJustified(11) << ", " << mib(l.xlsxMemory1m) << "\n"
+        << "  (no progress is shown during an export yet)\n";
     out.flush();
     return 0;
 }
