@@ -5,6 +5,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <utility>
+
 namespace db {
 
 const QVariant& Field::value() const
@@ -16,7 +18,14 @@ const QVariant& Field::value() const
     return value_;
 }
 
-QString Field::asString() const
+QString Field::asString() &&
+{
+    if (textOnly_)
+        return std::move(text_);
+    return std::as_const(*this).asString();
+}
+
+QString Field::asString() const&
 {
     if (textOnly_)
         return text_;

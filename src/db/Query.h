@@ -22,7 +22,10 @@ public:
     const QString& name() const { return name_; }
     const QVariant& value() const;
     bool isNull() const { return !textOnly_ && value_.isNull(); }
-    QString asString() const;
+    QString asString() const&;
+    // The same, handing over the text of a field that is read once
+    // (query.fieldByName(name).asString()) instead of sharing it.
+    QString asString() &&;
     int asInteger() const; // throws DbError when the text is no whole number
     bool asBoolean() const;
     double asFloat() const;
