@@ -1,5 +1,6 @@
 #include "admin/AdminCommands.h"
 
+#include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
 #include "core/InstallSettings.h"
@@ -7,6 +8,7 @@
 #include "db/DbError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <stdexcept>
 
@@ -15,7 +17,9 @@ namespace {
 const char* const Usage =
     "用法：\n"
     "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
-    "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n";
+    "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
+    "  kelvo-admin generate 目录 张数 [--add]\n"
+    "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add 时补在最早的单据之前）\n";
 
 int init(const QString& dirArg, AdminIo& io)
 {
@@ -102,15 +106,48 @@ int rekey(const QString& dirArg, AdminIo& io)
     return 0;
 }
 
+int generate(const QString& dirArg, const QString& countArg, bool add, AdminIo& io)
+{
+    bool ok = false;
+    const int count = countArg.toInt(&ok);
+    if (!ok || count < 1) {
+        io.err << "张数必须是正整数：" << countArg << "\n";
+        return 2;
+    }
+    const QString dir = QDir(dirArg).absolutePath();
+    const QString dbFile = DatabaseFilePath(dir);
+    if (!QFileInfo::exists(dbFile)) {
+        io.err << "找不到数据库文件：" << dbFile << "\n";
+        return 1;
+    }
+    settleDatabasePassword(dir);
+    InstallSettings settings(dir);
+    db::Connection connection;
+    connection.open(dbFile, settings.databasePassword());
+    QElapsedTimer timer;
+    timer.start();
+    const GeneratedBills made = GenerateBills(connection, count, add, Today());
+    connection.close();
+    io.out << "已生成 " << made.bills << " 张单据（另有 " << made.deleted << " 张生成后删除）、" << made.logRows
+           << " 条操作日志、" << made.newStations << " 个新计量站，日期 " << made.firstDay.toString(Qt::ISODate)
+           << " 至 " << made.lastDay.toString(Qt::ISODate) << "，用时 " << timer.elapsed() / 1000.0 << " 秒。\n";
+    return 0;
+}
+
 } // namespace
 
 int RunAdminCommand(const QStringList& arguments, AdminIo& io)
 {
-    if (arguments.size() != 2 || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey"))) {
+    const bool generateCommand = !arguments.isEmpty() && arguments[0] == QLatin1String("generate")
+        && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
+    if (!generateCommand
+        && (arguments.size() != 2 || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey")))) {
         io.err << Usage;
         return 2;
     }
     try {
+        if (generateCommand)
+            return generate(arguments[1], arguments[2], arguments.size() == 4, io);
         if (arguments[0] == QLatin1String("init"))
             return init(arguments[1], io);
         return rekey(arguments[1], io);

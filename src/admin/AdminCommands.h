@@ -18,5 +18,8 @@ struct AdminIo {
 
 // kelvo-admin init DIR   prepares DIR: settings file and database
 // kelvo-admin rekey DIR  changes the database password
+// kelvo-admin generate DIR N [--add]  fills the database with N realistic
+//                        bills and their log rows (see GenerateBills);
+//                        refuses a database that holds bills unless --add
 // Returns the process exit code; prints what it did or why it failed.
 int RunAdminCommand(const QStringList& arguments, AdminIo& io);

@@ -1,6 +1,7 @@
 #include "admin/PreparedDatabase.h"
 
 #include "core/BillColumns.h"
+#include "core/CodeMaximum.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -230,6 +231,7 @@ void CreatePreparedDatabase(const QString& fileName, const QString& password, co
         db::Connection c;
         c.create(partial, password);
         c.executeNative(QString::fromUtf8(TableDefinitions));
+        CreateCodeMaximum(c);
         db::Transaction t(c);
         insertStartingRows(c, today);
         t.commit();

@@ -1,22 +1,27 @@
 #include "core/SchemaUpgrade.h"
 
+#include "core/CodeMaximum.h"
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 
-void UpgradeSchema()
+namespace {
+
+bool probeSucceeds(db::Query& probe, const QString& statement)
 {
-    if (!ShareDM1)
-        throw db::DbError(QStringLiteral("数据库没有连接。"));
-    db::Query& probe = ShareDM1->ShareQuery1;
     try {
         probe.close();
         probe.sql().clear();
-        probe.sql().append(QStringLiteral("select top 1 loginflag from aa_staff"));
+        probe.sql().append(statement);
         probe.open();
-        return;
+        probe.close();
+        return true;
     } catch (const db::DbError&) {
-        // the column is missing: upgrade below
+        return false;
     }
+}
+
+void addLoginFlag()
+{
     static const char* const statements[] = {
         "alter table aa_staff add loginflag bit default true",
         "update aa_staff set loginflag=true",
@@ -28,5 +33,25 @@ void UpgradeSchema()
         update.sql().clear();
         update.sql().append(QString::fromUtf8(statement));
         update.execSql();
+    }
+}
+
+} // namespace
+
+void UpgradeSchema()
+{
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
+    db::Query& probe = ShareDM1->ShareQuery1;
+    if (!probeSucceeds(probe, QStringLiteral("select top 1 loginflag from aa_staff")))
+        addLoginFlag();
+
+    // The table of largest codes and its triggers come in one transaction,
+    // so a cut leaves either all or nothing; a second station doing the same
+    // at once waits for the write lock and then finds them there.
+    if (!CodeMaximumInPlace(ShareDM1->ShareConn)) {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        CreateCodeMaximum(ShareDM1->ShareConn);
+        transaction.commit();
     }
 }

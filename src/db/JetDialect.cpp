@@ -238,6 +238,167 @@ void rewriteExpressions(std::vector<Token>& tokens)
     tokens.swap(out);
 }
 
+// The content of a string token, or nullopt when the token is none.
+std::optional<QString> stringContent(const Token& t)
+{
+    if (t.kind != Tok::String || t.text.size() < 2)
+        return std::nullopt;
+    QString content = t.text.mid(1, t.text.size() - 2);
+    content.replace(QLatin1String("''"), QLatin1String("'"));
+    return content;
+}
+
+// A text bound just above every text that begins with <prefix> (whose last
+// character is a digit).
+QString afterPrefix(const QString& prefix)
+{
+    QString bound = prefix;
+    bound[bound.size() - 1] = QChar(bound.at(bound.size() - 1).unicode() + 1);
+    return bound;
+}
+
+QString hexLiteral(const QString& text)
+{
+    return QStringLiteral("x'") + QString::fromLatin1(text.toUtf8().toHex()) + QLatin1Char('\'');
+}
+
+// Ranges [low, high) of a column that hold every value Format(column,
+// 'yyyy-mm-dd') can turn into <day>: texts that begin with the date written
+// with and without leading zeros in month and day, texts that begin with
+// white space, and blobs that begin with either (Format reads a blob's
+// bytes as text). Bounds are SQL literals.
+std::vector<std::pair<QString, QString>> dayRanges(const QDate& day)
+{
+    QStringList months{QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0'))};
+    if (day.month() < 10)
+        months << QString::number(day.month());
+    QStringList days{QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0'))};
+    if (day.day() < 10)
+        days << QString::number(day.day());
+    std::vector<std::pair<QString, QString>> ranges;
+    for (const QString& m : months) {
+        for (const QString& d : days) {
+            const QString prefix = QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(m, d);
+            ranges.emplace_back(QLatin1Char('\'') + prefix + QLatin1Char('\''),
+                                QLatin1Char('\'') + afterPrefix(prefix) + QLatin1Char('\''));
+            ranges.emplace_back(hexLiteral(prefix), hexLiteral(afterPrefix(prefix)));
+        }
+    }
+    // white space is tab to carriage return and the space: 9 to 32
+    ranges.emplace_back(QStringLiteral("char(9)"), QStringLiteral("'!'"));
+    ranges.emplace_back(QStringLiteral("x'09'"), QStringLiteral("x'21'"));
+    return ranges;
+}
+
+// The table of a statement that reads a single table ("... from T [alias]
+// where ..."), and the name its rows go by; nullopt for anything else.
+std::optional<std::pair<QString, QString>> singleTable(const std::vector<Token>& solid)
+{
+    int depth = 0;
+    for (size_t i = 0; i < solid.size(); ++i) {
+        if (isPunct(solid[i], '('))
+            ++depth;
+        else if (isPunct(solid[i], ')'))
+            --depth;
+        if (depth != 0 || !isWord(solid[i], "from"))
+            continue;
+        if (i + 1 >= solid.size() || solid[i + 1].kind != Tok::Word)
+            return std::nullopt;
+        const QString table = solid[i + 1].text;
+        QString name = table;
+        size_t j = i + 2;
+        if (j < solid.size() && isWord(solid[j], "as"))
+            ++j;
+        if (j < solid.size() && solid[j].kind == Tok::Word && !isWord(solid[j], "where") && !isWord(solid[j], "order")
+            && !isWord(solid[j], "group") && !isWord(solid[j], "limit"))
+            name = solid[j++].text;
+        if (j < solid.size() && !isWord(solid[j], "where"))
+            return std::nullopt; // a join, a list of tables or something else
+        return std::make_pair(table, name);
+    }
+    return std::nullopt;
+}
+
+// Whether the token before a comparison lets it stand alone (nothing that
+// binds tighter than "=" reaches into it).
+bool opensCondition(const std::vector<Token>& solid, size_t at)
+{
+    if (at == 0)
+        return true;
+    const Token& before = solid[at - 1];
+    return isPunct(before, '(') || isPunct(before, ',') || isWord(before, "where") || isWord(before, "and")
+        || isWord(before, "or") || isWord(before, "not") || isWord(before, "on") || isWord(before, "when")
+        || isWord(before, "having");
+}
+
+bool closesCondition(const std::vector<Token>& solid, size_t after)
+{
+    if (after >= solid.size())
+        return true;
+    const Token& t = solid[after];
+    return isPunct(t, ')') || isPunct(t, ';') || isPunct(t, ',') || isWord(t, "and") || isWord(t, "or")
+        || isWord(t, "order") || isWord(t, "group") || isWord(t, "having") || isWord(t, "limit")
+        || isWord(t, "then") || isWord(t, "union");
+}
+
+// "Format(C,'yyyy-mm-dd')=#day#" (the system log's "today") as the program
+// writes it compares a function of the column, which no index serves. In a
+// statement on a single table the comparison is kept and the rows are
+// limited to those in ranges of C that hold every value it can accept (one
+// index search per range, joined with union all: a list of or-ed ranges
+// makes the planner read the whole table). The index finds the few rows,
+// the kept comparison picks exactly the ones it always picked.
+void rewriteDayConditions(std::vector<Token>& tokens)
+{
+    std::vector<Token> solid;
+    std::vector<size_t> position; // of each solid token in tokens
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != Tok::Space) {
+            solid.push_back(tokens[i]);
+            position.push_back(i);
+        }
+    }
+    const auto table = singleTable(solid);
+    if (!table)
+        return;
+    struct Change {
+        size_t first, last; // in tokens
+        QString text;
+    };
+    std::vector<Change> changes;
+    for (size_t k = 0; k + 7 < solid.size(); ++k) {
+        if (!isWord(solid[k], "format") || !isPunct(solid[k + 1], '(') || solid[k + 2].kind != Tok::Word
+            || !isPunct(solid[k + 3], ',') || stringContent(solid[k + 4]) != QStringLiteral("yyyy-mm-dd")
+            || !isPunct(solid[k + 5], ')') || !isPunct(solid[k + 6], '='))
+            continue;
+        const std::optional<QString> dayText = stringContent(solid[k + 7]);
+        if (!dayText)
+            continue;
+        const QDate day = QDate::fromString(*dayText, QStringLiteral("yyyy-MM-dd"));
+        // a value with a time alone formats as the zero date: left as it is
+        if (!day.isValid() || day == QDate(1899, 12, 30) || DateToText(day) != *dayText)
+            continue;
+        if (!opensCondition(solid, k) || !closesCondition(solid, k + 8))
+            continue;
+        const QString column = solid[k + 2].text;
+        const QString original = joinTokens(std::vector<Token>(tokens.begin() + static_cast<long>(position[k]),
+                                                               tokens.begin() + static_cast<long>(position[k + 7]) + 1));
+        QStringList selects;
+        for (const auto& [low, high] : dayRanges(day))
+            selects << QStringLiteral("select rowid from ") + table->first + QStringLiteral(" where ") + column
+                    + QStringLiteral(">=") + low + QStringLiteral(" and ") + column + QLatin1Char('<') + high;
+        changes.push_back({position[k], position[k + 7],
+                           QStringLiteral("(") + original + QStringLiteral(" and ") + table->second
+                               + QStringLiteral(".rowid in (") + selects.join(QStringLiteral(" union all "))
+                               + QStringLiteral("))")});
+        k += 7;
+    }
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        tokens.erase(tokens.begin() + static_cast<long>(it->first), tokens.begin() + static_cast<long>(it->last) + 1);
+        tokens.insert(tokens.begin() + static_cast<long>(it->first), Token{Tok::Space, it->text});
+    }
+}
+
 // "alter table T add [column] C type[(n)] [default v] ..." in the store's terms.
 void rewriteAddColumn(std::vector<Token>& tokens, size_t typeIndex)
 {
@@ -300,6 +461,7 @@ TranslatedStatement translateJet(const QString& jetSql)
         }
     }
     rewriteExpressions(tokens);
+    rewriteDayConditions(tokens);
     result.sql = joinTokens(tokens);
     return result;
 }

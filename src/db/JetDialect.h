@@ -28,7 +28,11 @@ struct TranslatedStatement {
 // - Right( and Left( are renamed (SQLite reads them as join words);
 // - alter table ... add ... maps the old type names and makes text columns
 //   compare without regard to letter case;
-// - "--" and "/*" are split so that nothing can turn the rest into a comment.
+// - "--" and "/*" are split so that nothing can turn the rest into a comment;
+// - in a statement on one table, Format(C,'yyyy-mm-dd')=#day# keeps its
+//   comparison and gains beside it "rowid in" searches of ranges of C that
+//   an index on C serves, holding every value the comparison can accept:
+//   the same rows, found without reading them all.
 // Throws DbError on an unterminated literal or a date literal that is no date.
 TranslatedStatement translateJet(const QString& jetSql);
 

@@ -5,10 +5,30 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <utility>
+
 namespace db {
 
-QString Field::asString() const
+const QVariant& Field::value() const
 {
+    if (textOnly_) {
+        value_ = QVariant(text_);
+        textOnly_ = false;
+    }
+    return value_;
+}
+
+QString Field::asString() &&
+{
+    if (textOnly_)
+        return std::move(text_);
+    return std::as_const(*this).asString();
+}
+
+QString Field::asString() const&
+{
+    if (textOnly_)
+        return text_;
     if (value_.isNull())
         return QString();
     if (value_.typeId() == QMetaType::Double)
@@ -18,6 +38,7 @@ QString Field::asString() const
 
 int Field::asInteger() const
 {
+    value(); // a text kept alone becomes a QVariant here
     if (value_.isNull())
         return 0;
     switch (value_.typeId()) {
@@ -40,6 +61,7 @@ int Field::asInteger() const
 
 bool Field::asBoolean() const
 {
+    value(); // a text kept alone becomes a QVariant here
     if (value_.isNull())
         return false;
     switch (value_.typeId()) {
@@ -60,6 +82,7 @@ bool Field::asBoolean() const
 
 double Field::asFloat() const
 {
+    value(); // a text kept alone becomes a QVariant here
     if (value_.isNull())
         return 0.0;
     bool ok = false;
@@ -94,14 +117,15 @@ void Query::release()
     activeWithoutRows_ = false;
     eof_ = true;
     hasAhead_ = false;
-    current_.clear();
-    ahead_.clear();
+    live_ = false;
+    current_ = Row();
 }
 
 void Query::close()
 {
     release();
     names_.clear();
+    exact_.clear();
     index_.clear();
 }
 
@@ -121,8 +145,14 @@ void Query::open()
     // the first of two equal names wins, as with by-name reads elsewhere
     for (int i = columns - 1; i >= 0; --i)
         index_.insert(names_.at(i).toLower(), i);
-    fetchAhead();
-    next();
+    for (int i = 0; i < columns; ++i)
+        if (index_.value(names_.at(i).toLower()) == i)
+            exact_.insert(names_.at(i), i);
+    if (!step(true))
+        return;
+    eof_ = false;
+    // Look one row further: a single row lets go of the snapshot now.
+    hasAhead_ = step(false);
 }
 
 int Query::execSql()
@@ -133,44 +163,15 @@ int Query::execSql()
     return connection_->execute(sqlText());
 }
 
-namespace {
-
-QVariant columnValue(sqlite3_stmt* stmt, int index)
+bool Query::step(bool copy)
 {
-    switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, index)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, index));
-    case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(stmt, index);
-        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, index)));
-    }
-    default: {
-        const void* data = sqlite3_column_text16(stmt, index);
-        const int bytes = sqlite3_column_bytes16(stmt, index);
-        return QVariant(QString(static_cast<const QChar*>(data), bytes / 2));
-    }
-    }
-}
-
-} // namespace
-
-void Query::fetchAhead()
-{
-    hasAhead_ = false;
     if (!stmt_)
-        return;
+        return false;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
-        const int columns = static_cast<int>(names_.size());
-        ahead_.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            ahead_[i] = columnValue(stmt_, i);
-        hasAhead_ = true;
-        return;
+        if (copy)
+            copyRow();
+        return true;
     }
     // All rows fetched: reset so the statement holds no read snapshot while
     // it waits to be closed; its column names stay readable.
@@ -181,28 +182,121 @@ void Query::fetchAhead()
         stmt_ = nullptr;
         throw error;
     }
+    return false;
+}
+
+void Query::copyRow()
+{
+    // Only the engine's bytes are copied; conversion waits until a field is
+    // read.
+    const int columns = static_cast<int>(names_.size());
+    current_.cells.resize(columns);
+    current_.bytes.resize(0);
+    for (int i = 0; i < columns; ++i) {
+        Cell& cell = current_.cells[i];
+        cell.type = sqlite3_column_type(stmt_, i);
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            cell.integer = sqlite3_column_int64(stmt_, i);
+            break;
+        case SQLITE_FLOAT:
+            cell.real = sqlite3_column_double(stmt_, i);
+            break;
+        case SQLITE_NULL:
+            break;
+        default: {
+            const void* data = cell.type == SQLITE_BLOB ? sqlite3_column_blob(stmt_, i) : sqlite3_column_text(stmt_, i);
+            cell.length = sqlite3_column_bytes(stmt_, i);
+            cell.offset = current_.bytes.size();
+            if (cell.length > 0)
+                current_.bytes.append(static_cast<const char*>(data), cell.length);
+            break;
+        }
+        }
+    }
+}
+
+Field Query::copiedField(int index) const
+{
+    const Cell& cell = current_.cells.at(index);
+    const QString& name = names_.at(index);
+    switch (cell.type) {
+    case SQLITE_NULL:
+        return Field(name, QVariant());
+    case SQLITE_INTEGER:
+        return Field(name, QVariant(static_cast<qlonglong>(cell.integer)));
+    case SQLITE_FLOAT:
+        return Field(name, QVariant(cell.real));
+    case SQLITE_BLOB:
+        return Field(name, QVariant(QByteArray(current_.bytes.constData() + cell.offset, cell.length)));
+    default:
+        return Field(name, QString::fromUtf8(current_.bytes.constData() + cell.offset, cell.length), true);
+    }
+}
+
+Field Query::liveField(int index) const
+{
+    const QString& name = names_.at(index);
+    switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_NULL:
+        return Field(name, QVariant());
+    case SQLITE_INTEGER:
+        return Field(name, QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, index))));
+    case SQLITE_FLOAT:
+        return Field(name, QVariant(sqlite3_column_double(stmt_, index)));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(stmt_, index);
+        return Field(name, QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index))));
+    }
+    default: {
+        const char* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+        return Field(name, QString::fromUtf8(data, sqlite3_column_bytes(stmt_, index)), true);
+    }
+    }
 }
 
 void Query::next()
 {
-    if (!hasAhead_) {
-        eof_ = true;
-        current_.clear();
+    if (eof_)
+        return;
+    if (!live_) {
+        // leaving the copied first row for the one the statement stands on
+        current_ = Row();
+        live_ = hasAhead_;
+        eof_ = !hasAhead_;
+        hasAhead_ = false;
         return;
     }
-    current_.swap(ahead_);
-    eof_ = false;
-    fetchAhead();
+    try {
+        if (step(false))
+            return;
+    } catch (...) {
+        live_ = false;
+        eof_ = true;
+        throw;
+    }
+    live_ = false;
+    eof_ = true;
 }
 
-bool Query::hasField(const QString& name) const { return index_.contains(name.toLower()); }
+int Query::indexOf(const QString& name) const
+{
+    // Callers mostly spell a name as the statement does: no lower-casing then.
+    const auto exact = exact_.constFind(name);
+    if (exact != exact_.constEnd())
+        return exact.value();
+    const auto it = index_.constFind(name.toLower());
+    return it == index_.constEnd() ? -1 : it.value();
+}
+
+bool Query::hasField(const QString& name) const { return indexOf(name) >= 0; }
 
 Field Query::fieldByName(const QString& name) const
 {
-    const auto it = index_.constFind(name.toLower());
-    if (it == index_.constEnd())
+    const int index = indexOf(name);
+    if (index < 0)
         throw DbError(QStringLiteral("查询结果中没有字段 %1。").arg(name));
-    return field(it.value());
+    return field(index);
 }
 
 Field Query::field(int index) const
@@ -211,7 +305,7 @@ Field Query::field(int index) const
         throw DbError(QStringLiteral("查询结果中没有第 %1 个字段。").arg(index + 1));
     if (eof_)
         throw DbError(QStringLiteral("查询没有当前记录（字段 %1）。").arg(names_.at(index)));
-    return Field(names_.at(index), current_.at(index));
+    return live_ ? liveField(index) : copiedField(index);
 }
 
 } // namespace db

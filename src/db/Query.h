@@ -20,16 +20,26 @@ public:
     Field(QString name, QVariant value) : name_(std::move(name)), value_(std::move(value)) {}
 
     const QString& name() const { return name_; }
-    const QVariant& value() const { return value_; }
-    bool isNull() const { return value_.isNull(); }
-    QString asString() const;
+    const QVariant& value() const;
+    bool isNull() const { return !textOnly_ && value_.isNull(); }
+    QString asString() const&;
+    // The same, handing over the text of a field that is read once
+    // (query.fieldByName(name).asString()) instead of sharing it.
+    QString asString() &&;
     int asInteger() const; // throws DbError when the text is no whole number
     bool asBoolean() const;
     double asFloat() const;
 
 private:
+    friend class Query;
+    // A text value as the cursor reads it: kept as the QString alone, the
+    // QVariant is made only when value() asks for it.
+    Field(QString name, QString text, bool) : name_(std::move(name)), text_(std::move(text)), textOnly_(true) {}
+
     QString name_;
-    QVariant value_;
+    mutable QVariant value_;
+    QString text_;
+    mutable bool textOnly_ = false;
 };
 
 // A query on a connection, used the way the program has always used its
@@ -38,9 +48,12 @@ private:
 //
 // A read is a forward cursor over the engine's statement: rows are fetched
 // one at a time as the caller walks them and are never copied as a whole.
-// The cursor reads one row ahead, so that a statement whose rows have all
-// been fetched lets go of its read snapshot at once (a one-row look-up never
-// keeps the connection on an old view of the file).
+// The first row is copied and the cursor looks one row further, so that a
+// statement with a single row lets go of its read snapshot at once (a
+// one-row look-up never keeps the connection on an old view of the file).
+// From the second row on, fields are read straight from the engine's
+// current row and converted only when asked for; the statement lets go of
+// its snapshot when next() finds no more rows.
 class Query {
 public:
     explicit Query(Connection* connection = nullptr);
@@ -75,10 +88,29 @@ public:
     Field field(int index) const;
 
 private:
-    // Fetches the row after the current one into ahead_; at the end resets
-    // the statement.
-    void fetchAhead();
+    // One value of a fetched row as the engine gave it; texts and blobs are
+    // bytes in the row's buffer, turned into a QString or QByteArray only
+    // when the field is read.
+    struct Cell {
+        int type = 0; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+        qint64 integer = 0;
+        double real = 0.0;
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
+    struct Row {
+        QVector<Cell> cells;
+        QByteArray bytes; // keeps its capacity from row to row
+    };
+
+    // Steps to the next row; copies it into current_ when <copy>. At the
+    // end resets the statement. Returns whether there was a row.
+    bool step(bool copy);
+    void copyRow();
     void release();
+    int indexOf(const QString& name) const; // -1 when there is no such column
+    Field copiedField(int index) const; // from current_ (the first row)
+    Field liveField(int index) const;   // from the statement's current row
 
     Connection* connection_ = nullptr;
     QStringList sql_;
@@ -86,9 +118,10 @@ private:
     bool eof_ = true;
     bool hasAhead_ = false;
     bool activeWithoutRows_ = false;
-    QVector<QVariant> current_;
-    QVector<QVariant> ahead_;
+    bool live_ = false; // the current row is the statement's own (rows 2 and on)
+    Row current_; // the first row, copied
     QStringList names_;
+    QHash<QString, int> exact_; // name as the statement spells it -> column
     QHash<QString, int> index_; // lower-case name -> column
 };
 

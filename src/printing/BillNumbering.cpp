@@ -1,10 +1,13 @@
 #include "printing/BillNumbering.h"
 
 #include "base/Clock.h"
+#include "core/CodeMaximum.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "db/DbError.h"
 #include "printing/BillCodeRule.h"
+
+#include <optional>
 
 namespace {
 
@@ -16,13 +19,15 @@ void openStatement(db::Query& query, const QString& statement)
     query.open();
 }
 
-// The rule's row; a missing row leaves every value empty.
-BillCodeRule readRule(db::Query& query, int rule)
+// The rule's row; a missing row leaves every value empty. The rule's name
+// (billtype) goes to *name.
+BillCodeRule readRule(db::Query& query, int rule, QString* name)
 {
     openStatement(query, QStringLiteral("select * from xt_billconfig where billconfigid=") + QString::number(rule));
     BillCodeRule r;
     if (query.eof())
         return r;
+    *name = query.fieldByName(QStringLiteral("billtype")).asString();
     r.billmark = query.fieldByName(QStringLiteral("billmark")).asString();
     r.codetype = query.fieldByName(QStringLiteral("codetype")).asString();
     r.separator = query.fieldByName(QStringLiteral("separator")).asString();
@@ -52,6 +57,69 @@ QString maximumStatement(const BillCodeRule& r, const QString& prefix, const QSt
         + QStringLiteral(")) as maxbillcode from ") + r.tablename;
 }
 
+// Which kept maximum (xt_codemax, see CodeMaximum.h) answers the maximum
+// statement; nullopt when only the statement itself can.
+struct KeptMaximum {
+    int mode = 0;
+    QString pattern;
+    int size = 0;
+};
+
+std::optional<KeptMaximum> keptMaximumFor(const BillCodeRule& r, const QString& prefix, const QString& column,
+                                          int width)
+{
+    if (!CodeMaximumCovers(ShareDM1->ShareConn, r.tablename, column))
+        return std::nullopt;
+    if (prefix.isEmpty())
+        return KeptMaximum{0, QString(), 0};
+    if (!r.notype)
+        return KeptMaximum{1, QString(), width};
+    // A "%" in the prefix would let shorter codes match; such rules scan.
+    if (prefix.contains(QLatin1Char('%')))
+        return std::nullopt;
+    return KeptMaximum{2, QLatin1Char('%') + prefix + QLatin1Char('%'), static_cast<int>(prefix.size())};
+}
+
+QString quoted(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
+
+// The largest stored code, or its tail, as the maximum statement gives it
+// ("" when no code counts).
+//
+// Read from xt_codemax when the rule's row there matches the rule as it
+// stands. Otherwise the statement runs; inside the caller's transaction
+// (which holds the write lock, so no other station can store a code
+// between the scan and the row) the result is kept for the next call.
+// Outside a transaction nothing is written.
+QString currentMaximum(db::Query& query, int rule, const BillCodeRule& r, const QString& prefix,
+                       const QString& column, int width)
+{
+    const std::optional<KeptMaximum> kept = keptMaximumFor(r, prefix, column, width);
+    if (kept) {
+        openStatement(query, QStringLiteral("select tablename,mode,pattern,size,maxcode as maxbillcode from "
+                                            "xt_codemax where ruleid=")
+                                 + QString::number(rule));
+        if (!query.eof()
+            && query.fieldByName(QStringLiteral("tablename")).asString().compare(r.tablename, Qt::CaseInsensitive) == 0
+            && query.fieldByName(QStringLiteral("mode")).asInteger() == kept->mode
+            && query.fieldByName(QStringLiteral("pattern")).asString() == kept->pattern
+            && query.fieldByName(QStringLiteral("size")).asInteger() == kept->size)
+            return query.fieldByName(QStringLiteral("maxbillcode")).asString();
+    }
+
+    openStatement(query, maximumStatement(r, prefix, column, width));
+    const db::Field found = query.eof() ? db::Field() : query.fieldByName(QStringLiteral("maxbillcode"));
+    db::Connection& conn = ShareDM1->ShareConn;
+    if (kept && conn.inTransaction()) {
+        conn.execute(QStringLiteral("delete from xt_codemax where ruleid=") + QString::number(rule));
+        conn.execute(QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(")
+                     + QString::number(rule) + QLatin1Char(',') + quoted(r.tablename.toLower()) + QLatin1Char(',')
+                     + QString::number(kept->mode) + QLatin1Char(',') + quoted(kept->pattern) + QLatin1Char(',')
+                     + QString::number(kept->size) + QLatin1Char(',')
+                     + (found.isNull() ? QStringLiteral("null") : quoted(found.asString())) + QLatin1Char(')'));
+    }
+    return found.asString();
+}
+
 } // namespace
 
 QString NewBillCode(int rule)
@@ -59,14 +127,14 @@ QString NewBillCode(int rule)
     if (!ShareDM1)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
     db::Query& query = ShareDM1->ShareQuery1;
-    const BillCodeRule r = readRule(query, rule);
+    QString ruleName;
+    const BillCodeRule r = readRule(query, rule, &ruleName);
     const int width = r.startno.size();
     const QString column =
         r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
     const QString prefix = BillCodePrefix(r, Today());
 
-    openStatement(query, maximumStatement(r, prefix, column, width));
-    QString maximum = query.eof() ? QString() : query.fieldByName(QStringLiteral("maxbillcode")).asString();
+    QString maximum = currentMaximum(query, rule, r, prefix, column, width);
 
     // Short stored codes count as zero-filled.
     while (maximum.size() < width)
@@ -74,9 +142,14 @@ QString NewBillCode(int rule)
     const int current = TrailingNumber(maximum, QString::number(width));
     const int next = current > 0 ? current + 1 : 1;
 
-    // Zero-filled to the width; a number that outgrew it keeps all its digits.
+    // A number wider than the rule's width would be stored, but the next
+    // search (which reads only the last <width> characters, or compares
+    // texts of different lengths) would not see it and the same code would
+    // come again and again.
     const int digits = QString::number(next).size();
+    if (digits > width)
+        throw db::DbError(QStringLiteral("流水号已超出编号位数，请在系统设置中加大起始编号位数（编号规则：%1）。")
+                              .arg(ruleName.isEmpty() ? QString::number(rule) : ruleName));
     const QString padded = PadNumber(QStringLiteral("000000000000000"), next);
-    const QString sequence = digits <= width ? SubText(padded, 16 - width, width) : SubText(padded, 16 - digits, digits);
-    return prefix + sequence;
+    return prefix + SubText(padded, 16 - width, width);
 }

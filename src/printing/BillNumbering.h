@@ -7,9 +7,21 @@
 // followed by the sequence number after the largest one stored in the rule's
 // table, zero-filled to the width of startno.
 //
-// Reserves and writes nothing: two calls with no stored row between them
-// give the same code. Runs on ShareDM1->ShareQuery1 (whatever was open there
-// is lost), inside the caller's transaction when there is one, and catches
+// The largest stored code is the one the rule's maximum statement over the
+// table would give. For the tables kept in xt_codemax (see
+// core/CodeMaximum.h) it is read from there in a few index probes; the
+// statement itself runs only when the kept row is missing or was made for
+// other rule settings or another day, and its result is then kept when the
+// call runs inside a transaction (the only write this routine makes, and
+// only inside the caller's transaction).
+//
+// Refuses (db::DbError naming the rule) when the next sequence number has
+// more digits than the width: such a code would be stored, but the next
+// search could not see it, so the same code would come again and again.
+//
+// Reserves nothing: two calls with no stored row between them give the
+// same code. Runs on ShareDM1->ShareQuery1 (whatever was open there is
+// lost), inside the caller's transaction when there is one, and catches
 // nothing: a missing rule or a failed statement reaches the caller as an
 // exception.
 QString NewBillCode(int rule);

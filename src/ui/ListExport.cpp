@@ -23,12 +23,28 @@ namespace {
 const QString XlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString CsvFilter = QStringLiteral("CSV 文件 (*.csv)");
 
-// What the list shows, as it shows it.
-struct ShownTable {
+// What the list shows, as it shows it: its columns in the shown order and
+// its rows, read one at a time so that an export of any length keeps its
+// memory flat.
+class ShownList {
+public:
+    explicit ShownList(QAbstractItemView* list);
+
     QStringList captions;
     QList<int> widths; // pixels
-    QList<QStringList> rows;
-    QList<QList<bool>> rightAligned; // per cell, same shape as rows
+
+    int modelRows() const { return model_ ? model_->rowCount(root_) : 0; }
+    // The texts and right alignment of model row <r>; false when the list
+    // hides that row.
+    bool row(int r, QStringList* texts, QList<bool>* right) const;
+
+private:
+    const QAbstractItemModel* model_ = nullptr;
+    QTreeView* tree_ = nullptr;
+    QTableView* table_ = nullptr;
+    QModelIndex root_;
+    QList<int> columns_;
+    QList<bool> headerRight_;
 };
 
 int alignmentOf(const QVariant& v)
@@ -38,53 +54,49 @@ int alignmentOf(const QVariant& v)
     return v.toInt();
 }
 
-ShownTable shownTable(QAbstractItemView* list)
+ShownList::ShownList(QAbstractItemView* list)
 {
-    ShownTable t;
-    const QAbstractItemModel* model = list->model();
-    if (!model)
-        return t;
-    auto* tree = qobject_cast<QTreeView*>(list);
-    auto* table = qobject_cast<QTableView*>(list);
-    QHeaderView* header = tree ? tree->header() : table ? table->horizontalHeader() : nullptr;
-    const QModelIndex root = list->rootIndex();
+    model_ = list->model();
+    if (!model_)
+        return;
+    tree_ = qobject_cast<QTreeView*>(list);
+    table_ = qobject_cast<QTableView*>(list);
+    QHeaderView* header = tree_ ? tree_->header() : table_ ? table_->horizontalHeader() : nullptr;
+    root_ = list->rootIndex();
 
     // Columns in the order the header shows them; hidden or zero-width ones are not seen.
-    QList<int> columns;
     if (header) {
         for (int visual = 0; visual < header->count(); ++visual) {
             const int logical = header->logicalIndex(visual);
             if (!header->isSectionHidden(logical) && header->sectionSize(logical) > 0)
-                columns << logical;
+                columns_ << logical;
         }
     } else {
-        for (int c = 0; c < model->columnCount(root); ++c)
-            columns << c;
+        for (int c = 0; c < model_->columnCount(root_); ++c)
+            columns_ << c;
     }
 
-    QList<bool> headerRight;
-    for (int c : columns) {
-        t.captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        t.widths << (header ? header->sectionSize(c) : list->sizeHintForColumn(c));
-        headerRight << bool(alignmentOf(model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)) & Qt::AlignRight);
+    for (int c : columns_) {
+        captions << model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        widths << (header ? header->sectionSize(c) : list->sizeHintForColumn(c));
+        headerRight_ << bool(alignmentOf(model_->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)) & Qt::AlignRight);
     }
+}
 
-    for (int r = 0; r < model->rowCount(root); ++r) {
-        if ((tree && tree->isRowHidden(r, root)) || (table && table->isRowHidden(r)))
-            continue;
-        QStringList texts;
-        QList<bool> right;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QModelIndex index = model->index(r, columns[i], root);
-            texts << index.data(Qt::DisplayRole).toString();
-            // A cell's own alignment wins over its column's.
-            const QVariant own = index.data(Qt::TextAlignmentRole);
-            right << (own.isValid() ? bool(alignmentOf(own) & Qt::AlignRight) : headerRight[i]);
-        }
-        t.rows << texts;
-        t.rightAligned << right;
+bool ShownList::row(int r, QStringList* texts, QList<bool>* right) const
+{
+    if ((tree_ && tree_->isRowHidden(r, root_)) || (table_ && table_->isRowHidden(r)))
+        return false;
+    texts->clear();
+    right->clear();
+    for (int i = 0; i < columns_.size(); ++i) {
+        const QModelIndex index = model_->index(r, columns_[i], root_);
+        *texts << index.data(Qt::DisplayRole).toString();
+        // A cell's own alignment wins over its column's.
+        const QVariant own = index.data(Qt::TextAlignmentRole);
+        *right << (own.isValid() ? bool(alignmentOf(own) & Qt::AlignRight) : headerRight_[i]);
     }
-    return t;
+    return true;
 }
 
 // "-12", "0.5", "1234.50": written as numbers. Leading zeros, blanks, signs
@@ -114,16 +126,41 @@ double excelWidth(int pixels)
 
 QString xlsxError(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
-// The table as a workbook in *bytes; returns an error text, empty on success.
-QString xlsxBytes(const ShownTable& t, QByteArray* bytes)
+// Copies a finished file into the target through a temporary file beside
+// it that replaces the target only when complete, a piece at a time.
+QString copyInto(const QString& target, QFile& source)
 {
-    // The library writes to a file by name: a private temporary one.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    QByteArray piece;
+    while (!(piece = source.read(1 << 20)).isEmpty()) {
+        if (file.write(piece) != piece.size())
+            return file.errorString();
+    }
+    if (source.error() != QFileDevice::NoError)
+        return source.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return QString();
+}
+
+// The list as a workbook saved to <target>; returns an error text, empty on
+// success. The library keeps one row at a time (its constant-memory mode)
+// and writes to a file by name: a private temporary one, copied into place
+// at the end.
+QString saveXlsx(const ShownList& t, const QString& target)
+{
     QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/kelvo-export-XXXXXX.xlsx"));
     if (!temp.open())
         return temp.errorString();
     temp.close();
     const QByteArray fileName = QFile::encodeName(temp.fileName());
-    lxw_workbook* book = workbook_new(fileName.constData());
+    QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* book = workbook_new_opt(fileName.constData(), &options);
     if (!book)
         return QStringLiteral("无法创建工作簿。");
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
@@ -151,17 +188,22 @@ QString xlsxBytes(const ShownTable& t, QByteArray* bytes)
         check(worksheet_set_column(sheet, c, c, excelWidth(t.widths[c]), nullptr));
         check(worksheet_write_string(sheet, 0, c, t.captions[c].toUtf8().constData(), bold));
     }
-    for (int r = 0; r < t.rows.size() && error == LXW_NO_ERROR; ++r) {
-        const QStringList& row = t.rows[r];
+    QStringList row;
+    QList<bool> right;
+    int written = 0;
+    for (int r = 0; r < t.modelRows() && error == LXW_NO_ERROR; ++r) {
+        if (!t.row(r, &row, &right))
+            continue;
+        ++written;
         for (int c = 0; c < row.size(); ++c) {
             const QString& text = row[c];
             int decimals = 0;
             if (text.isEmpty())
                 continue;
-            if (t.rightAligned[r][c] && isPlainNumber(text, &decimals))
-                check(worksheet_write_number(sheet, r + 1, c, text.toDouble(), formatFor(decimals)));
+            if (right[c] && isPlainNumber(text, &decimals))
+                check(worksheet_write_number(sheet, written, c, text.toDouble(), formatFor(decimals)));
             else
-                check(worksheet_write_string(sheet, r + 1, c, text.toUtf8().constData(), nullptr));
+                check(worksheet_write_string(sheet, written, c, text.toUtf8().constData(), nullptr));
         }
     }
     const lxw_error closed = workbook_close(book); // writes the file and frees the book
@@ -171,41 +213,50 @@ QString xlsxBytes(const ShownTable& t, QByteArray* bytes)
         return xlsxError(closed);
     if (!temp.open())
         return temp.errorString();
-    *bytes = temp.readAll();
-    return QString();
+    return copyInto(target, temp);
 }
 
+// A field as CSV. A spreadsheet opening the file would run a cell that
+// begins with =, +, -, @ (or a tab or carriage return before one) as a
+// formula: such a cell gets a leading single quote and so stays text. Plain
+// numbers such as -3 or +5 are left alone, as no formula can hide in them.
 QString csvField(const QString& text)
 {
     static const QRegularExpression special(QStringLiteral("[\",\\r\\n]|^\\s|\\s$"));
-    if (!text.contains(special))
-        return text;
-    QString quoted = text;
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    QString value = text;
+    if (!value.isEmpty() && QStringLiteral("=+-@\t\r").contains(value.front())
+        && !plainNumber.match(value).hasMatch())
+        value.prepend(QLatin1Char('\''));
+    if (!value.contains(special))
+        return value;
+    QString quoted = value;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray csvBytes(const ShownTable& t)
+// The list as CSV saved to <target>, row by row, through a temporary file
+// beside it that replaces the target only when complete.
+QString saveCsv(const ShownList& t, const QString& target)
 {
-    QByteArray bytes("\xEF\xBB\xBF");
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    bool ok = file.write("\xEF\xBB\xBF") == 3;
     auto addLine = [&](const QStringList& fields) {
         QStringList out;
         for (const QString& f : fields)
             out << csvField(f);
-        bytes += out.join(QLatin1Char(',')).toUtf8() + "\r\n";
+        const QByteArray line = out.join(QLatin1Char(',')).toUtf8() + "\r\n";
+        ok = ok && file.write(line) == line.size();
     };
     addLine(t.captions);
-    for (const QStringList& row : t.rows)
-        addLine(row);
-    return bytes;
-}
-
-// Writes through a temporary file beside the target that replaces it only
-// when complete. Returns an error text, empty on success.
-QString saveBytes(const QString& target, const QByteArray& bytes)
-{
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QStringList row;
+    QList<bool> right;
+    for (int r = 0; r < t.modelRows() && ok; ++r)
+        if (t.row(r, &row, &right))
+            addLine(row);
+    if (!ok || !file.commit())
         return file.errorString();
     return QString();
 }
@@ -241,15 +292,8 @@ QString ExportListView(QAbstractItemView* list)
         path += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
     }
 
-    const ShownTable table = shownTable(list);
-    QByteArray bytes;
-    QString error;
-    if (csv)
-        bytes = csvBytes(table);
-    else
-        error = xlsxBytes(table, &bytes);
-    if (error.isEmpty())
-        error = saveBytes(path, bytes);
+    const ShownList shown(list);
+    const QString error = csv ? saveCsv(shown, path) : saveXlsx(shown, path);
     if (!error.isEmpty()) {
         InfoBox(QStringLiteral("导出失败：") + QDir::toNativeSeparators(path) + QLatin1Char('\n') + error);
         return QString();

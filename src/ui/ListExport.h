@@ -12,8 +12,13 @@ class QAbstractItemView;
 // Asks where to save (fileDialogs()). "*.xlsx": a bold header row, column
 // widths after the list's, cells of right-aligned columns as numbers when
 // their text is a plain decimal number and every other cell as text, so
-// that codes with leading zeros stay as typed. "*.csv": UTF-8 with a
-// byte-order mark, fields quoted where needed.
+// that codes with leading zeros stay as typed; strings are written inline
+// (the library's constant-memory mode). "*.csv": UTF-8 with a byte-order
+// mark, fields quoted where needed, cells a spreadsheet would run as
+// formulas (=, +, -, @ first) written as text behind a single quote.
+//
+// Rows are read from the list and written one at a time: the memory an
+// export needs does not grow with the number of rows.
 //
 // A cancelled dialog does nothing. The file is written beside the target
 // under a temporary name and renamed at the end, so a failed export leaves

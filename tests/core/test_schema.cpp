@@ -150,6 +150,34 @@ private slots:
         QCOMPARE(db.count("aa_staff", "loginflag=false"), 1);
     }
 
+    // A database of before the kept code maxima gets the table and its
+    // triggers; a table made anew gets its triggers back and loses the rows
+    // kept while they were missing.
+    void upgradeAddsTheKeptCodeMaxima()
+    {
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        c.executeNative(QStringLiteral("drop table xt_codemax"));
+        for (const char* table : {"ss_sale", "aa_staff"})
+            for (const char* kind : {"insert", "delete", "update"})
+                c.executeNative(QStringLiteral("drop trigger %1_codemax_%2").arg(QLatin1String(table), QLatin1String(kind)));
+        UpgradeSchema();
+        db.exec("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(2,'ss_sale',1,'',4,'0001')");
+        db.exec("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(1,'aa_staff',0,'',0,'YG0001')");
+        db.exec("insert into ss_sale(saleid,billcode)values(1,'A0007')");
+        QCOMPARE(db.scalar("select maxcode from xt_codemax where ruleid=2"), QStringLiteral("0007"));
+
+        makeOldStaffTable(db); // drops aa_staff with its triggers
+        UpgradeSchema();
+        QCOMPARE(db.count("xt_codemax", "ruleid=1"), 0);
+        QCOMPARE(db.count("xt_codemax", "ruleid=2"), 1);
+        db.exec("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(1,'aa_staff',0,'',0,'YG0001')");
+        db.exec("insert into aa_staff(staffid,tablecode)values(9,'YG0009')");
+        QCOMPARE(db.scalar("select maxcode from xt_codemax where ruleid=1"), QStringLiteral("YG0009"));
+        UpgradeSchema(); // everything in place: nothing changes
+        QCOMPARE(db.scalar("select maxcode from xt_codemax where ruleid=1"), QStringLiteral("YG0009"));
+    }
+
     void failingUpgradeStatementReachesTheCaller()
     {
         TestDatabase db;

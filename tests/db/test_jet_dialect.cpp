@@ -3,8 +3,11 @@
 #include "base/Clock.h"
 #include "core/ShareDM.h"
 #include "db/DbError.h"
+#include "db/JetDialect.h"
 #include "db/Query.h"
 #include "support/TestDatabase.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QtTest>
 #include <memory>
@@ -24,6 +27,19 @@ QString rowsOf(const QString& sql)
             cols << q.field(i).asString();
         rows << cols.join(QLatin1Char('|'));
     }
+    return rows.join(QLatin1Char(','));
+}
+
+// Rows of a statement in the store's own SQL, run by the engine as it stands.
+QString nativeRowsOf(const QString& sql, int column = 0)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(ShareDM1->ShareConn.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(ShareDM1->ShareConn.handle()));
+    QStringList rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+    sqlite3_finalize(stmt);
     return rows.join(QLatin1Char(','));
 }
 
@@ -133,6 +149,90 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, rows);
         QCOMPARE(rowsOf(sql), rows);
+    }
+
+    // The day condition of the system log finds the same rows through the
+    // index on opdate, for values of every shape Format reads as that day
+    // or as a neighbour.
+    void dayConditionSameRowsThroughTheIndex_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::newRow("two-digit month and day") << "2014-12-16";
+        QTest::newRow("one-digit month and day") << "2014-05-06";
+        QTest::newRow("one-digit day") << "2014-11-07";
+        QTest::newRow("end of a month") << "2014-05-31";
+        QTest::newRow("day ending in 9") << "2014-05-19";
+        QTest::newRow("no such rows") << "2030-01-01";
+    }
+    void dayConditionSameRowsThroughTheIndex()
+    {
+        QFETCH(QString, day);
+        TestDatabase& db = *db_; // the class's database; these rows go again at the end
+        const QStringList values{
+            "2014-12-16 08:00:00", "2014-12-16", "2014-12-16T08:00", " 2014-12-16 08:00:00", "\t2014-12-16",
+            "2014-12-15 23:59:59", "2014-12-17 00:00:00", "2014-12-160", "2014-12-16x", "2014-12-16 25:00",
+            "2014-05-06 10:00:00", "2014-5-6 10:00:00", "2014-05-6", "2014-5-06", "2014-5-16", "2014-05-05 23:59:59",
+            "2014-11-07 00:00:00", "2014-11-7", "2014-11-070", "2014-05-31 12:00:00", "2014-06-01 00:00:00",
+            "2014-05-19 12:00:00", "2014-05-1", "2014-05-1 9:00", "10:00:00", "", "　" "2014-12-16"};
+        int id = 1000;
+        for (const QString& v : values) {
+            QString text = v;
+            text.replace(QLatin1String("\\t"), QLatin1String("\t"));
+            db.exec(QStringLiteral("insert into xt_log(logid,opdate)values(%1,'%2')").arg(++id).arg(text));
+        }
+        db.exec(QStringLiteral("insert into xt_log(logid,opdate)values(%1,null)").arg(++id));
+        ShareDM1->ShareConn.executeNative(QStringLiteral("insert into xt_log(logid,opdate)values(%1,20141216)").arg(++id));
+        ShareDM1->ShareConn.executeNative(
+            QStringLiteral("insert into xt_log(logid,opdate)values(%1,cast('%2' as blob))").arg(++id).arg(day));
+
+        const QString condition = "format(opdate,'yyyy-mm-dd')=#" + day + "#";
+        const QString program = "select logid from xt_log where 1=1 and " + condition + " order by logid";
+        const QString literal =
+            "select logid from xt_log where format(opdate,'yyyy-mm-dd')='" + day + "' order by logid";
+        const QString expected = nativeRowsOf(literal);
+        QCOMPARE(rowsOf(program), expected);
+        db.exec("delete from xt_log where logid>1000");
+        if (day != QStringLiteral("2030-01-01"))
+            QVERIFY(!expected.isEmpty());
+
+        // Served by the index, not by reading every row.
+        const QString plan = nativeRowsOf(QStringLiteral("explain query plan ") + db::translateJet(program).sql, 3);
+        QVERIFY2(plan.contains(QStringLiteral("xt_log_opdate")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("SCAN")), qPrintable(plan));
+    }
+
+    // Only the comparison standing alone is changed; shapes where something
+    // else reaches into it are left as written.
+    void dayConditionShapes_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("as the log window writes it") << "1=1 and format(opdate,'yyyy-mm-dd')=#2014-12-16#" << true;
+        QTest::newRow("with a keyword before it")
+            << "(billcode like '%a%' or opname like '%a%') and format(opdate,'yyyy-mm-dd')=#2014-12-16# " << true;
+        QTest::newRow("quoted date, spaces") << "format ( opdate , 'yyyy-mm-dd' ) = '2014-12-16'" << true;
+        QTest::newRow("negated") << "not format(opdate,'yyyy-mm-dd')=#2014-12-16#" << true;
+        QTest::newRow("other picture") << "format(opdate,'yyyy-mm')=#2014-12-16#" << false;
+        QTest::newRow("date-time on the right") << "format(opdate,'yyyy-mm-dd')=#2014-12-16 10:00:00#" << false;
+        QTest::newRow("concatenated on the right") << "format(opdate,'yyyy-mm-dd')='2014-12-16' || ''" << false;
+        QTest::newRow("concatenated on the left") << "'' || format(opdate,'yyyy-mm-dd')='2014-12-16'" << false;
+        QTest::newRow("the zero date") << "format(opdate,'yyyy-mm-dd')=#1899-12-30#" << false;
+        QTest::newRow("two tables")
+            << "logid in (select logid from xt_log, aa_unit) and format(opdate,'yyyy-mm-dd')=#2014-12-16#" << true;
+    }
+    void dayConditionShapes()
+    {
+        QFETCH(QString, condition);
+        QFETCH(bool, changed);
+        const QString sql = "select logid from xt_log l where " + condition;
+        const QString translated = db::translateJet(sql).sql;
+        QCOMPARE(translated.contains(QStringLiteral("rowid in")), changed);
+        // whatever the shape, the rows are those of the comparison alone
+        db_->exec("insert or replace into xt_log(logid,opdate)values(90,'2014-12-16 09:00:00')");
+        db_->exec("insert or replace into xt_log(logid,opdate)values(91,'1899-12-30 09:00:00')");
+        QCOMPARE(rowsOf(sql + " order by logid"),
+                 nativeRowsOf(QString(sql).replace("#", "'") + " order by logid"));
+        db_->exec("delete from xt_log where logid>=90");
     }
 
     void fieldsByNameIgnoreCase()

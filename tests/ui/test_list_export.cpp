@@ -98,6 +98,13 @@ Workbook readWorkbook(const QString& file)
                 if (sheet.name() == QLatin1String("v")) {
                     const QString v = sheet.readElementText();
                     cell.text = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+                } else if (sheet.name() == QLatin1String("is")) { // a string written inline
+                    while (sheet.readNextStartElement()) {
+                        if (sheet.name() == QLatin1String("t"))
+                            cell.text += sheet.readElementText();
+                        else
+                            sheet.skipCurrentElement();
+                    }
                 } else {
                     sheet.skipCurrentElement();
                 }
@@ -121,6 +128,8 @@ private slots:
     void csvBytes_data();
     void csvBytes();
     void tableViewHiddenRows();
+    void csvFormulasStayText_data();
+    void csvFormulasStayText();
     void cancelledWritesNothing();
     void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
@@ -295,6 +304,43 @@ void TestListExport::tableViewHiddenRows()
     QFile file(path(QStringLiteral("staff.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF备注,姓名\r\n\" lead\",张三\r\n,王五\r\n"));
+}
+
+// Cells a spreadsheet would run as formulas are written as text; plain
+// numbers and texts with such signs further in are left as typed.
+void TestListExport::csvFormulasStayText_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("=") << QStringLiteral("=1+2") << QByteArray("'=1+2");
+    QTest::newRow("+") << QStringLiteral("+SUM(A1:A9)") << QByteArray("'+SUM(A1:A9)");
+    QTest::newRow("-") << QStringLiteral("-2+3") << QByteArray("'-2+3");
+    QTest::newRow("@") << QStringLiteral("@SUM(A1)") << QByteArray("'@SUM(A1)");
+    QTest::newRow("tab before =") << QStringLiteral("\t=1+2") << QByteArray("'\t=1+2");
+    QTest::newRow("with a comma") << QStringLiteral("=HYPERLINK(\"x\",\"y\")")
+                                  << QByteArray("\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\"");
+    QTest::newRow("negative number") << QStringLiteral("-3") << QByteArray("-3");
+    QTest::newRow("signed decimal") << QStringLiteral("+12.50") << QByteArray("+12.50");
+    QTest::newRow("sign further in") << QStringLiteral("A-1=2") << QByteArray("A-1=2");
+    QTest::newRow("car number") << QStringLiteral("苏E-3K512") << QByteArray("苏E-3K512");
+}
+
+void TestListExport::csvFormulasStayText()
+{
+    QFETCH(QString, cell);
+    QFETCH(QByteArray, written);
+    QStandardItemModel model(1, 1);
+    model.setHorizontalHeaderLabels({QStringLiteral("备注")});
+    model.setItem(0, 0, new QStandardItem(cell));
+    QTableView table;
+    table.setModel(&model);
+    dialogs->setNextChoice(FileChoice{path(QStringLiteral("cells.csv")), Csv});
+
+    QVERIFY(!ExportListView(&table).isEmpty());
+
+    QFile file(path(QStringLiteral("cells.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF备注\r\n") + written + "\r\n");
 }
 
 void TestListExport::cancelledWritesNothing()
