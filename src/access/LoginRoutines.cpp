@@ -175,6 +175,14 @@ bool ForgetLogin()
     return syncOwnerOnly(file);
 }
 
+void ForgetLoginOf(const QString& operatorName)
+{
+    // names compare as the database compares them: letter case aside
+    const RememberedLogin remembered = ReadRememberedLogin();
+    if (!remembered.name.isEmpty() && remembered.name.compare(operatorName, Qt::CaseInsensitive) == 0)
+        ForgetLogin();
+}
+
 PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
                                       const QString& newPassword, QString* error)
 {
@@ -203,8 +211,10 @@ PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString
         return PasswordChange::Failed;
     }
     if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
-                    staffCondition(operatorName)))
+                    staffCondition(operatorName))) {
+        ForgetLoginOf(operatorName);
         return PasswordChange::Changed;
+    }
     if (error)
         *error = LastWriteError();
     return PasswordChange::Failed;
@@ -221,8 +231,10 @@ bool ResetOperatorPassword(const QString& operatorName, QString* error)
         return false;
     }
     if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
-                    staffCondition(operatorName)))
+                    staffCondition(operatorName))) {
+        ForgetLoginOf(operatorName);
         return true;
+    }
     if (error)
         *error = LastWriteError();
     return false;

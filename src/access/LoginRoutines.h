@@ -47,6 +47,9 @@ RememberedLogin ReadRememberedLogin();
 // the operator's password. The result is not checked by the caller.
 bool RememberLogin(const QString& typedName, const LoginOperator& op);
 bool ForgetLogin();
+// Forgets the remembered login when it is this operator's (after a change
+// or reset of the operator's password it could no longer log in).
+void ForgetLoginOf(const QString& operatorName);
 // The file of the remembered logins of this user on this computer.
 QString RememberedLoginFile();
 
@@ -57,6 +60,7 @@ enum class PasswordChange { Changed, OldPasswordWrong, Failed };
 // with any old password). On Failed, *error (when given) says why.
 PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
                                       const QString& newPassword, QString* error = nullptr);
+// A change or a reset forgets the operator's remembered login.
 // Sets the password of the operator's rows to the empty password. On
 // failure, *error (when given) says why.
 bool ResetOperatorPassword(const QString& operatorName, QString* error = nullptr);

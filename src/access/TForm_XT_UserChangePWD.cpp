@@ -1,5 +1,7 @@
 #include "access/TForm_XT_UserChangePWD.h"
 
+#include "ui/PasswordBox.h"
+
 #include "access/EnterKey.h"
 #include "access/LoginRoutines.h"
 #include "core/MessageBoxes.h"
@@ -17,7 +19,7 @@ QLineEdit* passwordBox(QWidget* parent, const char* name, int y)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(edit);
     edit->setGeometry(16, y, 190, 24);
     return edit;
 }
@@ -47,6 +49,9 @@ TForm_XT_UserChangePWD::TForm_XT_UserChangePWD(QWidget* parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(16, 27, 190, 24);
     ComboBox1->setStyleSheet(QStringLiteral("QComboBox { background: #e4e4e4; }"));
+    // Only the logged-in operator's own password is changed here: the name
+    // is shown, never chosen.
+    ComboBox1->setEnabled(false);
     caption(panel, QStringLiteral("旧密码："), 58);
     MaskEdit1 = passwordBox(panel, "MaskEdit1", 77);
     caption(panel, QStringLiteral("新密码："), 108);

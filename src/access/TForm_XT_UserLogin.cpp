@@ -10,6 +10,7 @@
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/StorableText.h"
+#include "ui/PasswordBox.h"
 #include "ui/StorableInput.h"
 #include "db/DbError.h"
 
@@ -55,7 +56,7 @@ TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
     label2->setGeometry(120, 244, 70, 26);
     MaskEdit1 = new QLineEdit(this);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    MaskEdit1->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(MaskEdit1);
     QFont bold = MaskEdit1->font();
     bold.setBold(true);
     MaskEdit1->setFont(bold);
@@ -87,6 +88,7 @@ TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
     LabelWeb->setToolTip(QStringLiteral("点击打开官方网站"));
     LabelWeb->setGeometry(10, 328, 360, 20);
     LabelWeb->installEventFilter(this);
+    LabelWeb->setVisible(!webAddress_.isEmpty()); // no address: no link
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_XT_UserLogin::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_XT_UserLogin::BitBtn2Click);
@@ -159,7 +161,13 @@ void TForm_XT_UserLogin::FormShow()
     BoxOp->addItems(LoginOperatorNames());
     BoxOp->setCurrentIndex(0);
     BoxOp->blockSignals(false);
-    const RememberedLogin remembered = ReadRememberedLogin();
+    RememberedLogin remembered = ReadRememberedLogin();
+    // A remembered login that no longer matches the operator's password
+    // (changed or reset since, perhaps on another station) is not offered.
+    if (!remembered.name.isEmpty() && !CheckRememberedLogin(remembered.name, remembered.secret)) {
+        ForgetLogin();
+        remembered = RememberedLogin{};
+    }
     if (!remembered.name.isEmpty()) {
         BoxOp->blockSignals(true);
         BoxOp->setEditText(remembered.name);

@@ -77,7 +77,7 @@ QString InstallSettings::makerWebAddress() const
     QString address = settings.value(QStringLiteral("Maker/WebAddress")).toString().trimmed();
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
-    return address.isEmpty() ? QString::fromLatin1(DefaultMakerWebAddress) : address;
+    return address;
 }
 
 QString InstallSettings::makerTelephone() const

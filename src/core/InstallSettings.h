@@ -27,9 +27,9 @@ public:
     QString databasePassword() const;
 
     // The maker's contact details shown by the login window, the about box
-    // and the help menu ([Maker] WebAddress, Telephone, Email). The web
-    // address has no trailing slash; the defaults are neutral.
-    static constexpr const char* DefaultMakerWebAddress = "https://www.example.com";
+    // and the help menu ([Maker] WebAddress, Telephone, Email); empty when
+    // not set, and then left out where they would be shown. The web address
+    // has no trailing slash.
     QString makerWebAddress() const;
     QString makerTelephone() const;
     QString makerEmail() const;

@@ -195,6 +195,11 @@ std::function<void()> TForm_Main::runnerOf(const QString& objectName)
         {QStringLiteral("N49"), [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/page/contact/feedback.php"))); }},
         {QStringLiteral("N52"), [this] { showAbout(); }},
     };
+    // The help pages need the maker's web address; without one they are off.
+    static const QStringList webPages{QStringLiteral("N43"), QStringLiteral("N46"), QStringLiteral("N48"),
+                                      QStringLiteral("N49")};
+    if (webPages.contains(objectName) && InstallSettings(session().AppDir).makerWebAddress().isEmpty())
+        return {};
     if (own.contains(objectName))
         return own.value(objectName);
     if (std::function<void()> registered = RegisteredCommand(objectName))
@@ -235,8 +240,9 @@ void TForm_Main::buildToolBar()
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
     const InstallSettings settings(session().AppDir);
-    QString printHint = QStringLiteral("自定义打印样式，若我们提供的打印样式不符合您的需求，可联系我们免费为您修改定制打印样式。")
-        + QStringLiteral("\n官方网站：") + settings.makerWebAddress();
+    QString printHint = QStringLiteral("自定义打印样式，若我们提供的打印样式不符合您的需求，可联系我们免费为您修改定制打印样式。");
+    if (!settings.makerWebAddress().isEmpty())
+        printHint += QStringLiteral("\n官方网站：") + settings.makerWebAddress();
     if (!settings.makerTelephone().isEmpty())
         printHint += QStringLiteral("\n联系电话：") + settings.makerTelephone();
     struct Button {

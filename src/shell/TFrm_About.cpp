@@ -21,8 +21,6 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int width, con
     return l;
 }
 
-QString orDash(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("—") : text; }
-
 } // namespace
 
 TFrm_About::TFrm_About(QWidget* parent)
@@ -48,12 +46,21 @@ TFrm_About::TFrm_About(QWidget* parent)
     label(this, QStringLiteral("Kelvo计量单打印软件 开发组 出品"), 40, 204, 450, "Label1");
     label(this, QStringLiteral("版本："), 40, 232, 80, "Label6");
     Label7 = label(this, QString(), 120, 232, 380, "Label7");
-    label(this, QStringLiteral("联系电话："), 40, 258, 80, "Label2");
-    label(this, orDash(settings.makerTelephone()), 120, 258, 380, "Label3");
-    label(this, QStringLiteral("Email："), 40, 284, 80, "Label4");
-    label(this, orDash(settings.makerEmail()), 120, 284, 380, "Label5");
-    label(this, QStringLiteral("官方网站："), 40, 310, 80, "Label8");
-    Label9 = label(this, webAddress_, 120, 310, 380, "Label9");
+    // The contact lines that are set, one under the other.
+    int y = 258;
+    if (!settings.makerTelephone().trimmed().isEmpty()) {
+        label(this, QStringLiteral("联系电话："), 40, y, 80, "Label2");
+        label(this, settings.makerTelephone(), 120, y, 380, "Label3");
+        y += 26;
+    }
+    if (!settings.makerEmail().trimmed().isEmpty()) {
+        label(this, QStringLiteral("Email："), 40, y, 80, "Label4");
+        label(this, settings.makerEmail(), 120, y, 380, "Label5");
+        y += 26;
+    }
+    label(this, QStringLiteral("官方网站："), 40, y, 80, "Label8")->setVisible(!webAddress_.isEmpty());
+    Label9 = label(this, webAddress_, 120, y, 380, "Label9");
+    Label9->setVisible(!webAddress_.isEmpty());
     Label9->setCursor(Qt::PointingHandCursor);
     Label9->setToolTip(QStringLiteral("访问官方网站"));
     Label9->setStyleSheet(QStringLiteral("color: #1f4e96; text-decoration: underline;"));

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <memory>
 
@@ -63,8 +64,10 @@ private slots:
         QCOMPARE(dialog.size(), QSize(347, 243));
         QCOMPARE(dialog.ComboBox1->currentText(), Admin);
         QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
-        for (QLineEdit* edit : {dialog.MaskEdit1, dialog.MaskEdit2, dialog.MaskEdit3})
+        for (QLineEdit* edit : {dialog.MaskEdit1, dialog.MaskEdit2, dialog.MaskEdit3}) {
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), int('*'));
+        }
     }
 
     void shownAgainKeepsTheFocusWhereTheOperatorWas()
@@ -211,8 +214,10 @@ private slots:
     {
         TForm_XT_UserChangePWD dialog;
         dialog.show();
-        dialog.ComboBox1->setFocus();
-        const QList<QWidget*> chain{dialog.MaskEdit1, dialog.MaskEdit2, dialog.MaskEdit3, dialog.BitBtn1};
+        // the name is shown, not chosen: the chain starts at the old password
+        QVERIFY(!dialog.ComboBox1->isEnabled());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+        const QList<QWidget*> chain{dialog.MaskEdit2, dialog.MaskEdit3, dialog.BitBtn1};
         for (QWidget* next : chain) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             QCOMPARE(dialog.focusWidget(), next);

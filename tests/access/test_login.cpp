@@ -7,6 +7,7 @@
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"
 #include "access/TForm_XT_UserLogin.h"
+#include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
 #include "core/SqlRoutines.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTest>
 #include <memory>
 
@@ -93,6 +95,8 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("系统登陆"));
         QCOMPARE(dialog.size(), QSize(534, 355));
+        QCOMPARE(dialog.MaskEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.MaskEdit1),
+                 int('*'));
         // the list: one empty entry, then the operators who may log in
         QCOMPARE(dialog.BoxOp->count(), 2);
         QCOMPARE(dialog.BoxOp->itemText(0), QString());
@@ -101,7 +105,8 @@ private slots:
         QCOMPARE(dialog.BoxOp->maxVisibleItems(), 20);
         QVERIFY(!dialog.CheckBox1->isChecked());
         QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.BoxOp));
-        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("LabelWeb"))->text().startsWith(QStringLiteral("官方网站：")));
+        // no maker address set: no link to a page that does not exist
+        QVERIFY(dialog.LabelWeb->isHidden());
     }
 
     void passwordRule_data()
@@ -296,25 +301,42 @@ private slots:
         session().LoginOk = false;
         TForm_XT_UserLogin again;
         again.show();
-        QVERIFY(again.usesRememberedLogin());
+        // a check value that does not fit is not even offered
+        QVERIFY(!again.usesRememberedLogin());
+        QVERIFY(again.MaskEdit1->text().isEmpty());
         QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
-        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
     }
 
-    void rememberedLoginEndsWithAPasswordChange()
+    void rememberedLoginEndsWithAPasswordChangeOrReset_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("changed here") << QStringLiteral("change");
+        QTest::newRow("reset here") << QStringLiteral("reset");
+        QTest::newRow("changed on another station") << QStringLiteral("elsewhere");
+    }
+    void rememberedLoginEndsWithAPasswordChangeOrReset()
+    {
+        QFETCH(QString, how);
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         QVERIFY(session().LoginOk);
-        QCOMPARE(ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")), PasswordChange::Changed);
+        QCOMPARE(ReadRememberedLogin().name, Admin);
+        if (how == QLatin1String("change"))
+            QCOMPARE(ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")), PasswordChange::Changed);
+        else if (how == QLatin1String("reset"))
+            QVERIFY(ResetOperatorPassword(Admin));
+        else
+            setPassword(Admin, QStringLiteral("new"));
+        if (how != QLatin1String("elsewhere"))
+            QCOMPARE(ReadRememberedLogin().name, QString());
         session().LoginOk = false;
         TForm_XT_UserLogin again;
         again.show();
-        QVERIFY(again.usesRememberedLogin());
-        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
-        QVERIFY(!session().LoginOk);
-        QCOMPARE(boxes->texts(), QStringList{WrongMessage});
+        QVERIFY(!again.usesRememberedLogin());
+        QVERIFY(again.MaskEdit1->text().isEmpty());
+        QCOMPARE(ReadRememberedLogin().name, QString()); // forgotten on the way
+        QVERIFY(boxes->texts().isEmpty());
     }
 
     void typingReplacesTheRememberedLogin()
@@ -390,11 +412,15 @@ private slots:
 
     void webLink()
     {
+        QSettings(InstallSettings(session().AppDir).filePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Maker/WebAddress"), QStringLiteral("https://maker.test/"));
         RecordingShell shell;
         TForm_XT_UserLogin dialog;
         dialog.show();
+        QVERIFY(!dialog.LabelWeb->isHidden());
+        QCOMPARE(dialog.LabelWeb->text(), QStringLiteral("官方网站：https://maker.test"));
         QTest::mouseClick(dialog.LabelWeb, Qt::LeftButton);
-        QCOMPARE(shell.requests, QStringList{QStringLiteral("web:https://www.example.com")});
+        QCOMPARE(shell.requests, QStringList{QStringLiteral("web:https://maker.test")});
     }
 
     void cancelInStartUpMode()

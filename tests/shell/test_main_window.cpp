@@ -7,6 +7,7 @@
 #include "access/TForm_XT_UserLogin.h"
 #include "base/Clock.h"
 #include "basedata/TFrm_Company.h"
+#include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -288,7 +290,7 @@ private slots:
         auto main = showMain();
         for (const char* name : {"N14", "N11", "N12", "N3", "N33", "N4", "N5", "N22", "N41", "N1", "N2", "N37", "N15"})
             QVERIFY2(!main->command(name)->isEnabled(), name);
-        for (const char* name : {"N7", "N28", "N30", "N29", "N31", "N39", "N40", "N43", "N45", "N46", "N48", "N49", "N52"})
+        for (const char* name : {"N7", "N28", "N30", "N29", "N31", "N39", "N40", "N45", "N52"})
             QVERIFY2(main->command(name)->isEnabled(), name);
         for (QAction* a : main->ToolBar1->actions()) {
             if (a->isSeparator())
@@ -409,8 +411,18 @@ private slots:
         QVERIFY(entry->isMaximized());
     }
 
+    void helpPagesNeedTheMakersAddress()
+    {
+        auto main = showMain(); // no address in kelvo.ini
+        for (const char* name : {"N43", "N46", "N48", "N49"})
+            QVERIFY2(!main->command(name)->isEnabled(), name);
+        QVERIFY(!main->findChild<QAction*>(QStringLiteral("ToolButton3"))->toolTip().contains(QStringLiteral("官方网站")));
+    }
+
     void shellRequests()
     {
+        QSettings(InstallSettings(session().AppDir).filePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("Maker/WebAddress"), QStringLiteral("https://www.example.com"));
         RecordingShell shell;
         auto main = showMain();
         main->command("N39")->trigger();

@@ -1,0 +1,9 @@
+#include "ui/PasswordBox.h"
+
+#include <QLineEdit>
+
+void MakePasswordBox(QLineEdit* box)
+{
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QLineEdit;
+
+// Makes the box a password box that shows "*" for every character typed,
+// whatever the style would draw.
+void MakePasswordBox(QLineEdit* box);
