@@ -6,6 +6,7 @@
 #include "access/LoginRoutines.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
+#include "ui/NoMinimise.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -38,6 +39,7 @@ TForm_XT_UserChangePWD::TForm_XT_UserChangePWD(QWidget* parent)
                           | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_UserChangePWD"));
+    KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("更改登陆密码"));
     setFixedSize(347, 243);
 

@@ -13,6 +13,7 @@
 #include "ui/PasswordBox.h"
 #include "ui/StorableInput.h"
 #include "db/DbError.h"
+#include "ui/NoMinimise.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,9 +27,12 @@ QString TForm_XT_UserLogin::RememberedPlaceholder() { return QStringLiteral("\u2
 
 TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
     : QDialog(session().MainWindowShown ? owner : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+              // a close box and no minimise or maximise: window managers
+              // offer only what the window asks for when it names a button
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_UserLogin"));
+    KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("系统登陆"));
     setFixedSize(534, 355);
     setModal(true);

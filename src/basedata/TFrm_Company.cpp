@@ -6,6 +6,7 @@
 #include "core/StorableText.h"
 #include "ui/StorableInput.h"
 #include "db/DbError.h"
+#include "ui/NoMinimise.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ TFrm_Company::TFrm_Company(QWidget* owner)
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
 {
+    KeepFromMinimising(this);
     setObjectName(QStringLiteral("Frm_Company"));
     setWindowTitle(QStringLiteral("公司信息"));
     setFixedSize(553, 318);
@@ -82,7 +84,9 @@ void TFrm_Company::setPromptMode()
     ShowSaveMessage = false;
     setWindowTitle(QStringLiteral("请填写您的公司或个人信息"));
     BitBtn1->setText(QStringLiteral("下次再说(&C)"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // no minimise or maximise box (naming the close box makes window
+    // managers leave out what is not named)
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 void TFrm_Company::showEvent(QShowEvent* event)

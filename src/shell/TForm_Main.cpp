@@ -24,6 +24,7 @@
 #include "shell/ToolbarIcons.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -443,9 +444,12 @@ void TForm_Main::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     const int w = frameGeometry().width();
+    // The calendar line keeps room for its whole text; the empty panel
+    // before it gives way on a narrow window.
+    const int calendar = std::max(int(w * 0.3), StatusBar1->fontMetrics().horizontalAdvance(StatusBar1->panelText(2)) + 16);
     StatusBar1->setPanelWidth(0, int(w * 0.1));
-    StatusBar1->setPanelWidth(1, int(w * 0.3));
-    StatusBar1->setPanelWidth(2, int(w * 0.3));
+    StatusBar1->setPanelWidth(1, std::max(0, int(w * 0.6) - calendar));
+    StatusBar1->setPanelWidth(2, calendar);
     StatusBar1->setPanelWidth(3, int(w * 0.15));
     StatusBar1->setPanelWidth(4, int(w * 0.15));
     session().MainClientWidth = MdiArea->width();

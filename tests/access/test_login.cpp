@@ -109,6 +109,18 @@ private slots:
         QVERIFY(dialog.LabelWeb->isHidden());
     }
 
+    void aMinimisedLoginComesBack()
+    {
+        // at start-up there is no other window to bring it back from
+        TForm_XT_UserLogin dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.showMinimized();
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    }
+
     void passwordRule_data()
     {
         QTest::addColumn<int>("stored"); // 0 null, 1 empty password, 2 "s3cret"

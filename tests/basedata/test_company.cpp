@@ -146,8 +146,10 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
         QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("下次再说(&C)"));
-        QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
-        QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+        // nothing but a close box (which is "下次再说"): no minimise or
+        // maximise box that would hide the prompt
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
         dialog.Edit3->setText(QStringLiteral("某某称重站"));
         QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
         QVERIFY(boxes->texts().isEmpty());
