@@ -29,11 +29,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTableView>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -42,8 +42,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -176,14 +176,12 @@ QString billList(const QString& condition)
 BillValues typedBill(int i)
 {
     BillValues b;
-    const char* columns[][2] = {{"unitname", "一号磅站"},   {"carno", "苏E3K512"},        {"applyno", "SQ2026000123"},
-                                {"deliveryno", "TD12345678"}, {"totalweight", "49.36"},     {"boxno1", "TGHU1234567"},
-                                {"boxweight1", "2.20"},     {"boxno2", "无"},              {"boxweight2", "0.00"},
-                                {"tareweight", "15.80"},    {"goodsname", "煤炭"},         {"goodsqty", "1车"},
-                                {"netweight", "31.36"},     {"goodssource", "山西大同"},   {"goodscompanyname", "江苏华远贸易有限公司"},
-                                {"cargoweight", "31.36"},   {"shipname", "长航货运168"},   {"flightname", "V26123"},
-                                {"totalamt", "20.00"},      {"transportname", "顺达物流"}, {"adr", "1号码头"},
-                                {"opname", "张伟"}};
+    const char* columns[][2] = {{"unitname", "一号磅站"}, {"carno", "苏E3K512"}, {"applyno", "SQ2026000123"},
+        {"deliveryno", "TD12345678"}, {"totalweight", "49.36"}, {"boxno1", "TGHU1234567"}, {"boxweight1", "2.20"},
+        {"boxno2", "无"}, {"boxweight2", "0.00"}, {"tareweight", "15.80"}, {"goodsname", "煤炭"}, {"goodsqty", "1车"},
+        {"netweight", "31.36"}, {"goodssource", "山西大同"}, {"goodscompanyname", "江苏华远贸易有限公司"},
+        {"cargoweight", "31.36"}, {"shipname", "长航货运168"}, {"flightname", "V26123"}, {"totalamt", "20.00"},
+        {"transportname", "顺达物流"}, {"adr", "1号码头"}, {"opname", "张伟"}};
     for (const auto& c : columns)
         b.texts.insert(QString::fromUtf8(c[0]), QString::fromUtf8(c[1]));
     b.texts.insert(QStringLiteral("carno"), QStringLiteral("苏E%1").arg(i, 5, 10, QLatin1Char('0')));
@@ -197,7 +195,7 @@ class KeepingPrinter : public ReportPrinter {
 public:
     void preview(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
     void print(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
-    void design(report::Report&, const QString&) override {}
+    void design(report::Report&, const QString&) override { }
     report::PreparedReport last;
 };
 
@@ -252,7 +250,7 @@ void measurePrinting(Figures& f, const QString& appDir)
     QDir().mkpath(appDir + QStringLiteral("/Print"));
     for (const char* name : {"ss_sale1.fr3", "ss_sale2.fr3"})
         QFile::copy(QStringLiteral(KELVO_SOURCE_DIR "/print/Print/") + QLatin1String(name),
-                    appDir + QStringLiteral("/Print/") + QLatin1String(name));
+            appDir + QStringLiteral("/Print/") + QLatin1String(name));
     KeepingPrinter printer;
     setReportPrinter(&printer);
     session().PrintPreviewFlag = true;
@@ -292,17 +290,16 @@ void measurePrinting(Figures& f, const QString& appDir)
 // export's own and not that of a million rows held by the list.
 class MadeList : public QAbstractTableModel {
 public:
-    explicit MadeList(int rows) : rows_(rows) {}
+    explicit MadeList(int rows) : rows_(rows) { }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 27; }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole)
             return {};
-        static const char* const samples[27] = {
-            "一号磅站", "苏E3K", "SQ2026", "TD1234", "20261216", "49.36", "TGHU12", "2.20", "无", "0.00",
-            "15.80", "煤炭", "1车", "31.36", "山西大同", "江苏华远贸易有限公司", "31.36", "长航货运168", "V26",
-            "20.00", "顺达物流", "1号码头", "2026-12-16", "12:00:00", "张伟", "1", "-"};
+        static const char* const samples[27] = {"一号磅站", "苏E3K", "SQ2026", "TD1234", "20261216", "49.36", "TGHU12",
+            "2.20", "无", "0.00", "15.80", "煤炭", "1车", "31.36", "山西大同", "江苏华远贸易有限公司", "31.36",
+            "长航货运168", "V26", "20.00", "顺达物流", "1号码头", "2026-12-16", "12:00:00", "张伟", "1", "-"};
         return QString::fromUtf8(samples[index.column()]) + QString::number(index.row() % 10000);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -363,8 +360,8 @@ Figures measure(int bills)
 {
     Figures f;
     QTemporaryDir dir;
-    CreatePreparedDatabase(dir.filePath(QStringLiteral("kelvodata15.0.db")), QStringLiteral("wobnerq"),
-                           LastDay.addYears(-10));
+    CreatePreparedDatabase(
+        dir.filePath(QStringLiteral("kelvodata15.0.db")), QStringLiteral("wobnerq"), LastDay.addYears(-10));
     PrepareSession(dir.path());
     ConnectDatabase();
     db::Connection& conn = ShareDM1->ShareConn;
@@ -392,15 +389,16 @@ Figures measure(int bills)
     qint64 key = 900000000;
     f.bareInsert = median(41, [&] {
         db::Transaction t(conn);
-        conn.execute(QStringLiteral("insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,"
-                                    "totalweight,boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,"
-                                    "netweight,goodssource,goodscompanyname,cargoweight,shipname,flightname,totalamt,"
-                                    "transportname,adr,billdate,billtime,opname,printqty)values(%1,'一号磅站','苏E3K512',"
-                                    "'SQ2026000123','TD12345678','X%1','49.36','TGHU1234567','无','2.20','0.00',"
-                                    "'15.80','煤炭','1车','31.36','山西大同','江苏华远贸易有限公司','31.36',"
-                                    "'长航货运168','V26123','20.00','顺达物流','1号码头','2026-12-16','12:00:00',"
-                                    "'张伟',0)")
-                         .arg(++key));
+        conn.execute(
+            QStringLiteral("insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,"
+                           "totalweight,boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,"
+                           "netweight,goodssource,goodscompanyname,cargoweight,shipname,flightname,totalamt,"
+                           "transportname,adr,billdate,billtime,opname,printqty)values(%1,'一号磅站','苏E3K512',"
+                           "'SQ2026000123','TD12345678','X%1','49.36','TGHU1234567','无','2.20','0.00',"
+                           "'15.80','煤炭','1车','31.36','山西大同','江苏华远贸易有限公司','31.36',"
+                           "'长航货运168','V26123','20.00','顺达物流','1号码头','2026-12-16','12:00:00',"
+                           "'张伟',0)")
+                .arg(++key));
         t.commit();
     });
 
@@ -420,8 +418,9 @@ Figures measure(int bills)
 
     // The system log's "今日日志" as its window writes it, against the
     // engine on a range the index serves.
-    const QString logToday = QStringLiteral("select * from xt_log where 1=1  and format(opdate,'yyyy-mm-dd')=#2026-12-16# "
-                                            "order by logid desc");
+    const QString logToday
+        = QStringLiteral("select * from xt_log where 1=1  and format(opdate,'yyyy-mm-dd')=#2026-12-16# "
+                         "order by logid desc");
     f.logToday = median(5, [&] { f.logTodayRows = cursorWalk(logToday); });
     f.logTodayEngine = median(5, [&] {
         engineWalk(QStringLiteral("select * from xt_log where opdate>='2026-12-16' and opdate<'2026-12-17' "

@@ -10,10 +10,10 @@
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/StorableText.h"
-#include "ui/PasswordBox.h"
-#include "ui/StorableInput.h"
 #include "db/DbError.h"
 #include "ui/NoMinimise.h"
+#include "ui/PasswordBox.h"
+#include "ui/StorableInput.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,9 +27,9 @@ QString TForm_XT_UserLogin::RememberedPlaceholder() { return QStringLiteral("\u2
 
 TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
     : QDialog(session().MainWindowShown ? owner : nullptr,
-              // a close box and no minimise or maximise: window managers
-              // offer only what the window asks for when it names a button
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        // a close box and no minimise or maximise: window managers
+        // offer only what the window asks for when it names a button
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_UserLogin"));
     KeepFromMinimising(this);
@@ -111,7 +111,7 @@ TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
             ++head;
         qsizetype tail = 0;
         while (tail < placeholder.size() - head && tail < text.size() - head
-               && text[text.size() - 1 - tail] == placeholder[placeholder.size() - 1 - tail])
+            && text[text.size() - 1 - tail] == placeholder[placeholder.size() - 1 - tail])
             ++tail;
         MaskEdit1->setText(text.mid(head, text.size() - head - tail));
     });

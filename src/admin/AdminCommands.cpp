@@ -14,12 +14,12 @@
 
 namespace {
 
-const char* const Usage =
-    "用法：\n"
-    "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
-    "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
-    "  kelvo-admin generate 目录 张数 [--add]\n"
-    "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add 时补在最早的单据之前）\n";
+const char* const Usage = "用法：\n"
+                          "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
+                          "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
+                          "  kelvo-admin generate 目录 张数 [--add]\n"
+                          "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
+                          "时补在最早的单据之前）\n";
 
 int init(const QString& dirArg, AdminIo& io)
 {
@@ -141,7 +141,8 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
     const bool generateCommand = !arguments.isEmpty() && arguments[0] == QLatin1String("generate")
         && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
     if (!generateCommand
-        && (arguments.size() != 2 || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey")))) {
+        && (arguments.size() != 2
+            || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey")))) {
         io.err << Usage;
         return 2;
     }

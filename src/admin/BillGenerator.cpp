@@ -22,18 +22,17 @@
 namespace {
 
 // Word lists the bills are made of.
-const char* const Stations[] = {"一号磅站", "二号磅站", "南门磅房", "港区三号地磅", "北区货场地磅", "东码头磅站",
-                                "铁路专用线磅房", "临时磅站"};
+const char* const Stations[]
+    = {"一号磅站", "二号磅站", "南门磅房", "港区三号地磅", "北区货场地磅", "东码头磅站", "铁路专用线磅房", "临时磅站"};
 const int StationWeights[] = {40, 25, 12, 8, 6, 5, 3, 1};
 const char* const Provinces[] = {"苏", "浙", "沪", "皖", "鲁", "豫", "赣", "冀", "晋", "鄂"};
-const char* const Goods[] = {"煤炭", "铁矿石", "黄沙", "石子", "水泥", "钢材", "玉米", "大豆", "化肥", "废钢",
-                             "木材", "集装箱货物", "氧化铝", "石灰石"};
-const char* const Sources[] = {"山西大同", "内蒙古鄂尔多斯", "澳大利亚", "巴西", "安徽马鞍山", "江西九江",
-                               "河北唐山", "本地", "山东日照", "湖北宜昌"};
+const char* const Goods[] = {"煤炭", "铁矿石", "黄沙", "石子", "水泥", "钢材", "玉米", "大豆", "化肥", "废钢", "木材",
+    "集装箱货物", "氧化铝", "石灰石"};
+const char* const Sources[] = {"山西大同", "内蒙古鄂尔多斯", "澳大利亚", "巴西", "安徽马鞍山", "江西九江", "河北唐山",
+    "本地", "山东日照", "湖北宜昌"};
 const char* const Companies[] = {"江苏华远贸易有限公司", "南通恒信物资有限公司", "上海东方钢铁贸易有限公司",
-                                 "镇江港务集团有限公司", "扬州建华建材有限公司", "无锡市永兴粮油有限公司",
-                                 "常州金坛化工有限公司", "泰州海联国际物流有限公司", "徐州矿务集团销售公司",
-                                 "个人"};
+    "镇江港务集团有限公司", "扬州建华建材有限公司", "无锡市永兴粮油有限公司", "常州金坛化工有限公司",
+    "泰州海联国际物流有限公司", "徐州矿务集团销售公司", "个人"};
 const char* const Ships[] = {"长航货运168", "苏通运8856", "皖江顺1203", "华远号", "鲁日照货0712", "浙海运688"};
 const char* const Carriers[] = {"顺达物流", "恒通运输队", "个体运输", "中通汽运", "港联车队", "自提"};
 const char* const Places[] = {"1号码头", "2号码头", "3号仓库", "东堆场", "西堆场", "钢材库", "粮库南门", "搅拌站"};
@@ -48,7 +47,7 @@ constexpr int countOf(const T (&)[N])
 
 class Random {
 public:
-    explicit Random(quint32 seed) : engine_(seed) {}
+    explicit Random(quint32 seed) : engine_(seed) { }
     int below(int n) { return static_cast<int>(engine_() % static_cast<quint32>(n)); }
     bool chance(int percent) { return below(1000) < percent * 10; }
     bool perMille(int n) { return below(1000) < n; }
@@ -203,10 +202,10 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
     QDate endDay = lastDay;
     if (stored > 0) {
         if (!add)
-            throw db::DbError(QStringLiteral("数据库中已有 %1 张单据，没有改动。要在其前面补入历史单据，请加 --add。")
-                                  .arg(stored));
-        const QDate oldest = QDate::fromString(scalar(connection, QStringLiteral("select min(billdate) from ss_sale")),
-                                               QStringLiteral("yyyy-MM-dd"));
+            throw db::DbError(
+                QStringLiteral("数据库中已有 %1 张单据，没有改动。要在其前面补入历史单据，请加 --add。").arg(stored));
+        const QDate oldest = QDate::fromString(
+            scalar(connection, QStringLiteral("select min(billdate) from ss_sale")), QStringLiteral("yyyy-MM-dd"));
         if (oldest.isValid())
             endDay = oldest.addDays(-1);
     }
@@ -230,12 +229,16 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
     result.firstDay = endDay.addDays(1 - days);
     result.lastDay = endDay;
 
-    qint64 saleId = scalar(connection, QStringLiteral("select max(maxkey) from xt_tablekey where tablename='ss_sale'")).toLongLong();
+    qint64 saleId = scalar(connection, QStringLiteral("select max(maxkey) from xt_tablekey where tablename='ss_sale'"))
+                        .toLongLong();
     saleId = std::max(saleId, scalar(connection, QStringLiteral("select max(saleid) from ss_sale")).toLongLong());
-    qint64 logId = std::max(scalar(connection, QStringLiteral("select max(maxkey) from xt_tablekey where tablename='xt_log'")).toLongLong(),
-                            scalar(connection, QStringLiteral("select max(logid) from xt_log")).toLongLong());
-    qint64 unitId = std::max(scalar(connection, QStringLiteral("select max(maxkey) from xt_tablekey where tablename='aa_unit'")).toLongLong(),
-                             scalar(connection, QStringLiteral("select max(unitid) from aa_unit")).toLongLong());
+    qint64 logId = std::max(
+        scalar(connection, QStringLiteral("select max(maxkey) from xt_tablekey where tablename='xt_log'")).toLongLong(),
+        scalar(connection, QStringLiteral("select max(logid) from xt_log")).toLongLong());
+    qint64 unitId
+        = std::max(scalar(connection, QStringLiteral("select max(maxkey) from xt_tablekey where tablename='aa_unit'"))
+                       .toLongLong(),
+            scalar(connection, QStringLiteral("select max(unitid) from aa_unit")).toLongLong());
 
     sqlite3* db = connection.handle();
     // Stations: the ones aa_unit does not hold yet.
@@ -243,8 +246,10 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
         Statement insertUnit(db, "insert into aa_unit(unitid,name,namecode)values(?,?,?)");
         for (const char* station : Stations) {
             const QString name = QString::fromUtf8(station);
-            if (scalar(connection, QStringLiteral("select count(*) from aa_unit where name='") + QuoteSql(name)
-                                       + QLatin1Char('\'')).toInt() > 0)
+            if (scalar(connection,
+                    QStringLiteral("select count(*) from aa_unit where name='") + QuoteSql(name) + QLatin1Char('\''))
+                    .toInt()
+                > 0)
                 continue;
             insertUnit.integer(1, ++unitId);
             insertUnit.text(2, station);
@@ -257,12 +262,14 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
     // Without the kept-maximum triggers while loading; they come back at the
     // end with the bills' kept maxima forgotten (the next save searches once).
     SuspendCodeMaximum(connection, QStringLiteral("ss_sale"));
-    Statement insertBill(db, "insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,"
-                             "boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
-                             "goodscompanyname,cargoweight,shipname,flightname,totalamt,transportname,adr,billdate,"
-                             "billtime,opname,printqty)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    Statement insertLog(db, "insert into xt_log(logid,opname,opdate,opcontent,billcode,billid,logflag)"
-                            "values(?,?,?,?,?,?,1)");
+    Statement insertBill(db,
+        "insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,"
+        "boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
+        "goodscompanyname,cargoweight,shipname,flightname,totalamt,transportname,adr,billdate,"
+        "billtime,opname,printqty)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Statement insertLog(db,
+        "insert into xt_log(logid,opname,opdate,opcontent,billcode,billid,logflag)"
+        "values(?,?,?,?,?,?,1)");
     const std::string added = "【新增】单据";
     const std::string printed = "【打印】单据";
     auto log = [&](const std::string& day, int second, const std::string& content, const std::string& code,
@@ -301,7 +308,8 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
                 code = "P" + digits(random, 6); // typed from a paper ticket
             } else {
                 if (++sequence > widest)
-                    throw db::DbError(QStringLiteral("流水号已超出编号位数，请在系统设置中加大起始编号位数（编号规则：计量单）。"));
+                    throw db::DbError(
+                        QStringLiteral("流水号已超出编号位数，请在系统设置中加大起始编号位数（编号规则：计量单）。"));
                 char buffer[24];
                 std::snprintf(buffer, sizeof buffer, "%0*d", std::min(width, 15), sequence);
                 code = prefix + buffer;
@@ -323,8 +331,9 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
 
             insertBill.integer(1, saleId);
             insertBill.text(2, Stations[s]);
-            insertBill.text(3, std::string(random.pick(Provinces)) + letters(random, 1) + digits(random, 1)
-                                   + letters(random, 1) + digits(random, 3));
+            insertBill.text(3,
+                std::string(random.pick(Provinces)) + letters(random, 1) + digits(random, 1) + letters(random, 1)
+                    + digits(random, 3));
             insertBill.text(4, "SQ" + dayText.substr(0, 4) + digits(random, 6));
             insertBill.text(5, "TD" + digits(random, 8));
             insertBill.text(6, code);
@@ -367,7 +376,8 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
             ++result.bills;
             ++kept;
             if (random.perMille(30))
-                later.push_back({std::min(second + 600 + random.below(3 * 3600), 86399), "【修改】单据", code, saleId, opname});
+                later.push_back(
+                    {std::min(second + 600 + random.below(3 * 3600), 86399), "【修改】单据", code, saleId, opname});
         }
         running = sequence;
         // Changes and deletions come after the bills they touch, in time order.
@@ -377,7 +387,8 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
     }
 
     Statement counter(db, "insert or replace into xt_tablekey(tablename,maxkey)values(?,?)");
-    for (const auto& [table, key] : {std::pair<const char*, qint64>{"ss_sale", saleId}, {"xt_log", logId}, {"aa_unit", unitId}}) {
+    for (const auto& [table, key] :
+        {std::pair<const char*, qint64>{"ss_sale", saleId}, {"xt_log", logId}, {"aa_unit", unitId}}) {
         counter.text(1, table);
         counter.integer(2, key);
         counter.run();

@@ -9,9 +9,9 @@ class Connection;
 
 // What GenerateBills wrote.
 struct GeneratedBills {
-    int bills = 0;      // rows of ss_sale
-    int deleted = 0;    // bills that were made and deleted again (log rows only)
-    int logRows = 0;    // rows of xt_log
+    int bills = 0; // rows of ss_sale
+    int deleted = 0; // bills that were made and deleted again (log rows only)
+    int logRows = 0; // rows of xt_log
     int newStations = 0;
     QDate firstDay;
     QDate lastDay;
@@ -38,5 +38,5 @@ struct GeneratedBills {
 // The same seed on the same database gives the same bills. Throws db::DbError: refusal (the
 // message says why), a rule 2 whose width cannot take a day's bills, or a
 // failed statement.
-GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, const QDate& lastDay,
-                             quint32 seed = 20261216);
+GeneratedBills GenerateBills(
+    db::Connection& connection, int count, bool add, const QDate& lastDay, quint32 seed = 20261216);

@@ -4,9 +4,9 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/StorableText.h"
-#include "ui/StorableInput.h"
 #include "db/DbError.h"
 #include "ui/NoMinimise.h"
+#include "ui/StorableInput.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,8 +34,8 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label, int x,
 
 TFrm_Company::TFrm_Company(QWidget* owner)
     : QDialog(session().MainWindowShown ? owner : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     KeepFromMinimising(this);
     setObjectName(QStringLiteral("Frm_Company"));

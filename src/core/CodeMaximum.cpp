@@ -72,8 +72,8 @@ bool coveredInPlace(db::Connection& connection, const Covered& c)
 {
     db::Query probe(&connection);
     probe.setSql(QStringLiteral("select count(*) from sqlite_master where type='trigger' and name in ('")
-                 + triggerName(c.table, "insert") + QStringLiteral("','") + triggerName(c.table, "delete")
-                 + QStringLiteral("','") + triggerName(c.table, "update") + QStringLiteral("')"));
+        + triggerName(c.table, "insert") + QStringLiteral("','") + triggerName(c.table, "delete")
+        + QStringLiteral("','") + triggerName(c.table, "update") + QStringLiteral("')"));
     probe.open();
     return !probe.eof() && probe.field(0).asInteger() == 3;
 }
@@ -88,8 +88,8 @@ void CreateCodeMaximum(db::Connection& connection)
             continue;
         // Rows kept while the triggers were missing (a table made anew) may
         // be behind: forget them.
-        connection.executeNative(QStringLiteral("delete from xt_codemax where tablename='%1'")
-                                     .arg(QLatin1String(c.table)));
+        connection.executeNative(
+            QStringLiteral("delete from xt_codemax where tablename='%1'").arg(QLatin1String(c.table)));
         QString sql = QString::fromUtf8(TriggerTemplate);
         sql.replace(QStringLiteral("%T"), QLatin1String(c.table));
         sql.replace(QStringLiteral("%C"), QLatin1String(c.column));

@@ -222,7 +222,7 @@ void rewriteExpressions(std::vector<Token>& tokens)
                 pendingLimit.pop_back();
             }
         } else if ((isPunct(t, '-') || isPunct(t, '/')) && i + 1 < tokens.size()
-                   && (isPunct(tokens[i + 1], '-') || isPunct(tokens[i + 1], '*'))) {
+            && (isPunct(tokens[i + 1], '-') || isPunct(tokens[i + 1], '*'))) {
             // "a--b" is a subtraction of a negative number in the old dialect
             out.push_back(t);
             out.push_back({Tok::Space, QStringLiteral(" ")});
@@ -280,7 +280,7 @@ std::vector<std::pair<QString, QString>> dayRanges(const QDate& day)
         for (const QString& d : days) {
             const QString prefix = QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(m, d);
             ranges.emplace_back(QLatin1Char('\'') + prefix + QLatin1Char('\''),
-                                QLatin1Char('\'') + afterPrefix(prefix) + QLatin1Char('\''));
+                QLatin1Char('\'') + afterPrefix(prefix) + QLatin1Char('\''));
             ranges.emplace_back(hexLiteral(prefix), hexLiteral(afterPrefix(prefix)));
         }
     }
@@ -337,8 +337,8 @@ bool closesCondition(const std::vector<Token>& solid, size_t after)
         return true;
     const Token& t = solid[after];
     return isPunct(t, ')') || isPunct(t, ';') || isPunct(t, ',') || isWord(t, "and") || isWord(t, "or")
-        || isWord(t, "order") || isWord(t, "group") || isWord(t, "having") || isWord(t, "limit")
-        || isWord(t, "then") || isWord(t, "union");
+        || isWord(t, "order") || isWord(t, "group") || isWord(t, "having") || isWord(t, "limit") || isWord(t, "then")
+        || isWord(t, "union");
 }
 
 // "Format(C,'yyyy-mm-dd')=#day#" (the system log's "today") as the program
@@ -381,16 +381,15 @@ void rewriteDayConditions(std::vector<Token>& tokens)
         if (!opensCondition(solid, k) || !closesCondition(solid, k + 8))
             continue;
         const QString column = solid[k + 2].text;
-        const QString original = joinTokens(std::vector<Token>(tokens.begin() + static_cast<long>(position[k]),
-                                                               tokens.begin() + static_cast<long>(position[k + 7]) + 1));
+        const QString original = joinTokens(std::vector<Token>(
+            tokens.begin() + static_cast<long>(position[k]), tokens.begin() + static_cast<long>(position[k + 7]) + 1));
         QStringList selects;
         for (const auto& [low, high] : dayRanges(day))
             selects << QStringLiteral("select rowid from ") + table->first + QStringLiteral(" where ") + column
                     + QStringLiteral(">=") + low + QStringLiteral(" and ") + column + QLatin1Char('<') + high;
         changes.push_back({position[k], position[k + 7],
-                           QStringLiteral("(") + original + QStringLiteral(" and ") + table->second
-                               + QStringLiteral(".rowid in (") + selects.join(QStringLiteral(" union all "))
-                               + QStringLiteral("))")});
+            QStringLiteral("(") + original + QStringLiteral(" and ") + table->second + QStringLiteral(".rowid in (")
+                + selects.join(QStringLiteral(" union all ")) + QStringLiteral("))")});
         k += 7;
     }
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
@@ -434,8 +433,7 @@ TranslatedStatement translateJet(const QString& jetSql)
             if (col + 1 >= solid.size())
                 throw DbError(QStringLiteral("alter column 语句不完整。"));
             mapColumnType(solid[col + 1].text); // the new type must be one we know
-            result.alterColumn = AlterColumn{unbracket(solid[2].text), unbracket(solid[col].text),
-                                             solid[col + 1].text};
+            result.alterColumn = AlterColumn{unbracket(solid[2].text), unbracket(solid[col].text), solid[col + 1].text};
             return result;
         }
         if (isWord(solid[3], "add")) {

@@ -17,7 +17,7 @@ class Connection;
 class Field {
 public:
     Field() = default;
-    Field(QString name, QVariant value) : name_(std::move(name)), value_(std::move(value)) {}
+    Field(QString name, QVariant value) : name_(std::move(name)), value_(std::move(value)) { }
 
     const QString& name() const { return name_; }
     const QVariant& value() const;
@@ -34,7 +34,7 @@ private:
     friend class Query;
     // A text value as the cursor reads it: kept as the QString alone, the
     // QVariant is made only when value() asks for it.
-    Field(QString name, QString text, bool) : name_(std::move(name)), text_(std::move(text)), textOnly_(true) {}
+    Field(QString name, QString text, bool) : name_(std::move(name)), text_(std::move(text)), textOnly_(true) { }
 
     QString name_;
     mutable QVariant value_;
@@ -110,7 +110,7 @@ private:
     void release();
     int indexOf(const QString& name) const; // -1 when there is no such column
     Field copiedField(int index) const; // from current_ (the first row)
-    Field liveField(int index) const;   // from the statement's current row
+    Field liveField(int index) const; // from the statement's current row
 
     Connection* connection_ = nullptr;
     QStringList sql_;

@@ -49,8 +49,7 @@ QString maximumStatement(const BillCodeRule& r, const QString& prefix, const QSt
         // every new prefix. The prefix may stand anywhere in the code.
         return QStringLiteral("select max(Right(") + column + QStringLiteral(",Len(") + column + QStringLiteral(")-")
             + QString::number(prefix.size()) + QStringLiteral(")) as maxbillcode from ") + r.tablename
-            + QStringLiteral(" where ") + column + QStringLiteral(" like '%") + QuoteSql(prefix)
-            + QStringLiteral("%'");
+            + QStringLiteral(" where ") + column + QStringLiteral(" like '%") + QuoteSql(prefix) + QStringLiteral("%'");
     }
     // One sequence across all dates: the largest tail of the whole column.
     return QStringLiteral("select max(Right(") + column + QLatin1Char(',') + QString::number(width)
@@ -65,8 +64,8 @@ struct KeptMaximum {
     int size = 0;
 };
 
-std::optional<KeptMaximum> keptMaximumFor(const BillCodeRule& r, const QString& prefix, const QString& column,
-                                          int width)
+std::optional<KeptMaximum> keptMaximumFor(
+    const BillCodeRule& r, const QString& prefix, const QString& column, int width)
 {
     if (!CodeMaximumCovers(ShareDM1->ShareConn, r.tablename, column))
         return std::nullopt;
@@ -90,14 +89,15 @@ QString quoted(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) 
 // (which holds the write lock, so no other station can store a code
 // between the scan and the row) the result is kept for the next call.
 // Outside a transaction nothing is written.
-QString currentMaximum(db::Query& query, int rule, const BillCodeRule& r, const QString& prefix,
-                       const QString& column, int width)
+QString currentMaximum(
+    db::Query& query, int rule, const BillCodeRule& r, const QString& prefix, const QString& column, int width)
 {
     const std::optional<KeptMaximum> kept = keptMaximumFor(r, prefix, column, width);
     if (kept) {
-        openStatement(query, QStringLiteral("select tablename,mode,pattern,size,maxcode as maxbillcode from "
-                                            "xt_codemax where ruleid=")
-                                 + QString::number(rule));
+        openStatement(query,
+            QStringLiteral("select tablename,mode,pattern,size,maxcode as maxbillcode from "
+                           "xt_codemax where ruleid=")
+                + QString::number(rule));
         if (!query.eof()
             && query.fieldByName(QStringLiteral("tablename")).asString().compare(r.tablename, Qt::CaseInsensitive) == 0
             && query.fieldByName(QStringLiteral("mode")).asInteger() == kept->mode
@@ -112,10 +112,10 @@ QString currentMaximum(db::Query& query, int rule, const BillCodeRule& r, const 
     if (kept && conn.inTransaction()) {
         conn.execute(QStringLiteral("delete from xt_codemax where ruleid=") + QString::number(rule));
         conn.execute(QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(")
-                     + QString::number(rule) + QLatin1Char(',') + quoted(r.tablename.toLower()) + QLatin1Char(',')
-                     + QString::number(kept->mode) + QLatin1Char(',') + quoted(kept->pattern) + QLatin1Char(',')
-                     + QString::number(kept->size) + QLatin1Char(',')
-                     + (found.isNull() ? QStringLiteral("null") : quoted(found.asString())) + QLatin1Char(')'));
+            + QString::number(rule) + QLatin1Char(',') + quoted(r.tablename.toLower()) + QLatin1Char(',')
+            + QString::number(kept->mode) + QLatin1Char(',') + quoted(kept->pattern) + QLatin1Char(',')
+            + QString::number(kept->size) + QLatin1Char(',')
+            + (found.isNull() ? QStringLiteral("null") : quoted(found.asString())) + QLatin1Char(')'));
     }
     return found.asString();
 }
@@ -130,8 +130,8 @@ QString NewBillCode(int rule)
     QString ruleName;
     const BillCodeRule r = readRule(query, rule, &ruleName);
     const int width = r.startno.size();
-    const QString column =
-        r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
+    const QString column
+        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
     const QString prefix = BillCodePrefix(r, Today());
 
     QString maximum = currentMaximum(query, rule, r, prefix, column, width);

@@ -24,8 +24,9 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int width, con
 } // namespace
 
 TFrm_About::TFrm_About(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Frm_About"));
     setWindowTitle(QStringLiteral("关于..."));

@@ -79,7 +79,8 @@ ShownList::ShownList(QAbstractItemView* list)
     for (int c : columns_) {
         captions << model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         widths << (header ? header->sectionSize(c) : list->sizeHintForColumn(c));
-        headerRight_ << bool(alignmentOf(model_->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)) & Qt::AlignRight);
+        headerRight_ << bool(
+            alignmentOf(model_->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)) & Qt::AlignRight);
     }
 }
 
@@ -225,8 +226,7 @@ QString csvField(const QString& text)
     static const QRegularExpression special(QStringLiteral("[\",\\r\\n]|^\\s|\\s$"));
     static const QRegularExpression plainNumber(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
     QString value = text;
-    if (!value.isEmpty() && QStringLiteral("=+-@\t\r").contains(value.front())
-        && !plainNumber.match(value).hasMatch())
+    if (!value.isEmpty() && QStringLiteral("=+-@\t\r").contains(value.front()) && !plainNumber.match(value).hasMatch())
         value.prepend(QLatin1Char('\''));
     if (!value.contains(special))
         return value;
@@ -278,8 +278,8 @@ QString ExportListView(QAbstractItemView* list)
     // The next export starts where the last one saved.
     static QString lastDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
-    const FileRequest request{QStringLiteral("导出"), QDir(lastDir).filePath(suggestedName(list) + QStringLiteral(".xlsx")),
-                              {XlsxFilter, CsvFilter}};
+    const FileRequest request{QStringLiteral("导出"),
+        QDir(lastDir).filePath(suggestedName(list) + QStringLiteral(".xlsx")), {XlsxFilter, CsvFilter}};
     const std::optional<FileChoice> choice = fileDialogs().saveFile(list, request);
     if (!choice || choice->fileName.isEmpty())
         return QString();

@@ -39,17 +39,19 @@ class TestLogin : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password)) + QStringLiteral(" where name=") + q(name));
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
+            + QStringLiteral(" where name=") + q(name));
     }
     void addStaff(int id, const QString& name, const QString& type, bool loginflag = true)
     {
-        db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin,printpreview,defaultprint)values(")
-                 + QString::number(id) + QLatin1Char(',') + q(name) + QLatin1Char(',') + q(type) + QLatin1Char(',')
-                 + (loginflag ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",5,false,true)"));
+        db->exec(
+            QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin,printpreview,defaultprint)values(")
+            + QString::number(id) + QLatin1Char(',') + q(name) + QLatin1Char(',') + q(type) + QLatin1Char(',')
+            + (loginflag ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",5,false,true)"));
     }
     // Shows a dialog of the mode, types name and password, presses OK.
-    std::unique_ptr<TForm_XT_UserLogin> tryLogin(const QString& name, const QString& password, bool remember = false,
-                                                 int mode = TForm_XT_UserLogin::StartUp)
+    std::unique_ptr<TForm_XT_UserLogin> tryLogin(
+        const QString& name, const QString& password, bool remember = false, int mode = TForm_XT_UserLogin::StartUp)
     {
         auto dialog = std::make_unique<TForm_XT_UserLogin>();
         dialog->LoginMode = mode;
@@ -96,7 +98,7 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("系统登陆"));
         QCOMPARE(dialog.size(), QSize(534, 355));
         QCOMPARE(dialog.MaskEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.MaskEdit1),
-                 int('*'));
+            int('*'));
         // the list: one empty entry, then the operators who may log in
         QCOMPARE(dialog.BoxOp->count(), 2);
         QCOMPARE(dialog.BoxOp->itemText(0), QString());
@@ -251,8 +253,9 @@ private slots:
         // kept on this station for this user, nothing of it in the database
         QCOMPARE(ReadRememberedLogin().name, Admin);
         QCOMPARE(db->scalar(QStringLiteral("select name||pwd from xt_userloginpwd")), QString());
-        QCOMPARE(QFile::permissions(RememberedLoginFile()) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-                 QFile::Permissions());
+        QCOMPARE(QFile::permissions(RememberedLoginFile())
+                & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+            QFile::Permissions());
         QFile file(RememberedLoginFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("s3cret"));
@@ -335,7 +338,8 @@ private slots:
         QVERIFY(session().LoginOk);
         QCOMPARE(ReadRememberedLogin().name, Admin);
         if (how == QLatin1String("change"))
-            QCOMPARE(ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")), PasswordChange::Changed);
+            QCOMPARE(ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")),
+                PasswordChange::Changed);
         else if (how == QLatin1String("reset"))
             QVERIFY(ResetOperatorPassword(Admin));
         else

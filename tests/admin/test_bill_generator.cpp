@@ -26,10 +26,10 @@ int runAdmin(const QStringList& args, QString* err)
     return code;
 }
 
-const char* const BillColumns[] = {"unitname", "carno", "applyno", "deliveryno", "billcode", "totalweight", "boxno1",
-                                   "boxno2", "boxweight1", "boxweight2", "tareweight", "goodsname", "goodsqty",
-                                   "netweight", "goodssource", "goodscompanyname", "cargoweight", "shipname",
-                                   "flightname", "totalamt", "transportname", "adr", "billdate", "billtime", "opname"};
+const char* const BillColumns[]
+    = {"unitname", "carno", "applyno", "deliveryno", "billcode", "totalweight", "boxno1", "boxno2", "boxweight1",
+        "boxweight2", "tareweight", "goodsname", "goodsqty", "netweight", "goodssource", "goodscompanyname",
+        "cargoweight", "shipname", "flightname", "totalamt", "transportname", "adr", "billdate", "billtime", "opname"};
 
 } // namespace
 
@@ -52,11 +52,11 @@ private slots:
 
         // Counters end on the last keys used (deleted bills used theirs).
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='ss_sale'"),
-                 db.scalar("select max(billid) from xt_log"));
+            db.scalar("select max(billid) from xt_log"));
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='xt_log'"),
-                 db.scalar("select max(logid) from xt_log"));
+            db.scalar("select max(logid) from xt_log"));
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'"),
-                 db.scalar("select max(unitid) from aa_unit"));
+            db.scalar("select max(unitid) from aa_unit"));
         QCOMPARE(db.count("ss_sale", "unitname not in (select name from aa_unit)"), 0);
         QCOMPARE(db.count("aa_unit", "namecode is null or namecode=''"), 0);
 
@@ -64,9 +64,10 @@ private slots:
         // deleted bills have their "new" and "deleted" rows and no bill row.
         QCOMPARE(db.count("ss_sale", "saleid not in (select billid from xt_log where opcontent='【新增】单据')"), 0);
         QCOMPARE(db.count("xt_log", "opcontent='【新增】单据'"), made.bills + made.deleted);
-        QCOMPARE(db.count("ss_sale", "printqty<>(select count(*) from xt_log where billid=saleid and "
-                                     "opcontent='【打印】单据')"),
-                 0);
+        QCOMPARE(db.count("ss_sale",
+                     "printqty<>(select count(*) from xt_log where billid=saleid and "
+                     "opcontent='【打印】单据')"),
+            0);
         QCOMPARE(db.count("xt_log", "opcontent='【删除】单据'"), made.deleted);
         QCOMPARE(db.count("xt_log", "opcontent='【删除】单据' and billid in (select saleid from ss_sale)"), 0);
         QVERIFY(db.count("xt_log", "opcontent='【修改】单据'") > 0);
@@ -111,9 +112,9 @@ private slots:
         // Added as older history, with new keys.
         QCOMPARE(db.count("ss_sale", "billdate>=#" + oldest + "# and saleid>" + lastKey), 0);
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='ss_sale'"),
-                 db.scalar("select max(billid) from xt_log"));
-        QCOMPARE(db.count("ss_sale", "billcode in (select billcode from ss_sale group by billcode having count(*)>1)"),
-                 0);
+            db.scalar("select max(billid) from xt_log"));
+        QCOMPARE(
+            db.count("ss_sale", "billcode in (select billcode from ss_sale group by billcode having count(*)>1)"), 0);
     }
 };
 

@@ -58,9 +58,11 @@ private slots:
         QCOMPARE(db.scalar("select colwidth from g_config where colname='goodssource'"), QStringLiteral("160"));
         QCOMPARE(db.count("g_config", "alignment<>0"), 8);
         QCOMPARE(db.count("g_config", "alignment<>0 and colname in ('totalweight','printqty','totalamt')"), 3);
-        QCOMPARE(db.count("g_config", "colcaption<>defaultcaption or colwidth<>defaultwidth or colno<>defaultcolno"), 0);
+        QCOMPARE(
+            db.count("g_config", "colcaption<>defaultcaption or colwidth<>defaultwidth or colno<>defaultcolno"), 0);
 
-        QCOMPARE(db.scalar("select PrintFile from pr_printcfg where defaultstyle=true"), QStringLiteral("ss_sale1.fr3"));
+        QCOMPARE(
+            db.scalar("select PrintFile from pr_printcfg where defaultstyle=true"), QStringLiteral("ss_sale1.fr3"));
 
         QCOMPARE(db.scalar("select type from aa_staff where staffid=1"), QStringLiteral("管理员"));
         QCOMPARE(db.count("aa_staff", "staffid=1 and loginflag=true and loginpwd is null"), 1);
@@ -160,10 +162,12 @@ private slots:
         c.executeNative(QStringLiteral("drop table xt_codemax"));
         for (const char* table : {"ss_sale", "aa_staff"})
             for (const char* kind : {"insert", "delete", "update"})
-                c.executeNative(QStringLiteral("drop trigger %1_codemax_%2").arg(QLatin1String(table), QLatin1String(kind)));
+                c.executeNative(
+                    QStringLiteral("drop trigger %1_codemax_%2").arg(QLatin1String(table), QLatin1String(kind)));
         UpgradeSchema();
         db.exec("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(2,'ss_sale',1,'',4,'0001')");
-        db.exec("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(1,'aa_staff',0,'',0,'YG0001')");
+        db.exec(
+            "insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(1,'aa_staff',0,'',0,'YG0001')");
         db.exec("insert into ss_sale(saleid,billcode)values(1,'A0007')");
         QCOMPARE(db.scalar("select maxcode from xt_codemax where ruleid=2"), QStringLiteral("0007"));
 
@@ -171,7 +175,8 @@ private slots:
         UpgradeSchema();
         QCOMPARE(db.count("xt_codemax", "ruleid=1"), 0);
         QCOMPARE(db.count("xt_codemax", "ruleid=2"), 1);
-        db.exec("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(1,'aa_staff',0,'',0,'YG0001')");
+        db.exec(
+            "insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(1,'aa_staff',0,'',0,'YG0001')");
         db.exec("insert into aa_staff(staffid,tablecode)values(9,'YG0009')");
         QCOMPARE(db.scalar("select maxcode from xt_codemax where ruleid=1"), QStringLiteral("YG0009"));
         UpgradeSchema(); // everything in place: nothing changes

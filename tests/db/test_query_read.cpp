@@ -29,9 +29,10 @@ private slots:
             QByteArray blb;
             bool blbNull;
         };
-        const Expected rows[] = {{QStringLiteral("称重 Ä 𠀀"), false, QStringLiteral("7"), QByteArray("\x00\xff", 2), false},
-                                 {QString(), false, QStringLiteral("-3.5"), QByteArray(), true},
-                                 {QString(), true, QStringLiteral("12"), QByteArray(), false}};
+        const Expected rows[]
+            = {{QStringLiteral("称重 Ä 𠀀"), false, QStringLiteral("7"), QByteArray("\x00\xff", 2), false},
+                {QString(), false, QStringLiteral("-3.5"), QByteArray(), true},
+                {QString(), true, QStringLiteral("12"), QByteArray(), false}};
         db::Query q(&c);
         q.setSql("select id, txt, num, blb, txt as TXT from t order by id");
         q.open();

@@ -8,8 +8,8 @@
 #include "support/TestDatabase.h"
 
 #include <QRandomGenerator>
-#include <optional>
 #include <QTest>
+#include <optional>
 
 // Rule 9 is the rule under test; the prepared rules 1 (staff) and 2 (bills)
 // are used as they come.
@@ -44,8 +44,8 @@ Q_DECLARE_METATYPE(BillCodeRule)
 namespace {
 
 BillCodeRule makeRule(const QString& billmark, const QString& codetype, const QString& separator,
-                      const QString& startno, bool dateseparator = false, bool notype = false,
-                      const QString& tablename = QStringLiteral("ss_sale"))
+    const QString& startno, bool dateseparator = false, bool notype = false,
+    const QString& tablename = QStringLiteral("ss_sale"))
 {
     BillCodeRule r;
     r.billmark = billmark;
@@ -67,11 +67,11 @@ void TestBillNumbering::setRule(TestDatabase& db, const BillCodeRule& r)
     db.exec(QStringLiteral("delete from xt_billconfig where billconfigid=") + QString::number(Rule));
     db.exec(QStringLiteral("insert into xt_billconfig(billconfigid,billtype,billmark,codetype,separator,startno,"
                            "tablename,dateseparator,notype)values(")
-            + QString::number(Rule) + QStringLiteral(",'测试',") + quoted(r.billmark) + QLatin1Char(',')
-            + quoted(r.codetype) + QLatin1Char(',') + quoted(r.separator) + QLatin1Char(',') + quoted(r.startno)
-            + QLatin1Char(',') + quoted(r.tablename) + QLatin1Char(',')
-            + (r.dateseparator ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(',')
-            + (r.notype ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
+        + QString::number(Rule) + QStringLiteral(",'测试',") + quoted(r.billmark) + QLatin1Char(',')
+        + quoted(r.codetype) + QLatin1Char(',') + quoted(r.separator) + QLatin1Char(',') + quoted(r.startno)
+        + QLatin1Char(',') + quoted(r.tablename) + QLatin1Char(',')
+        + (r.dateseparator ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(',')
+        + (r.notype ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
 }
 
 void TestBillNumbering::store(TestDatabase& db, const QString& table, const QString& code)
@@ -79,11 +79,11 @@ void TestBillNumbering::store(TestDatabase& db, const QString& table, const QStr
     if (table == QStringLiteral("aa_staff")) {
         const int id = db.scalar(QStringLiteral("select max(staffid) from aa_staff")).toInt() + 1;
         db.exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name)values(") + QString::number(id)
-                + QLatin1Char(',') + quoted(code) + QStringLiteral(",'员工')"));
+            + QLatin1Char(',') + quoted(code) + QStringLiteral(",'员工')"));
     } else {
         const int id = db.scalar(QStringLiteral("select max(saleid) from ss_sale")).toInt() + 1;
         db.exec(QStringLiteral("insert into ss_sale(saleid,billcode)values(") + QString::number(id) + QLatin1Char(',')
-                + quoted(code) + QLatin1Char(')'));
+            + quoted(code) + QLatin1Char(')'));
     }
 }
 
@@ -96,14 +96,14 @@ void TestBillNumbering::firstCode_data()
 
     const QString d = QStringLiteral("-");
     QTest::newRow("年月日") << makeRule("A", "年月日", d, "0001") << QStringLiteral("A-20140520-0001");
-    QTest::newRow("年月日, date separator") << makeRule("A", "年月日", d, "0001", true)
-                                            << QStringLiteral("A-2014-05-20-0001");
+    QTest::newRow("年月日, date separator")
+        << makeRule("A", "年月日", d, "0001", true) << QStringLiteral("A-2014-05-20-0001");
     QTest::newRow("年") << makeRule("A", "年", d, "0001", true) << QStringLiteral("A-2014-0001");
     QTest::newRow("年月, dot") << makeRule("A", "年月", ".", "001", true) << QStringLiteral("A.2014.05.001");
     QTest::newRow("月年") << makeRule("A", "月年", d, "0001") << QStringLiteral("A-052014-0001");
     QTest::newRow("月年, date separator") << makeRule("A", "月年", d, "0001", true) << QStringLiteral("A-05-2014-0001");
-    QTest::newRow("月日年, no separator") << makeRule("JL", "月日年", "", "0001", true)
-                                          << QStringLiteral("JL052020140001");
+    QTest::newRow("月日年, no separator")
+        << makeRule("JL", "月日年", "", "0001", true) << QStringLiteral("JL052020140001");
     QTest::newRow("自定义") << makeRule("A", "自定义", d, "0001") << QStringLiteral("A-0001");
     QTest::newRow("unknown type") << makeRule("A", "日", d, "0001") << QStringLiteral("A-0001");
     QTest::newRow("type compared exactly") << makeRule("A", "年月日 ", d, "0001") << QStringLiteral("A-0001");
@@ -161,24 +161,24 @@ void TestBillNumbering::nextCode_data()
     QTest::newRow("short code, running") << running << QStringList{"7"} << QStringLiteral("A-20140520-0008");
     QTest::newRow("ten after nine") << running << QStringList{"A-20140520-0009", "A-20140520-0010"}
                                     << QStringLiteral("A-20140520-0011");
-    QTest::newRow("running across dates") << running << QStringList{"A-20140519-0007", "B-20130101-0002"}
-                                          << QStringLiteral("A-20140520-0008");
-    QTest::newRow("daily, other days only") << daily << QStringList{"A-20140519-0007"}
-                                            << QStringLiteral("A-20140520-0001");
+    QTest::newRow("running across dates")
+        << running << QStringList{"A-20140519-0007", "B-20130101-0002"} << QStringLiteral("A-20140520-0008");
+    QTest::newRow("daily, other days only")
+        << daily << QStringList{"A-20140519-0007"} << QStringLiteral("A-20140520-0001");
     QTest::newRow("daily, today") << daily << QStringList{"A-20140519-0007", "A-20140520-0003"}
                                   << QStringLiteral("A-20140520-0004");
     // The prefix is looked for anywhere in the code.
-    QTest::newRow("daily, prefix inside") << daily << QStringList{"XA-20140520-0005"}
-                                          << QStringLiteral("A-20140520-0006");
-    QTest::newRow("daily, mark letter case") << daily << QStringList{"a-20140520-0004"}
-                                             << QStringLiteral("A-20140520-0005");
+    QTest::newRow("daily, prefix inside")
+        << daily << QStringList{"XA-20140520-0005"} << QStringLiteral("A-20140520-0006");
+    QTest::newRow("daily, mark letter case")
+        << daily << QStringList{"a-20140520-0004"} << QStringLiteral("A-20140520-0005");
     QTest::newRow("ending in a letter") << running << QStringList{"A-20140520-0005", "A-20140520-001X"}
                                         << QStringLiteral("A-20140520-0001");
     QTest::newRow("bare ending in a letter") << bare << QStringList{"0003", "X"} << QStringLiteral("0001");
     QTest::newRow("width 8") << makeRule("A", "自定义", d, "00000001") << QStringList{"A-00000099"}
                              << QStringLiteral("A-00000100");
-    QTest::newRow("empty mark, whole column") << bare << QStringList{"0001", "0002", "B-0001"}
-                                              << QStringLiteral("0002");
+    QTest::newRow("empty mark, whole column")
+        << bare << QStringList{"0001", "0002", "B-0001"} << QStringLiteral("0002");
     QTest::newRow("empty mark, bare codes") << bare << QStringList{"0001", "0002"} << QStringLiteral("0003");
     QTest::newRow("mark with quote") << makeRule("O'K", "年月日", d, "0001", false, true)
                                      << QStringList{"O'K-20140520-0002", "OK-20140520-0009"}
@@ -273,7 +273,7 @@ void TestBillNumbering::outgrownWidth()
             QFAIL(qPrintable(QStringLiteral("numbered ") + code));
         } catch (const db::DbError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("流水号已超出编号位数，请在系统设置中加大起始编号位数")),
-                     qPrintable(e.message()));
+                qPrintable(e.message()));
             QVERIFY2(e.message().contains(QStringLiteral("测试")), qPrintable(e.message()));
         }
         if (inTransaction)
@@ -336,8 +336,8 @@ QString keptRow(TestDatabase& db, int rule)
 {
     if (db.count(QStringLiteral("xt_codemax"), QStringLiteral("ruleid=") + QString::number(rule)) == 0)
         return QStringLiteral("<none>");
-    return db.scalar(QStringLiteral("select coalesce(maxcode,'<null>') from xt_codemax where ruleid=")
-                     + QString::number(rule));
+    return db.scalar(
+        QStringLiteral("select coalesce(maxcode,'<null>') from xt_codemax where ruleid=") + QString::number(rule));
 }
 
 // Numbers and stores a bill as a save does: inside one transaction.
@@ -347,7 +347,7 @@ QString saveNumbered(TestDatabase& db, int rule)
     const QString code = NewBillCode(rule);
     const int id = db.scalar(QStringLiteral("select max(saleid) from ss_sale")).toInt() + 1;
     db.exec(QStringLiteral("insert into ss_sale(saleid,billcode)values(") + QString::number(id) + QStringLiteral(",'")
-            + QuoteSql(code) + QStringLiteral("')"));
+        + QuoteSql(code) + QStringLiteral("')"));
     t.commit();
     return code;
 }
@@ -449,7 +449,8 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
         db::Transaction t(conn);
         for (const char* table : {"ss_sale", "aa_staff"})
             for (const char* kind : {"insert", "delete", "update"})
-                conn.executeNative(QStringLiteral("drop trigger %1_codemax_%2").arg(QLatin1String(table), QLatin1String(kind)));
+                conn.executeNative(
+                    QStringLiteral("drop trigger %1_codemax_%2").arg(QLatin1String(table), QLatin1String(kind)));
         try {
             return NewBillCode(Rule);
         } catch (const db::DbError& e) {
@@ -472,12 +473,13 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
 
     int keptUsed = 0;
     for (int round = 0; round < 24; ++round) {
-        BillCodeRule rule = makeRule(pick(marks), pick(types), pick({"", "-", "."}),
-                                     QString(2 + random.bounded(3), QLatin1Char('0')), random.bounded(2) == 1,
-                                     random.bounded(2) == 1, random.bounded(4) == 0 ? "aa_staff" : "ss_sale");
+        BillCodeRule rule
+            = makeRule(pick(marks), pick(types), pick({"", "-", "."}), QString(2 + random.bounded(3), QLatin1Char('0')),
+                random.bounded(2) == 1, random.bounded(2) == 1, random.bounded(4) == 0 ? "aa_staff" : "ss_sale");
         setRule(db, rule);
         const QString table = rule.tablename;
-        const QString column = table == QStringLiteral("aa_staff") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
+        const QString column
+            = table == QStringLiteral("aa_staff") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
         const QString key = table == QStringLiteral("aa_staff") ? QStringLiteral("staffid") : QStringLiteral("saleid");
         for (int step = 0; step < 25; ++step) {
             const QString prefix = BillCodePrefix(rule, Today());
@@ -496,27 +498,45 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
             } else if (action < 8) {
                 QString code;
                 switch (random.bounded(8)) {
-                case 0: code = prefix + digits(width); break;
-                case 1: code = prefix + digits(1 + random.bounded(6)); break;
-                case 2: code = QStringLiteral("X") + prefix + digits(width); break;
-                case 3: code = prefix.toLower() + digits(width); break;
-                case 4: code = prefix + digits(width - 1) + QStringLiteral("B"); break;
-                case 5: code = QString::fromUtf8("𠀀") + prefix + digits(width); break;
-                case 6: code = BillCodePrefix(rule, Today().addDays(-1 - random.bounded(40))) + digits(width); break;
-                default: code = digits(random.bounded(5)); break;
+                case 0:
+                    code = prefix + digits(width);
+                    break;
+                case 1:
+                    code = prefix + digits(1 + random.bounded(6));
+                    break;
+                case 2:
+                    code = QStringLiteral("X") + prefix + digits(width);
+                    break;
+                case 3:
+                    code = prefix.toLower() + digits(width);
+                    break;
+                case 4:
+                    code = prefix + digits(width - 1) + QStringLiteral("B");
+                    break;
+                case 5:
+                    code = QString::fromUtf8("𠀀") + prefix + digits(width);
+                    break;
+                case 6:
+                    code = BillCodePrefix(rule, Today().addDays(-1 - random.bounded(40))) + digits(width);
+                    break;
+                default:
+                    code = digits(random.bounded(5));
+                    break;
                 }
                 if (random.bounded(20) == 0)
                     db.exec(QStringLiteral("insert into ") + table + QLatin1Char('(') + key + QStringLiteral(")values(")
-                            + QString::number(db.scalar("select max(" + key + ") from " + table).toInt() + 1) + ")");
+                        + QString::number(db.scalar("select max(" + key + ") from " + table).toInt() + 1) + ")");
                 else
                     store(db, table, code);
             } else if (action == 8) {
-                db.exec(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + key + QStringLiteral(" in (select ")
-                        + key + QStringLiteral(" from ") + table + QStringLiteral(" order by random() limit 1)"));
+                db.exec(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + key
+                    + QStringLiteral(" in (select ") + key + QStringLiteral(" from ") + table
+                    + QStringLiteral(" order by random() limit 1)"));
             } else if (action == 9) {
                 db.exec(QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QStringLiteral("='")
-                        + QuoteSql(prefix + digits(width)) + QStringLiteral("' where ") + key + QStringLiteral(" in (select ")
-                        + key + QStringLiteral(" from ") + table + QStringLiteral(" order by random() limit 1)"));
+                    + QuoteSql(prefix + digits(width)) + QStringLiteral("' where ") + key
+                    + QStringLiteral(" in (select ") + key + QStringLiteral(" from ") + table
+                    + QStringLiteral(" order by random() limit 1)"));
             } else if (action == 10) {
                 db::Transaction t(conn); // a save that fails after numbering
                 const QString code = outcome(false);
@@ -528,7 +548,8 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
 
             // The kept row, when there is one for these settings, holds the
             // statement's maximum.
-            const bool kept = db.count(QStringLiteral("xt_codemax"), QStringLiteral("ruleid=") + QString::number(Rule)) > 0;
+            const bool kept
+                = db.count(QStringLiteral("xt_codemax"), QStringLiteral("ruleid=") + QString::number(Rule)) > 0;
             const QString expected = literalOutcome();
             const QString outside = outcome(false);
             const QString inside = outcome(true);
@@ -536,7 +557,9 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
             if (kept)
                 ++keptUsed;
             const QString where = QStringLiteral("seed %1 round %2 step %3 rule %4/%5/%6/%7 notype %8")
-                                      .arg(seed).arg(round).arg(step)
+                                      .arg(seed)
+                                      .arg(round)
+                                      .arg(step)
                                       .arg(rule.billmark, rule.codetype, rule.startno, table)
                                       .arg(rule.notype);
             QVERIFY2(outside == expected, qPrintable(where + ": " + outside + " <> " + expected));

@@ -1,0 +1,67 @@
+// A station killed while it writes the day's backup never leaves the day
+// without a whole copy: the earlier copy stays until the new one replaces
+// it in one step.
+#include "base/Clock.h"
+#include "core/ShareDM.h"
+#include "db/Connection.h"
+#include "db/Query.h"
+#include "shell/ExitBackup.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+
+class TestExitBackupKills : public QObject {
+    Q_OBJECT
+private slots:
+    void killedBackupsLeaveAWholeCopy()
+    {
+        TestDatabase db;
+        QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
+        // enough rows that a copy takes a moment
+        ShareDM1->ShareConn.beginTrans();
+        for (int i = 1; i <= 3000; ++i)
+            db.exec(QStringLiteral("insert into ss_sale(saleid,carno,goodsname)values(%1,'车%1','%2')")
+                        .arg(i)
+                        .arg(QString(200, QLatin1Char('x'))));
+        ShareDM1->ShareConn.commitTrans();
+        const QDate today = Today();
+        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), today));
+        const QString target = ExitBackupPath(db.dir(), today);
+
+        constexpr int kills = 20;
+        for (int i = 0; i < kills; ++i) {
+            QProcess worker;
+            worker.start(QStringLiteral(BACKUP_WORKER), {db.dir()});
+            QVERIFY(worker.waitForStarted());
+            QVERIFY(worker.waitForReadyRead(10000));
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 120));
+            worker.kill();
+            QVERIFY(worker.waitForFinished());
+
+            // the day's copy is there and whole, whatever the kill interrupted
+            QVERIFY2(QFile::exists(target), qPrintable(QStringLiteral("kill %1").arg(i)));
+            db::Connection copy;
+            copy.open(target, db.password());
+            db::Query q(&copy);
+            q.setSql(QStringLiteral("select count(*) from ss_sale"));
+            q.open();
+            QCOMPARE(q.field(0).asInteger(), 3000);
+            q.close();
+            copy.close();
+        }
+        // kills that landed inside a copy left its half-written file behind
+        const QDir folder(ExitBackupFolder(db.dir()));
+        const QStringList partials{QStringLiteral("*.partial-*")};
+        QVERIFY(!folder.entryList(partials, QDir::Files).isEmpty());
+        // the next backup clears what dead processes left
+        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), today));
+        QCOMPARE(folder.entryList(partials, QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(TestExitBackupKills)
+#include "test_exit_backup_kills.moc"
