@@ -72,6 +72,7 @@ void ListModel::setColumns(const QList<ListColumn>& columns, const QStringList& 
     fields_ << hiddenFields_;
     markIndex_ = mark_.isValid() ? int(fields_.indexOf(markField_)) : -1;
     endReset();
+    emit columnsChanged();
 }
 
 void ListModel::setMark(const QString& field, const QVariant& decoration)

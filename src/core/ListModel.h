@@ -111,6 +111,8 @@ public:
 signals:
     // The number of checked rows changed.
     void checkedCountChanged();
+    // setColumns gave the list new columns.
+    void columnsChanged();
 
 private:
     QString packRow(const db::Query& query) const;

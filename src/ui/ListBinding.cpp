@@ -37,7 +37,8 @@ ListBinding::ListBinding(QTableView* view, ListModel* model, const QString& keyF
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListBinding::columnClicked);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
     connect(model_, &ListModel::checkedCountChanged, this, [this] { writePanels(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    // the configured widths; a reload keeps the widths the user dragged
+    connect(model_, &ListModel::columnsChanged, this, [this] {
         const int widths = model_->columnCount();
         for (int c = 0; c < widths; ++c)
             view_->setColumnWidth(c, model_->columns()[c].width);
