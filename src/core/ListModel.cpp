@@ -5,6 +5,7 @@
 #include "db/Query.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,8 @@ void ListModel::setColumns(const QList<ListColumn>& columns, const QStringList& 
     marksSet_ = 0;
     flipped_ = false;
     total_ = 0;
+    totalKnown_ = true;
+    ++generation_;
     columns_ = columns;
     hiddenFields_ = hiddenFields;
     fields_.clear();
@@ -103,15 +106,8 @@ QString ListModel::packRow(const db::Query& query) const
 bool ListModel::load(const QString& statement, const QString& countStatement, QString* error)
 {
     std::unique_ptr<db::Query> query;
-    int total = -1;
     try {
         query = NewListQuery();
-        if (!countStatement.isEmpty()) {
-            query->setSql(countStatement);
-            query->open();
-            total = query->field(0).asInteger();
-            query->close();
-        }
         query->setSql(statement);
         query->open();
     } catch (const db::DbError& e) {
@@ -125,19 +121,55 @@ bool ListModel::load(const QString& statement, const QString& countStatement, QS
     marks_.clear();
     marksSet_ = 0;
     flipped_ = false;
-    total_ = total;
+    total_ = 0;
+    countSql_ = countStatement;
+    totalKnown_ = countStatement.isEmpty();
+    ++generation_;
     endReset();
     // (a view may have read the first rows already when the reset reached it)
-    if (query_ && query_->eof() && rows_.empty()) {
-        releaseQuery();
-        total_ = 0;
-    } else if (rows_.empty()) {
+    if (query_ && query_->eof() && rows_.empty())
+        readRows(1);
+    else if (rows_.empty())
         fetchMore(QModelIndex());
+    if (!totalKnown_) {
+        // The count runs once the first rows are on the screen.
+        QTimer::singleShot(0, this, [this, generation = generation_] {
+            if (generation == generation_)
+                ensureTotal();
+        });
     }
-    if (total_ < 0)
-        total_ = int(rows_.size());
+    emit totalChanged();
     emit checkedCountChanged();
     return true;
+}
+
+void ListModel::ensureTotal()
+{
+    if (totalKnown_)
+        return;
+    totalKnown_ = true;
+    int counted = -1;
+    try {
+        std::unique_ptr<db::Query> query = NewListQuery();
+        query->setSql(countSql_);
+        query->open();
+        counted = query->field(0).asInteger();
+    } catch (const db::DbError&) {
+    }
+    if (counted < 0) {
+        fetchAll(); // no count: the rows themselves tell
+        counted = int(rows_.size());
+    }
+    // rows saved since the statement ran may be counted too; never fewer than read
+    total_ = std::max(counted, int(rows_.size()));
+    emit totalChanged();
+    emit checkedCountChanged();
+}
+
+int ListModel::totalCount()
+{
+    ensureTotal();
+    return total_;
 }
 
 void ListModel::readRows(int count)
@@ -167,12 +199,15 @@ void ListModel::readRows(int count)
     }
     if (ended) {
         releaseQuery();
-        if (total_ != int(rows_.size())) {
-            total_ = int(rows_.size());
+        const bool changed = !totalKnown_ || total_ != int(rows_.size());
+        total_ = int(rows_.size());
+        totalKnown_ = true;
+        if (changed) {
+            emit totalChanged();
             emit checkedCountChanged();
         }
     } else if (total_ < int(rows_.size())) {
-        total_ = int(rows_.size()); // rows saved since the count
+        total_ = int(rows_.size()); // rows saved since the count, or the count still to come
     }
 }
 
@@ -234,7 +269,13 @@ void ListModel::setChecked(int row, bool checked)
     emit checkedCountChanged();
 }
 
-int ListModel::checkedCount() const { return flipped_ ? total_ - marksSet_ : marksSet_; }
+int ListModel::checkedCount()
+{
+    if (!flipped_)
+        return marksSet_;
+    ensureTotal();
+    return total_ - marksSet_;
+}
 
 void ListModel::checkAll()
 {
@@ -348,6 +389,7 @@ void ListModel::removeRowsAt(QList<int> rows)
                rows.end());
     if (rows.isEmpty())
         return;
+    ensureTotal();
     const bool oneRange = rows.back() - rows.front() + 1 == rows.size();
     if (oneRange)
         beginRemoveRows(QModelIndex(), rows.front(), rows.back());

@@ -62,13 +62,17 @@ public:
     void setCheckedColor(const QColor& color) { checkedColor_ = color; }
 
     // Runs statement on a fresh query of NewListQuery() and reads the first
-    // batch; countStatement ("select count(*) ...", may be empty) gives the
-    // total. On failure the old rows stay and error (when given) says why.
+    // batch. countStatement ("select count(*) ...") gives the total: it runs
+    // from the event loop once the first rows can be painted (totalChanged),
+    // or at once when someone needs the total before. Without one the total
+    // is the rows read. On failure the old rows stay and error (when given)
+    // says why.
     bool load(const QString& statement, const QString& countStatement, QString* error = nullptr);
 
-    // Rows the statement gives: counted at load, corrected when the last row
-    // is read, lowered by removals.
-    int totalCount() const { return total_; }
+    // Rows the statement gives: counted (see load), corrected when the last
+    // row is read, lowered by removals.
+    int totalCount();
+    bool totalKnown() const { return totalKnown_; }
     bool allRead() const { return !query_; }
     // Reads every row not read yet.
     void fetchAll();
@@ -78,7 +82,7 @@ public:
 
     bool isChecked(int row) const;
     void setChecked(int row, bool checked);
-    int checkedCount() const;
+    int checkedCount();
     void checkAll();
     void clearChecks();
     void invertChecks();
@@ -111,6 +115,8 @@ public:
 signals:
     // The number of checked rows changed.
     void checkedCountChanged();
+    // The total is known or has changed.
+    void totalChanged();
     // setColumns gave the list new columns.
     void columnsChanged();
 
@@ -119,6 +125,7 @@ private:
     QStringView cell(int row, int index) const;
     void readRows(int count);
     void releaseQuery();
+    void ensureTotal();
     void endReset();
 
     QList<ListColumn> columns_;
@@ -138,6 +145,9 @@ private:
     bool flipped_ = false;     // every row's mark inverted (rows not read yet included)
     int marksSet_ = 0;
     int total_ = 0;
+    bool totalKnown_ = true;
+    QString countSql_;
+    int generation_ = 0; // of the loads: a count scheduled by an older load does nothing
 };
 
 // Compares two texts by UTF-16 units, the letters A-Z and a-z alike;

@@ -37,6 +37,7 @@ ListBinding::ListBinding(QTableView* view, ListModel* model, const QString& keyF
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListBinding::columnClicked);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
     connect(model_, &ListModel::checkedCountChanged, this, [this] { writePanels(); });
+    connect(model_, &ListModel::totalChanged, this, [this] { writePanels(true); });
     // the configured widths; a reload keeps the widths the user dragged
     connect(model_, &ListModel::columnsChanged, this, [this] {
         const int widths = model_->columnCount();
@@ -67,8 +68,10 @@ QStatusBar* ListBinding::createStatusBar(QWidget* parent, bool showChecked)
 
 void ListBinding::writePanels(bool writeTotal)
 {
+    // the count arrives right after the first rows (totalChanged)
     if (writeTotal && total_)
-        total_->setText(QStringLiteral("总记录：") + QString::number(model_->totalCount()));
+        total_->setText(QStringLiteral("总记录：")
+                        + (model_->totalKnown() ? QString::number(model_->totalCount()) : QString()));
     if (current_)
         current_->setText(QStringLiteral("当前行：") + QString::number(CurrentRow));
     if (checked_)

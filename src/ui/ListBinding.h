@@ -34,7 +34,7 @@ public:
     int SortReversed = 0;
     int CurrentKey = 0;
     int CurrentRow = 0; // 1-based; 0 when nothing is selected
-    int CheckedCount() const { return model_->checkedCount(); }
+    int CheckedCount() const { return model_->checkedCount(); } // exact, counting if need be
 
     // A status bar with the panels (105 pixels each; showChecked adds the third).
     QStatusBar* createStatusBar(QWidget* parent, bool showChecked);

@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(namedChild<QComboBox>(w, "ComboBox2")->currentText(), QStringLiteral("今日业务"));
         QCOMPARE(namedChild<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("按计量站查询"));
         QTRY_VERIFY(namedChild<QLineEdit>(w, "Edit1")->hasFocus());
-        QCOMPARE(panel(w, "PanelTotal"), QStringLiteral("总记录：3"));
+        QTRY_COMPARE(panel(w, "PanelTotal"), QStringLiteral("总记录：3"));
         QCOMPARE(panel(w, "PanelCurrent"), QStringLiteral("当前行：1"));
         QCOMPARE(w->List->CurrentKey, 5);
         QCOMPARE(namedChild<QComboBox>(w, "BoxPrintStyle")->currentText(), QStringLiteral("计量单"));

@@ -86,7 +86,7 @@ private slots:
             QPlainTextEdit* memo = namedChild<QPlainTextEdit>(d, "Memo1");
             for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
                 lines << b.text();
-            exitFocused = namedChild<QPushButton>(d, "BitBtn3")->hasFocus();
+            exitFocused = d->focusWidget() == namedChild<QPushButton>(d, "BitBtn3");
             QVERIFY(memo->isReadOnly());
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });

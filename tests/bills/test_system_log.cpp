@@ -99,7 +99,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(keys(w), (QList<int>{4, 1}));
         QCOMPARE(namedChild<QComboBox>(w, "ComboBox2")->currentText(), QStringLiteral("今日日志"));
-        QCOMPARE(panel(w, "PanelTotal"), QStringLiteral("总记录：2"));
+        QTRY_COMPARE(panel(w, "PanelTotal"), QStringLiteral("总记录：2"));
         QCOMPARE(panel(w, "PanelCurrent"), QStringLiteral("当前行：1"));
         QCOMPARE(w->List->CurrentKey, 4);
         QCOMPARE(w->Model->text(0, 2), QStringLiteral("B'4"));

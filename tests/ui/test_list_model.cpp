@@ -102,7 +102,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(model.load(QStringLiteral("select * from ss_sale order by saleid desc"),
                            QStringLiteral("select count(*) from ss_sale")));
+        QVERIFY(!model.totalKnown()); // counted once the first rows can be painted
         QApplication::processEvents();
+        QVERIFY(model.totalKnown());
         QCOMPARE(model.totalCount(), 20000);
         QVERIFY(model.rowCount() < 1000);
         const int first = model.rowCount();
