@@ -152,6 +152,41 @@ private slots:
         QCOMPARE(binding.CurrentKey, 1);
     }
 
+    void spaceAndTheMouseToggleTheCheckBoxAndTheCount()
+    {
+        fill(*db_, 5);
+        ListModel model;
+        model.setCheckable(true);
+        QTableView view;
+        ListBinding binding(&view, &model, QStringLiteral("saleid"), 0);
+        QStatusBar* bar = binding.createStatusBar(nullptr, true);
+        model.setColumns(columns(), {QStringLiteral("saleid")});
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(model.load(QStringLiteral("select * from ss_sale order by saleid"), QString()));
+        binding.afterLoad();
+        binding.selectRow(2);
+        view.setCurrentIndex(model.index(2, 1)); // Space works from any cell of the row
+        QTest::keyClick(&view, Qt::Key_Space);
+        QVERIFY(model.isChecked(2));
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("PanelChecked"))->text(), QStringLiteral("已勾选：1"));
+        QCOMPARE(bar->findChild<QLabel*>(QStringLiteral("PanelCurrent"))->text(), QStringLiteral("当前行：3"));
+        QTest::keyClick(&view, Qt::Key_Space);
+        QVERIFY(!model.isChecked(2));
+
+        // a click on the box of another row
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = view.visualRect(model.index(4, 0));
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+        QVERIFY(model.isChecked(4));
+        QCOMPARE(binding.CheckedCount(), 1);
+        delete bar;
+    }
+
     void textColumnsSortByCodeUnitsFoldingOnlyLatinLetters()
     {
         ListModel model;
