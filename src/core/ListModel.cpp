@@ -89,15 +89,33 @@ void ListModel::setBatchSize(int rows) { batch_ = std::max(1, rows); }
 
 void ListModel::releaseQuery() { query_.reset(); }
 
-QString ListModel::packRow(const db::Query& query) const
+std::vector<int> ListModel::fieldIndexes(const db::Query& query) const
+{
+    std::vector<int> indexes;
+    indexes.reserve(static_cast<std::size_t>(fields_.size()));
+    for (const QString& name : fields_) {
+        int found = -1;
+        for (int i = 0; i < query.fieldCount() && found < 0; ++i)
+            if (query.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+                found = i;
+        if (found < 0)
+            throw db::DbError(QStringLiteral("列表缺少字段：") + name);
+        indexes.push_back(found);
+    }
+    return indexes;
+}
+
+QString ListModel::packRow(const db::Query& query, const std::vector<int>& indexes) const
 {
     QString packed;
-    for (int i = 0; i < fields_.size(); ++i) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
         if (i)
             packed += Separator;
-        QString text = query.fieldByName(fields_[i]).asString();
-        text.replace(Separator, QLatin1Char(' '));
-        packed += text;
+        const QString text = query.field(indexes[i]).asString();
+        if (text.contains(Separator))
+            packed += QString(text).replace(Separator, QLatin1Char(' '));
+        else
+            packed += text;
     }
     packed.squeeze();
     return packed;
@@ -106,10 +124,12 @@ QString ListModel::packRow(const db::Query& query) const
 bool ListModel::load(const QString& statement, const QString& countStatement, QString* error)
 {
     std::unique_ptr<db::Query> query;
+    std::vector<int> indexes;
     try {
         query = NewListQuery();
         query->setSql(statement);
         query->open();
+        indexes = fieldIndexes(*query);
     } catch (const db::DbError& e) {
         if (error)
             *error = e.message();
@@ -117,6 +137,7 @@ bool ListModel::load(const QString& statement, const QString& countStatement, QS
     }
     beginResetModel();
     query_ = std::move(query);
+    indexes_ = std::move(indexes);
     rows_.clear();
     marks_.clear();
     marksSet_ = 0;
@@ -182,7 +203,7 @@ void ListModel::readRows(int count)
     batch.reserve(static_cast<std::size_t>(count));
     try {
         while (!query_->eof() && int(batch.size()) < count) {
-            batch.push_back(packRow(*query_));
+            batch.push_back(packRow(*query_, indexes_));
             query_->next();
         }
     } catch (const db::DbError&) {
@@ -377,7 +398,11 @@ void ListModel::refreshRow(int row, const db::Query& query)
 {
     if (row < 0 || row >= int(rows_.size()))
         return;
-    rows_[std::size_t(row)] = packRow(query);
+    try {
+        rows_[std::size_t(row)] = packRow(query, fieldIndexes(query));
+    } catch (const db::DbError&) {
+        return; // the row stays as it was
+    }
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 

@@ -121,7 +121,10 @@ signals:
     void columnsChanged();
 
 private:
-    QString packRow(const db::Query& query) const;
+    // Where each field of the list is among the query's columns; throws
+    // db::DbError when one is missing.
+    std::vector<int> fieldIndexes(const db::Query& query) const;
+    QString packRow(const db::Query& query, const std::vector<int>& indexes) const;
     QStringView cell(int row, int index) const;
     void readRows(int count);
     void releaseQuery();
@@ -140,6 +143,7 @@ private:
     bool reading_ = false;
 
     std::unique_ptr<db::Query> query_;
+    std::vector<int> indexes_; // of fields_ in query_
     std::vector<QString> rows_;
     std::vector<bool> marks_;  // per row read: checked unless flipped_
     bool flipped_ = false;     // every row's mark inverted (rows not read yet included)
