@@ -1,6 +1,7 @@
 // "单据查询" inside the main window, driven by object name on a prepared
 // database: what it lists, its searches, batch print and delete with the
 // failure list, change, copy, the per-bill log and export.
+#include "bills/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/TForm_AA_OperatorLog.h"
 #include "bills/TForm_AA_ShowBillInfo.h"
@@ -224,6 +225,27 @@ private slots:
         QCOMPARE(w->List->CurrentKey, 6);
         QCOMPARE(panel(w, "PanelChecked"), QStringLiteral("已勾选：0"));
         QCOMPARE(panel(w, "PanelTotal"), QStringLiteral("总记录：6")); // until the next load
+    }
+
+    void aListStillBeingReadLetsThisStationDeleteAndSave()
+    {
+        TForm_SS_History* w = open();
+        choose(namedChild<QComboBox>(w, "ComboBox2"), 2);
+        w->Model->setBatchSize(2);
+        namedChild<QAction>(w, "RefreshItem")->trigger();
+        QVERIFY(w->Model->canFetchMore(QModelIndex())); // its cursor is open on the list connection
+        w->List->selectRow(0);
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        namedChild<QPushButton>(w, "BitBtn3")->click();
+        QCOMPARE(fixture_->db.count("ss_sale", "saleid=5"), 0);
+        fixture_->db.exec("delete from xt_tablekey where tablename='ss_sale'"); // the bills above came in by hand
+        fixture_->db.exec("insert into xt_tablekey(tablename,maxkey)values('ss_sale',100)");
+        BillValues bill;
+        bill.texts.insert(QStringLiteral("carno"), QStringLiteral("苏G1"));
+        bill.billdate = QDate(2014, 5, 20);
+        const NewBillResult saved = SaveNewBill(bill);
+        QVERIFY2(saved.saleId > 0, qPrintable(saved.error));
+        QCOMPARE(keys(w), (QList<int>{4, 3, 2, 1})); // the rest of the list as it was read
     }
 
     void aFailingDeleteIsListedWithItsNumberAndStays()
