@@ -61,6 +61,7 @@ void ListModel::setColumns(const QList<ListColumn>& columns, const QStringList& 
     beginResetModel();
     releaseQuery();
     rows_.clear();
+    clearStore();
     marks_.clear();
     marksSet_ = 0;
     flipped_ = false;
@@ -105,20 +106,45 @@ std::vector<int> ListModel::fieldIndexes(const db::Query& query) const
     return indexes;
 }
 
-QString ListModel::packRow(const db::Query& query, const std::vector<int>& indexes) const
+ListModel::RowRef ListModel::packRow(const db::Query& query, const std::vector<int>& indexes)
 {
-    QString packed;
+    buffer_.clear();
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         if (i)
-            packed += Separator;
+            buffer_ += Separator;
         const QString text = query.field(indexes[i]).asString();
         if (text.contains(Separator))
-            packed += QString(text).replace(Separator, QLatin1Char(' '));
+            buffer_ += QString(text).replace(Separator, QLatin1Char(' '));
         else
-            packed += text;
+            buffer_ += text;
     }
-    packed.squeeze();
-    return packed;
+    return store(buffer_);
+}
+
+ListModel::RowRef ListModel::store(QStringView text)
+{
+    constexpr quint32 ChunkUnits = 1u << 19; // 1 MiB of UTF-16
+    const auto length = quint32(text.size());
+    if (chunks_.empty() || chunkSize_.back() - chunkUsed_.back() < length) {
+        const quint32 size = std::max(ChunkUnits, length);
+        chunks_.push_back(std::make_unique<char16_t[]>(size));
+        chunkSize_.push_back(size);
+        chunkUsed_.push_back(0);
+    }
+    RowRef ref;
+    ref.chunk = quint32(chunks_.size() - 1);
+    ref.start = chunkUsed_.back();
+    ref.length = length;
+    std::copy(text.utf16(), text.utf16() + length, chunks_.back().get() + ref.start);
+    chunkUsed_.back() += length;
+    return ref;
+}
+
+void ListModel::clearStore()
+{
+    chunks_.clear();
+    chunkUsed_.clear();
+    chunkSize_.clear();
 }
 
 bool ListModel::load(const QString& statement, const QString& countStatement, QString* error)
@@ -139,6 +165,7 @@ bool ListModel::load(const QString& statement, const QString& countStatement, QS
     query_ = std::move(query);
     indexes_ = std::move(indexes);
     rows_.clear();
+    clearStore();
     marks_.clear();
     marksSet_ = 0;
     flipped_ = false;
@@ -199,7 +226,7 @@ void ListModel::readRows(int count)
     if (!query_ || count <= 0 || reading_)
         return;
     const QScopedValueRollback<bool> reading(reading_, true);
-    std::vector<QString> batch;
+    std::vector<RowRef> batch;
     batch.reserve(static_cast<std::size_t>(count));
     try {
         while (!query_->eof() && int(batch.size()) < count) {
@@ -240,7 +267,8 @@ void ListModel::fetchAll()
 
 QStringView ListModel::cell(int row, int index) const
 {
-    const QString& packed = rows_[std::size_t(row)];
+    const RowRef& ref = rows_[std::size_t(row)];
+    const QStringView packed(chunks_[ref.chunk].get() + ref.start, qsizetype(ref.length));
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
         start = packed.indexOf(Separator, start);
@@ -251,7 +279,7 @@ QStringView ListModel::cell(int row, int index) const
     qsizetype end = packed.indexOf(Separator, start);
     if (end < 0)
         end = packed.size();
-    return QStringView(packed).mid(start, end - start);
+    return packed.mid(start, end - start);
 }
 
 QString ListModel::text(int row, int column) const
@@ -378,10 +406,10 @@ void ListModel::sortByColumn(int column, bool reversed)
     std::vector<int> newPlace(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         newPlace[std::size_t(order[std::size_t(i)])] = i;
-    std::vector<QString> rows(static_cast<std::size_t>(n));
+    std::vector<RowRef> rows(static_cast<std::size_t>(n));
     std::vector<bool> marks(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        rows[std::size_t(i)] = std::move(rows_[std::size_t(order[std::size_t(i)])]);
+        rows[std::size_t(i)] = rows_[std::size_t(order[std::size_t(i)])];
         marks[std::size_t(i)] = marks_[std::size_t(order[std::size_t(i)])];
     }
     rows_ = std::move(rows);
@@ -430,7 +458,7 @@ void ListModel::removeRowsAt(QList<int> rows)
             ++next;
             continue;
         }
-        rows_[keep] = std::move(rows_[r]);
+        rows_[keep] = rows_[r];
         marks_[keep] = marks_[r];
         ++keep;
     }

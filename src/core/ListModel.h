@@ -124,7 +124,15 @@ private:
     // Where each field of the list is among the query's columns; throws
     // db::DbError when one is missing.
     std::vector<int> fieldIndexes(const db::Query& query) const;
-    QString packRow(const db::Query& query, const std::vector<int>& indexes) const;
+    // Packs the query's current row into the text store.
+    struct RowRef {
+        quint32 chunk = 0;
+        quint32 start = 0;
+        quint32 length = 0;
+    };
+    RowRef packRow(const db::Query& query, const std::vector<int>& indexes);
+    RowRef store(QStringView text);
+    void clearStore();
     QStringView cell(int row, int index) const;
     void readRows(int count);
     void releaseQuery();
@@ -144,7 +152,15 @@ private:
 
     std::unique_ptr<db::Query> query_;
     std::vector<int> indexes_; // of fields_ in query_
-    std::vector<QString> rows_;
+    // The rows' texts live in large chunks, one row after the other (cells
+    // separated by U+001F): no allocation per row, and the memory is close
+    // to the text itself. A refreshed row is stored anew; its old text stays
+    // unused until the next load.
+    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    std::vector<quint32> chunkUsed_;
+    std::vector<quint32> chunkSize_;
+    QString buffer_; // the row being packed
+    std::vector<RowRef> rows_;
     std::vector<bool> marks_;  // per row read: checked unless flipped_
     bool flipped_ = false;     // every row's mark inverted (rows not read yet included)
     int marksSet_ = 0;
