@@ -108,7 +108,7 @@ std::vector<int> ListModel::fieldIndexes(const db::Query& query) const
 
 ListModel::RowRef ListModel::packRow(const db::Query& query, const std::vector<int>& indexes)
 {
-    buffer_.clear();
+    buffer_.truncate(0); // keeps its capacity for the next row
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         if (i)
             buffer_ += Separator;
