@@ -32,8 +32,8 @@ int main(int argc, char* argv[])
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTextStream out(stdout);
     QTemporaryDir dir;
-    CreatePreparedDatabase(dir.filePath(QStringLiteral("kelvodata15.0.db")), QStringLiteral("wobnerq"),
-                           QDate(2014, 5, 20));
+    CreatePreparedDatabase(
+        dir.filePath(QStringLiteral("kelvodata15.0.db")), QStringLiteral("wobnerq"), QDate(2014, 5, 20));
     PrepareSession(dir.path());
     ConnectDatabase();
     db::Connection& conn = ShareDM1->ShareConn;
@@ -59,7 +59,8 @@ int main(int argc, char* argv[])
     timer.restart();
     qint64 chars = 0;
     int seen = 0;
-    if (OpenTable(QStringLiteral("ss_sale"), QStringLiteral("*"), QStringLiteral("saleid desc"), QStringLiteral(" and saleid>0"))) {
+    if (OpenTable(QStringLiteral("ss_sale"), QStringLiteral("*"), QStringLiteral("saleid desc"),
+            QStringLiteral(" and saleid>0"))) {
         for (db::Query& q = ShareDM1->ShareQuery1; !q.eof(); q.next()) {
             chars += q.fieldByName(QStringLiteral("carno")).asString().size();
             chars += q.fieldByName(QStringLiteral("billdate")).asString().size();

@@ -64,16 +64,16 @@ int main(int argc, char** argv)
     session().ConnectionString = BuildConnectionString(dir.path(), password);
     session().AppDir = dir.path();
     ConnectDatabase();
-    ShareDM1->ShareConn.execute(
-        QStringLiteral("with recursive k(i) as (select 1 union all select i+1 from k where i<%1) "
-                       "insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,boxno1,"
-                       "boxweight1,boxno2,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
-                       "goodscompanyname,cargoweight,shipname,flightname,totalamt,transportname,adr,billdate,billtime,"
-                       "opname,printqty) select i,'一号磅站','苏A'||(10000+i%90000),'SQ'||i,'TD'||i,'B'||printf('%08d',i),"
-                       "(i%500)/10.0,'TGHU'||i,'2.3','TGHU'||(i+7),'2.2','12.5','钢材','10件',(i%977)/10.0,'上海',"
-                       "'某某有限公司','22.7','远洋号','V'||(i%300),'50','某某运输','外高桥二号门',"
-                       "date('2014-05-20','-'||(i%3000)||' days'),'08:30:05','张三',i%2 from k")
-            .arg(rows));
+    ShareDM1->ShareConn.execute(QStringLiteral(
+        "with recursive k(i) as (select 1 union all select i+1 from k where i<%1) "
+        "insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,boxno1,"
+        "boxweight1,boxno2,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
+        "goodscompanyname,cargoweight,shipname,flightname,totalamt,transportname,adr,billdate,billtime,"
+        "opname,printqty) select i,'一号磅站','苏A'||(10000+i%90000),'SQ'||i,'TD'||i,'B'||printf('%08d',i),"
+        "(i%500)/10.0,'TGHU'||i,'2.3','TGHU'||(i+7),'2.2','12.5','钢材','10件',(i%977)/10.0,'上海',"
+        "'某某有限公司','22.7','远洋号','V'||(i%300),'50','某某运输','外高桥二号门',"
+        "date('2014-05-20','-'||(i%3000)||' days'),'08:30:05','张三',i%2 from k")
+                                    .arg(rows));
     out << rows << " bills\n";
 
     const BillListLayout layout = LoadBillListLayout();
@@ -109,8 +109,8 @@ int main(int argc, char** argv)
     out << "全选 + 反选: " << timer.elapsed() << " ms\n";
 
     const int car = 1; // 车号, a text column
-    const QString ordered = QStringLiteral("select ") + layout.selectList + QStringLiteral(" from ss_sale where 1=1  and ")
-        + condition + QStringLiteral(" order by carno asc");
+    const QString ordered = QStringLiteral("select ") + layout.selectList
+        + QStringLiteral(" from ss_sale where 1=1  and ") + condition + QStringLiteral(" order by carno asc");
     const qint64 engineSort = walk(ordered);
     timer.restart();
     model.sortByColumn(car, true);

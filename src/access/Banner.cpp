@@ -70,7 +70,7 @@ QPixmap DrawBanner(const QSize& size, const QString& subtitle)
     p.setFont(title);
     p.setPen(Qt::white);
     p.drawText(QRectF(w * 0.05, h * 0.18, w * 0.6, h * 0.22), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Kelvo计量单打印软件"));
+        QStringLiteral("Kelvo计量单打印软件"));
     QFont second = title;
     second.setBold(false);
     second.setPixelSize(qMax(10, int(h * 0.08)));

@@ -7,7 +7,7 @@ namespace {
 
 class EnterFilter : public QObject {
 public:
-    EnterFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+    EnterFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

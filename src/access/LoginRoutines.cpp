@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // The rows of aa_staff that may log in under this name, first one first.
 QList<LoginOperator> loginRows(const QString& name)
 {
@@ -24,7 +23,7 @@ QList<LoginOperator> loginRows(const QString& name)
     db::Query& q = ShareDM1->ShareQuery1;
     q.close();
     q.setSql(QStringLiteral("select * from aa_staff where name=") + QuotedSql(name)
-             + QStringLiteral(" and loginflag=true order by staffid asc"));
+        + QStringLiteral(" and loginflag=true order by staffid asc"));
     q.open();
     while (!q.eof()) {
         LoginOperator op;
@@ -59,8 +58,8 @@ bool syncOwnerOnly(QSettings& file)
 {
     file.sync();
     const QFileInfo info(file.fileName());
-    QFile::setPermissions(info.absolutePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return file.status() == QSettings::NoError
         && QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -96,7 +95,7 @@ QStringList LoginOperatorNames()
 {
     QStringList names;
     if (!OpenTable(QStringLiteral("aa_staff"), QStringLiteral("name"), QStringLiteral("name asc"),
-                   QStringLiteral(" and loginflag=true")))
+            QStringLiteral(" and loginflag=true")))
         return names;
     db::Query& q = ShareDM1->ShareQuery1;
     while (!q.eof()) {
@@ -175,8 +174,8 @@ bool ForgetLogin()
     return syncOwnerOnly(file);
 }
 
-PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
-                                      const QString& newPassword, QString* error)
+PasswordChange ChangeOperatorPassword(
+    const QString& operatorName, const QString& oldPassword, const QString& newPassword, QString* error)
 {
     QString hash;
     try {
@@ -202,8 +201,8 @@ PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString
             *error = dbError->message();
         return PasswordChange::Failed;
     }
-    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
-                    staffCondition(operatorName)))
+    if (UpdateWhere(
+            QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash), staffCondition(operatorName)))
         return PasswordChange::Changed;
     if (error)
         *error = LastWriteError();
@@ -220,8 +219,8 @@ bool ResetOperatorPassword(const QString& operatorName, QString* error)
             *error = QString::fromStdString(e.what());
         return false;
     }
-    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash),
-                    staffCondition(operatorName)))
+    if (UpdateWhere(
+            QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash), staffCondition(operatorName)))
         return true;
     if (error)
         *error = LastWriteError();

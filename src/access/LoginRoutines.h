@@ -55,8 +55,8 @@ enum class PasswordChange { Changed, OldPasswordWrong, Failed };
 // Changes the password of every aa_staff row of the operator, after the old
 // password was checked against them (an operator without a password passes
 // with any old password). On Failed, *error (when given) says why.
-PasswordChange ChangeOperatorPassword(const QString& operatorName, const QString& oldPassword,
-                                      const QString& newPassword, QString* error = nullptr);
+PasswordChange ChangeOperatorPassword(
+    const QString& operatorName, const QString& oldPassword, const QString& newPassword, QString* error = nullptr);
 // Sets the password of the operator's rows to the empty password. On
 // failure, *error (when given) says why.
 bool ResetOperatorPassword(const QString& operatorName, QString* error = nullptr);

@@ -23,8 +23,8 @@ QByteArray checkValue(const QByteArray& key, const QString& name, const QString&
     message.append(storedHash.toUtf8());
     QByteArray out(crypto_generichash_BYTES, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), out.size(),
-                       reinterpret_cast<const unsigned char*>(message.constData()), message.size(),
-                       reinterpret_cast<const unsigned char*>(key.constData()), key.size());
+        reinterpret_cast<const unsigned char*>(message.constData()), message.size(),
+        reinterpret_cast<const unsigned char*>(key.constData()), key.size());
     return out;
 }
 
@@ -35,8 +35,8 @@ QString HashPassword(const QString& password)
     initSodium();
     const QByteArray text = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, text.constData(), text.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str(
+            out, text.constData(), text.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw std::runtime_error("无法计算密码的校验值：内存不足。");
     return QString::fromLatin1(out);
@@ -69,8 +69,8 @@ QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, c
         + QString::fromLatin1(checkValue(stationKey, name, storedHash).toBase64());
 }
 
-bool RememberedCheckMatches(const QString& check, const QByteArray& stationKey, const QString& name,
-                            const QString& storedHash)
+bool RememberedCheckMatches(
+    const QString& check, const QByteArray& stationKey, const QString& name, const QString& storedHash)
 {
     initSodium();
     const QStringList parts = check.split(QLatin1Char('$'));

@@ -23,5 +23,5 @@ bool VerifyPassword(const QString& storedHash, const QString& password);
 constexpr int StationKeyBytes = 32;
 QByteArray NewStationKey();
 QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash);
-bool RememberedCheckMatches(const QString& check, const QByteArray& stationKey, const QString& name,
-                            const QString& storedHash);
+bool RememberedCheckMatches(
+    const QString& check, const QByteArray& stationKey, const QString& name, const QString& storedHash);

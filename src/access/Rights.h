@@ -8,7 +8,7 @@
 
 enum class RightVariant {
     Standard, // every guarded command but one
-    Company,  // the main window's "公司信息"
+    Company, // the main window's "公司信息"
 };
 
 bool IsAdministrator();

@@ -32,8 +32,9 @@ QLabel* caption(QWidget* parent, const QString& text, int y)
 } // namespace
 
 TForm_XT_UserChangePWD::TForm_XT_UserChangePWD(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_UserChangePWD"));
     setWindowTitle(QStringLiteral("更改登陆密码"));
@@ -104,7 +105,9 @@ void TForm_XT_UserChangePWD::BitBtn1Click()
         InfoBox(QStringLiteral("旧密码错误！"));
         MaskEdit1->setFocus();
         return;
-    case PasswordChange::Failed: InfoBox(QStringLiteral("修改密码失败！\n") + reason); return;
+    case PasswordChange::Failed:
+        InfoBox(QStringLiteral("修改密码失败！\n") + reason);
+        return;
     case PasswordChange::Changed:
         InfoBox(QStringLiteral("修改密码成功！"));
         accept();

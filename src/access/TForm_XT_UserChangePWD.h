@@ -18,8 +18,8 @@ public:
     QLineEdit* MaskEdit2 = nullptr; // new password
     QLineEdit* MaskEdit3 = nullptr; // new password again
     QPushButton* SpeedButton1 = nullptr; // "重置密码为空"
-    QPushButton* BitBtn1 = nullptr;      // save
-    QPushButton* BitBtn2 = nullptr;      // exit
+    QPushButton* BitBtn1 = nullptr; // save
+    QPushButton* BitBtn2 = nullptr; // exit
 
     void BitBtn1Click();
     void SpeedButton1Click();

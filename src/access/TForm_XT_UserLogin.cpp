@@ -10,8 +10,8 @@
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/StorableText.h"
-#include "ui/StorableInput.h"
 #include "db/DbError.h"
+#include "ui/StorableInput.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,8 +24,7 @@
 QString TForm_XT_UserLogin::RememberedPlaceholder() { return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022"); }
 
 TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
-    : QDialog(session().MainWindowShown ? owner : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(session().MainWindowShown ? owner : nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form_XT_UserLogin"));
     setWindowTitle(QStringLiteral("系统登陆"));
@@ -105,7 +104,7 @@ TForm_XT_UserLogin::TForm_XT_UserLogin(QWidget* owner)
             ++head;
         qsizetype tail = 0;
         while (tail < placeholder.size() - head && tail < text.size() - head
-               && text[text.size() - 1 - tail] == placeholder[placeholder.size() - 1 - tail])
+            && text[text.size() - 1 - tail] == placeholder[placeholder.size() - 1 - tail])
             ++tail;
         MaskEdit1->setText(text.mid(head, text.size() - head - tail));
     });

@@ -12,10 +12,9 @@
 
 namespace {
 
-const char* const Usage =
-    "用法：\n"
-    "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
-    "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n";
+const char* const Usage = "用法：\n"
+                          "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
+                          "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n";
 
 int init(const QString& dirArg, AdminIo& io)
 {

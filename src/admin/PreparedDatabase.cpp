@@ -154,11 +154,10 @@ void insertRule(db::Connection& c, int id, const QString& billtype, const BillCo
 {
     c.execute(QStringLiteral("insert into xt_billconfig(billconfigid,billtype,billmark,codetype,separator,startno,"
                              "example,tablename,dateseparator,notype)values(")
-              + QString::number(id) + QLatin1Char(',') + q(billtype) + QLatin1Char(',') + q(rule.billmark)
-              + QLatin1Char(',') + q(rule.codetype) + QLatin1Char(',') + q(rule.separator) + QLatin1Char(',')
-              + q(rule.startno) + QLatin1Char(',') + q(BillCodeExample(rule, today)) + QLatin1Char(',')
-              + q(rule.tablename) + QLatin1Char(',') + yesNo(rule.dateseparator) + QLatin1Char(',')
-              + yesNo(rule.notype) + QLatin1Char(')'));
+        + QString::number(id) + QLatin1Char(',') + q(billtype) + QLatin1Char(',') + q(rule.billmark) + QLatin1Char(',')
+        + q(rule.codetype) + QLatin1Char(',') + q(rule.separator) + QLatin1Char(',') + q(rule.startno)
+        + QLatin1Char(',') + q(BillCodeExample(rule, today)) + QLatin1Char(',') + q(rule.tablename) + QLatin1Char(',')
+        + yesNo(rule.dateseparator) + QLatin1Char(',') + yesNo(rule.notype) + QLatin1Char(')'));
 }
 
 void insertStartingRows(db::Connection& c, const QDate& today)
@@ -193,10 +192,10 @@ void insertStartingRows(db::Connection& c, const QDate& today)
         const QString no = QString::number(col.listNo);
         c.execute(QStringLiteral("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno,alignment,"
                                  "defaultcaption,defaultwidth,defaultcolno)values(")
-                  + no + QStringLiteral(",'单据查询主表',") + q(col.column) + QLatin1Char(',')
-                  + caption + QLatin1Char(',') + width + QLatin1Char(',') + no + QLatin1Char(',')
-                  + (col.alignRight ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + caption
-                  + QLatin1Char(',') + width + QLatin1Char(',') + no + QLatin1Char(')'));
+            + no + QStringLiteral(",'单据查询主表',") + q(col.column) + QLatin1Char(',') + caption + QLatin1Char(',')
+            + width + QLatin1Char(',') + no + QLatin1Char(',')
+            + (col.alignRight ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + caption
+            + QLatin1Char(',') + width + QLatin1Char(',') + no + QLatin1Char(')'));
     }
 
     c.execute(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,curno)"

@@ -21,7 +21,7 @@ QDate Today();
 // A clock that stands still until told otherwise.
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(const QDateTime& at) : at_(at) {}
+    explicit FixedClock(const QDateTime& at) : at_(at) { }
     QDateTime now() const override { return at_; }
     void set(const QDateTime& at) { at_ = at; }
     void advanceSeconds(qint64 seconds) { at_ = at_.addSecs(seconds); }

@@ -6,10 +6,7 @@ QString DateToText(const QDate& date) { return date.toString(QStringLiteral("yyy
 
 QString TimeToText(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
 
-QString DateTimeToText(const QDateTime& dateTime)
-{
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString DateTimeToText(const QDateTime& dateTime) { return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 std::optional<DateTimeValue> TextToDateTime(const QString& text)
 {
@@ -64,8 +61,7 @@ QString FormatDateTimePicture(const QDateTime& dateTime, const QString& picture)
             ++run;
         switch (c.unicode()) {
         case 'y':
-            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))
-                            : two(date.year() % 100);
+            out += run >= 3 ? QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')) : two(date.year() % 100);
             afterHour = false;
             break;
         case 'm':

@@ -4,8 +4,8 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/StorableText.h"
-#include "ui/StorableInput.h"
 #include "db/DbError.h"
+#include "ui/StorableInput.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,8 +33,8 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label, int x,
 
 TFrm_Company::TFrm_Company(QWidget* owner)
     : QDialog(session().MainWindowShown ? owner : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Frm_Company"));
     setWindowTitle(QStringLiteral("公司信息"));

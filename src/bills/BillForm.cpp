@@ -113,7 +113,8 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     last->addWidget(BoxCZY, 1);
     outer->addLayout(last);
 
-    auto* notice = new QLabel(QStringLiteral("请核对箱重、箱号、提货号等有关信息，确认正确后离场，过后责任自负。"), this);
+    auto* notice
+        = new QLabel(QStringLiteral("请核对箱重、箱号、提货号等有关信息，确认正确后离场，过后责任自负。"), this);
     notice->setObjectName(QStringLiteral("LabelNotice"));
     notice->setFont(pixelFont(font(), 14, true));
     notice->setAlignment(Qt::AlignCenter);

@@ -34,8 +34,8 @@ public:
     void setValues(const BillValues& bill);
     void clearTexts();
     void setStationNames(const QStringList& names); // selects the first one
-    void setStaffNames(const QStringList& names);   // selects none
-    void focusFirstField();                          // Edit1, caret at the end
+    void setStaffNames(const QStringList& names); // selects none
+    void focusFirstField(); // Edit1, caret at the end
 
     // Enter walks the boxes in the bill's order; at the end of the two
     // chains (卸货地点 and 开单人) it goes to what endOfChain() returns.

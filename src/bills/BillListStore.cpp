@@ -1,10 +1,10 @@
 #include "bills/BillListStore.h"
 
+#include "base/DateText.h"
 #include "bills/BillStore.h" // FailureReason
 #include "core/OpLog.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
-#include "base/DateText.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ QDate firstOfMonth(const QDate& today) { return QDate(today.year(), today.month(
 QString monthRange(const QString& column, const QDate& today)
 {
     const QDate first = firstOfMonth(today);
-    return column + QStringLiteral(">=") + dateLiteral(first) + QStringLiteral(" and ") + column
-        + QStringLiteral("<") + dateLiteral(first.addMonths(1));
+    return column + QStringLiteral(">=") + dateLiteral(first) + QStringLiteral(" and ") + column + QStringLiteral("<")
+        + dateLiteral(first.addMonths(1));
 }
 
 } // namespace
@@ -117,7 +117,7 @@ QString BillRowStatement(const QString& selectList, int saleId)
 int BillPrintCount(int saleId)
 {
     if (!OpenTable(QStringLiteral("ss_sale"), QStringLiteral("printqty"), QStringLiteral("saleid asc"),
-                   QStringLiteral(" and saleid=") + QString::number(saleId)))
+            QStringLiteral(" and saleid=") + QString::number(saleId)))
         return 0;
     db::Query& q = ShareDM1->ShareQuery1;
     const int count = q.eof() ? 0 : q.fieldByName(QStringLiteral("printqty")).asInteger();

@@ -36,11 +36,11 @@ QList<QPair<QString, int>> LoadPrintStyles()
 {
     QList<QPair<QString, int>> styles;
     if (!OpenTable(QStringLiteral("pr_printcfg"), QStringLiteral("RecID,stylename"),
-                   QStringLiteral("defaultstyle asc,RecID asc"), QString()))
+            QStringLiteral("defaultstyle asc,RecID asc"), QString()))
         return styles;
     for (db::Query& q = ShareDM1->ShareQuery1; !q.eof(); q.next())
         styles.append({q.fieldByName(QStringLiteral("stylename")).asString(),
-                       q.fieldByName(QStringLiteral("RecID")).asInteger()});
+            q.fieldByName(QStringLiteral("RecID")).asInteger()});
     return styles;
 }
 
@@ -64,8 +64,8 @@ void AddStationIfNew(const QString& station)
         return;
     const int unitId = NextTableKey(QStringLiteral("aa_unit"));
     runUpdate(QStringLiteral("insert into aa_unit(name,namecode,unitid)values('") + QuoteSql(station)
-              + QStringLiteral("','") + QuoteSql(SpellCodeOf(station)) + QStringLiteral("',")
-              + QString::number(unitId) + QLatin1Char(')'));
+        + QStringLiteral("','") + QuoteSql(SpellCodeOf(station)) + QStringLiteral("',") + QString::number(unitId)
+        + QLatin1Char(')'));
 }
 
 QString FailureReason(std::exception_ptr failure)
@@ -76,8 +76,7 @@ QString FailureReason(std::exception_ptr failure)
         return e.message();
     } catch (const std::exception& e) {
         return QString::fromStdString(e.what());
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("未知错误。");
 }
 
@@ -114,8 +113,8 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         }
         columns.chop(1);
         values.chop(1);
-        runUpdate(QStringLiteral("insert into ss_sale(") + columns + QStringLiteral(")values(") + values
-                  + QLatin1Char(')'));
+        runUpdate(
+            QStringLiteral("insert into ss_sale(") + columns + QStringLiteral(")values(") + values + QLatin1Char(')'));
         transaction.commit();
         result.saleId = saleId;
         result.billCode = billCode;
@@ -126,8 +125,8 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
     return result;
 }
 
-bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode,
-                     QString* error)
+bool SaveBillChanges(
+    int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode, QString* error)
 {
     if (!ShareDM1) {
         if (error)
@@ -156,7 +155,7 @@ bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edi
             assignments += QStringLiteral("billtime='") + newTime + QStringLiteral("',");
         assignments += QStringLiteral("opname='") + QuoteSql(edited.text(QStringLiteral("opname"))) + QLatin1Char('\'');
         runUpdate(QStringLiteral("update ss_sale set ") + assignments + QStringLiteral(" where saleid=")
-                  + QString::number(saleId));
+            + QString::number(saleId));
         transaction.commit();
         return true;
     } catch (...) {

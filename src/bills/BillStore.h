@@ -25,9 +25,9 @@ std::optional<BillValues> LoadBill(db::Query& query, int saleId);
 void AddStationIfNew(const QString& station);
 
 struct NewBillResult {
-    int saleId = 0;   // 0: nothing was saved
+    int saleId = 0; // 0: nothing was saved
     QString billCode; // the number stored (see SaveNewBill)
-    QString error;    // why nothing was saved, for the operator
+    QString error; // why nothing was saved, for the operator
 };
 
 // Saves a new bill: its key, the log row "【新增】单据", a new station and
@@ -46,7 +46,7 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode =
 // differs from the loaded bill (the operator always), in one transaction.
 // On failure *error (when given) says why.
 bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode,
-                     QString* error = nullptr);
+    QString* error = nullptr);
 
 // The text of a failure caught by a save, for the operator.
 QString FailureReason(std::exception_ptr failure);

@@ -18,7 +18,7 @@ void RegisterBillWindows()
         auto* window = new TForm_SS_Sale;
         if (Form_Main)
             QObject::connect(Form_Main, &TForm_Main::operatorSwitched, window,
-                             [window](const QString&, const QString& now) { window->OperatorSwitched(now); });
+                [window](const QString&, const QString& now) { window->OperatorSwitched(now); });
         return window;
     };
     entry.maximised = true;

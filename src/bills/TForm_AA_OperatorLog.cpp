@@ -34,9 +34,9 @@ TForm_AA_OperatorLog::TForm_AA_OperatorLog(QWidget* parent) : QDialog(parent)
     Model = new ListModel(this);
     List = new ListBinding(ListView1, Model, QString(), 1, ListBinding::Selection::Navy);
     Model->setColumns({{QStringLiteral("opname"), QStringLiteral("操作员"), 110, false},
-                       {QStringLiteral("opdate"), QStringLiteral("操作时间"), 135, false},
-                       {QStringLiteral("opcontent"), QStringLiteral("操作事件"), 155, false}},
-                      {});
+                          {QStringLiteral("opdate"), QStringLiteral("操作时间"), 135, false},
+                          {QStringLiteral("opcontent"), QStringLiteral("操作事件"), 155, false}},
+        {});
     setMinimumSize(430, 500);
     resize(430, 500);
 

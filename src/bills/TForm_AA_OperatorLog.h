@@ -15,7 +15,7 @@ class TForm_AA_OperatorLog : public QDialog {
 public:
     explicit TForm_AA_OperatorLog(QWidget* parent = nullptr);
 
-    QToolButton* SpBtAdd = nullptr;   // 导出
+    QToolButton* SpBtAdd = nullptr; // 导出
     QToolButton* SpBtClose = nullptr; // 退出
     QTableView* ListView1 = nullptr;
     ListModel* Model = nullptr;

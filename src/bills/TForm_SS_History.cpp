@@ -79,14 +79,13 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 0);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查询范围："), this));
-    ComboBox2 = dropDownList(this, "ComboBox2",
-                             {QStringLiteral("今日业务"), QStringLiteral("本月业务"), QStringLiteral("全部业务")});
+    ComboBox2 = dropDownList(
+        this, "ComboBox2", {QStringLiteral("今日业务"), QStringLiteral("本月业务"), QStringLiteral("全部业务")});
     top->addWidget(ComboBox2);
     top->addWidget(new QLabel(QStringLiteral("字段名："), this));
     ComboBox1 = dropDownList(this, "ComboBox1",
-                             {QStringLiteral("按计量站查询"), QStringLiteral("按车号查询"), QStringLiteral("按申请号查询"),
-                              QStringLiteral("按提单号查询"), QStringLiteral("按磅单编号查询"),
-                              QStringLiteral("显示全部")});
+        {QStringLiteral("按计量站查询"), QStringLiteral("按车号查询"), QStringLiteral("按申请号查询"),
+            QStringLiteral("按提单号查询"), QStringLiteral("按磅单编号查询"), QStringLiteral("显示全部")});
     ComboBox1->setMaxVisibleItems(ComboBox1->count());
     top->addWidget(ComboBox1);
     top->addWidget(new QLabel(QStringLiteral("条件："), this));
@@ -164,7 +163,7 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
     connect(N6, &QAction::triggered, this, &TForm_SS_History::ShowLog);
     connect(exportItem, &QAction::triggered, this, &TForm_SS_History::ExportList);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { AutoResfreshPop1->popup(ListView1->viewport()->mapToGlobal(at)); });
+        [this](const QPoint& at) { AutoResfreshPop1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ChangeBill(); });
     connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, AutoResfreshPop1); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] {
@@ -322,7 +321,7 @@ void TForm_SS_History::PrintBills()
     setEnabled(false);
     for (int row : rows) {
         PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
-                  Model->hidden(row, QStringLiteral("billcode")), style);
+            Model->hidden(row, QStringLiteral("billcode")), style);
         RefreshRow(row); // shows the printed image
         if (batch && Form_Importprocess)
             Form_Importprocess->step();

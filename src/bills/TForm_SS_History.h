@@ -28,16 +28,16 @@ public:
 
     static QString Caption(); // "单据查询"
 
-    QComboBox* ComboBox2 = nullptr;     // 查询范围
-    QComboBox* ComboBox1 = nullptr;     // 字段名
-    QLineEdit* Edit1 = nullptr;         // 条件
+    QComboBox* ComboBox2 = nullptr; // 查询范围
+    QComboBox* ComboBox1 = nullptr; // 字段名
+    QLineEdit* Edit1 = nullptr; // 条件
     QToolButton* SpeedButton3 = nullptr; // 查询
     QComboBox* BoxPrintStyle = nullptr;
-    QToolButton* SpdOperator = nullptr;  // 其它操作
+    QToolButton* SpdOperator = nullptr; // 其它操作
     QToolButton* SpeedButton2 = nullptr; // 退出
-    QPushButton* BitBtn1 = nullptr;      // 打印
-    QPushButton* BitBtn2 = nullptr;      // 复制单据
-    QPushButton* BitBtn3 = nullptr;      // 删除
+    QPushButton* BitBtn1 = nullptr; // 打印
+    QPushButton* BitBtn2 = nullptr; // 复制单据
+    QPushButton* BitBtn3 = nullptr; // 删除
     QTableView* ListView1 = nullptr;
     QMenu* AutoResfreshPop1 = nullptr;
     QAction* N5 = nullptr; // 修改单据

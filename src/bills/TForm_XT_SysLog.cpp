@@ -69,10 +69,10 @@ TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
     Model->setCheckable(true);
     List = new ListBinding(ListView1, Model, QStringLiteral("logid"), 1);
     Model->setColumns({{QStringLiteral("opname"), QStringLiteral("操作员"), 120, false},
-                       {QStringLiteral("opdate"), QStringLiteral("操作时间"), 130, false},
-                       {QStringLiteral("billcode"), QStringLiteral("单据编号"), 145, false},
-                       {QStringLiteral("opcontent"), QStringLiteral("事件"), 300, false}},
-                      {QStringLiteral("logid"), QStringLiteral("billcode")});
+                          {QStringLiteral("opdate"), QStringLiteral("操作时间"), 130, false},
+                          {QStringLiteral("billcode"), QStringLiteral("单据编号"), 145, false},
+                          {QStringLiteral("opcontent"), QStringLiteral("事件"), 300, false}},
+        {QStringLiteral("logid"), QStringLiteral("billcode")});
     layout->addWidget(List->createStatusBar(this, true));
 
     PopupMenu1 = new QMenu(this);
@@ -104,7 +104,7 @@ TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
         ExportListView(ListView1);
     });
     connect(ListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+        [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         keyPressEvent(&escape);

@@ -5,7 +5,7 @@
 namespace {
 
 BillColumn textBox(const char* column, const char* field, int width, int listNo, bool right, const char* box,
-                   const char* caption, int limit, int row, bool wide)
+    const char* caption, int limit, int row, bool wide)
 {
     BillColumn c;
     c.column = QString::fromLatin1(column);
@@ -23,7 +23,7 @@ BillColumn textBox(const char* column, const char* field, int width, int listNo,
 }
 
 BillColumn other(const char* column, const char* field, const char* listCaption, int width, int listNo, bool right,
-                 const char* printExpression = nullptr)
+    const char* printExpression = nullptr)
 {
     BillColumn c;
     c.column = QString::fromLatin1(column);
@@ -110,15 +110,15 @@ QString BillPrintSelectList()
 {
     QStringList items;
     for (const BillColumn& c : BillColumns())
-        items.append((c.printExpression.isEmpty() ? c.column : c.printExpression) + QStringLiteral(" as ")
-                     + c.fieldName);
+        items.append(
+            (c.printExpression.isEmpty() ? c.column : c.printExpression) + QStringLiteral(" as ") + c.fieldName);
     return items.join(QLatin1Char(','));
 }
 
 QList<BillColumn> BillListColumns()
 {
     QList<BillColumn> list = BillColumns();
-    std::stable_sort(list.begin(), list.end(),
-                     [](const BillColumn& a, const BillColumn& b) { return a.listNo < b.listNo; });
+    std::stable_sort(
+        list.begin(), list.end(), [](const BillColumn& a, const BillColumn& b) { return a.listNo < b.listNo; });
     return list;
 }

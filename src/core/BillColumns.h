@@ -9,11 +9,11 @@
 // set, the bill list's starting columns, the designer's field list) is
 // derived from it, so a column is added or renamed in one place.
 struct BillColumn {
-    QString column;      // column of ss_sale
-    QString fieldName;   // field of the print data set "frxDBDataset1" ("车号")
+    QString column; // column of ss_sale
+    QString fieldName; // field of the print data set "frxDBDataset1" ("车号")
     QString listCaption; // starting caption in the bill list
-    int listWidth = 0;   // starting width in the bill list, in pixels
-    int listNo = 0;      // starting position in the bill list, from 1
+    int listWidth = 0; // starting width in the bill list, in pixels
+    int listNo = 0; // starting position in the bill list, from 1
     bool alignRight = false; // right-aligned in the list, sorted as a number
     // In the bill form: the text box's object name and label, its input
     // limit, the row it stands on (0..5) and whether it takes a wide share

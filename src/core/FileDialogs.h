@@ -11,12 +11,12 @@ class QWidget;
 
 struct FileRequest {
     QString caption;
-    QString fileName;    // suggested file, with or without a directory
+    QString fileName; // suggested file, with or without a directory
     QStringList filters; // "Excel 工作簿 (*.xlsx)", …; the first is chosen at first
 };
 
 struct FileChoice {
-    QString fileName;       // absolute path as chosen
+    QString fileName; // absolute path as chosen
     QString selectedFilter; // one of the request's filters
 };
 

@@ -43,7 +43,8 @@ bool ApplicationInputIdleSource::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
         last_ = ProgramTickCount();
         break;
-    default: break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -16,15 +16,10 @@ const QString PendingKey = QStringLiteral("Database/PendingDatabasePassword");
 
 } // namespace
 
-QString DatabaseFilePath(const QString& appDir)
-{
-    return QDir(appDir).filePath(QString::fromLatin1(DatabaseFileName));
-}
+QString DatabaseFilePath(const QString& appDir) { return QDir(appDir).filePath(QString::fromLatin1(DatabaseFileName)); }
 
 InstallSettings::InstallSettings(const QString& appDir)
-    : path_(QDir(appDir).filePath(QString::fromLatin1(FileName)))
-{
-}
+    : path_(QDir(appDir).filePath(QString::fromLatin1(FileName))) { }
 
 bool InstallSettings::exists() const { return QFile::exists(path_); }
 
@@ -53,11 +48,10 @@ QString InstallSettings::databasePassword() const
         return QString::fromLatin1(DefaultDatabasePassword);
     const QString password = textOf(settings.value(PasswordKey));
     if (password.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("设置文件 %1 中的数据库密码（[Database] DatabasePassword）是空的。"
-                           "请填写本安装的数据库密码，或者删除这一行以使用默认密码。")
-                .arg(QDir::toNativeSeparators(path_))
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("设置文件 %1 中的数据库密码（[Database] DatabasePassword）是空的。"
+                                                "请填写本安装的数据库密码，或者删除这一行以使用默认密码。")
+                                     .arg(QDir::toNativeSeparators(path_))
+                                     .toStdString());
     return password;
 }
 
@@ -113,9 +107,8 @@ void InstallSettings::createIfMissing(const QString& databasePassword)
     // Owner-only from the start: the file holds the database password.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(QStringLiteral("无法创建设置文件 %1：%2")
-                                     .arg(path_, file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("无法创建设置文件 %1：%2").arg(path_, file.errorString()).toStdString());
     file.close();
     write(PasswordKey, &databasePassword);
 }

@@ -45,7 +45,7 @@ int CompareText(QStringView a, QStringView b)
     return int(a.size() - b.size());
 }
 
-ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 void ListModel::endReset()
 {
@@ -202,8 +202,7 @@ void ListModel::ensureTotal()
         query->setSql(countSql_);
         query->open();
         counted = query->field(0).asInteger();
-    } catch (const db::DbError&) {
-    }
+    } catch (const db::DbError&) { }
     if (counted < 0) {
         fetchAll(); // no count: the rows themselves tell
         counted = int(rows_.size());
@@ -332,7 +331,8 @@ void ListModel::checkAll()
     marksSet_ = 0;
     flipped_ = true;
     if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
+        emit dataChanged(
+            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
     emit checkedCountChanged();
 }
 
@@ -342,7 +342,8 @@ void ListModel::clearChecks()
     marksSet_ = 0;
     flipped_ = false;
     if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
+        emit dataChanged(
+            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
     emit checkedCountChanged();
 }
 
@@ -350,7 +351,8 @@ void ListModel::invertChecks()
 {
     flipped_ = !flipped_;
     if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
+        emit dataChanged(
+            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
     emit checkedCountChanged();
 }
 
@@ -439,7 +441,7 @@ void ListModel::removeRowsAt(QList<int> rows)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= int(rows_.size()); }),
-               rows.end());
+        rows.end());
     if (rows.isEmpty())
         return;
     ensureTotal();
@@ -540,8 +542,8 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::DisplayRole)
         return columns_[section].caption;
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(
-            (columns_[section].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        return QVariant::fromValue(
+            Qt::Alignment((columns_[section].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     return {};
 }
 

@@ -161,8 +161,8 @@ private:
     std::vector<quint32> chunkSize_;
     QString buffer_; // the row being packed
     std::vector<RowRef> rows_;
-    std::vector<bool> marks_;  // per row read: checked unless flipped_
-    bool flipped_ = false;     // every row's mark inverted (rows not read yet included)
+    std::vector<bool> marks_; // per row read: checked unless flipped_
+    bool flipped_ = false; // every row's mark inverted (rows not read yet included)
     int marksSet_ = 0;
     int total_ = 0;
     bool totalKnown_ = true;

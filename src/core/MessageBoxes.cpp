@@ -40,15 +40,16 @@ void InfoBox(const QString& text)
 
 bool AskYesNo(const QString& text)
 {
-    return messageBoxes().show(nullptr, {QStringLiteral("询问"), text, MessageIcon::Question,
-                                                 {MessageButton::Yes, MessageButton::No}})
+    return messageBoxes().show(
+               nullptr, {QStringLiteral("询问"), text, MessageIcon::Question, {MessageButton::Yes, MessageButton::No}})
         == MessageButton::Yes;
 }
 
 MessageButton AskYesNoCancel(const QString& text)
 {
-    return messageBoxes().show(nullptr, {QStringLiteral("询问"), text, MessageIcon::Question,
-                                                 {MessageButton::Yes, MessageButton::No, MessageButton::Cancel}});
+    return messageBoxes().show(nullptr,
+        {QStringLiteral("询问"), text, MessageIcon::Question,
+            {MessageButton::Yes, MessageButton::No, MessageButton::Cancel}});
 }
 
 bool AskOkCancel(const QString& caption, const QString& text, MessageIcon icon)

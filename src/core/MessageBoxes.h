@@ -26,8 +26,9 @@ public:
     // Shows a box and returns the button that closed it.
     virtual MessageButton show(QWidget* parent, const MessageRequest& request) = 0;
     // An input box; nullopt when cancelled.
-    virtual std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
-                                         const QString& defaultText) = 0;
+    virtual std::optional<QString> input(
+        QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText)
+        = 0;
 };
 
 // The boxes in use (not owned): the ones a test installed, else the

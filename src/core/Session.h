@@ -5,7 +5,7 @@
 // Everything that lives for the whole run and belongs to the logged-in
 // operator. Read and written on the user-interface thread only.
 struct SessionState {
-    QString AppDir;           // directory of the program, no trailing separator
+    QString AppDir; // directory of the program, no trailing separator
     QString ConnectionString; // built once at start-up; holds the password: never show it
     bool LoginOk = false;
     QString OperatorName;

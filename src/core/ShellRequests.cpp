@@ -31,8 +31,8 @@ ShellRequests* current = &desktopRequests;
 
 const char* const* CalculatorPrograms()
 {
-    static const char* const names[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc",
-                                        "qalculate-gtk",    "qalculate-qt", "xcalc", nullptr};
+    static const char* const names[]
+        = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "qalculate-qt", "xcalc", nullptr};
     return names;
 }
 

@@ -13,8 +13,8 @@ char letterOf(char32_t cp)
 {
     const SpellCodeSegment* end = SpellCodeSegments + SpellCodeSegmentCount;
     // The last segment that starts at or before cp.
-    const SpellCodeSegment* seg =
-        std::upper_bound(SpellCodeSegments, end, cp, [](char32_t c, const SpellCodeSegment& s) { return c < s.first; });
+    const SpellCodeSegment* seg = std::upper_bound(
+        SpellCodeSegments, end, cp, [](char32_t c, const SpellCodeSegment& s) { return c < s.first; });
     if (seg == SpellCodeSegments)
         return 0;
     --seg;

@@ -52,8 +52,8 @@ bool OpenTable(const QString& table, const QString& columns, const QString& orde
         return false;
     try {
         db::Query& q = ShareDM1->ShareQuery1;
-        q.setSql(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table
-                            + QStringLiteral(" where 1=1 ") + extra + QStringLiteral(" order by ") + order);
+        q.setSql(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where 1=1 ")
+            + extra + QStringLiteral(" order by ") + order);
         q.open();
         return true;
     } catch (...) {
@@ -90,8 +90,7 @@ int InsertRecord(const QString& table, const QString& columns, const QString& va
     const bool committed = inOwnTransaction([&] {
         key = NextTableKey(table);
         ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns
-                                                 + QStringLiteral(")values(") + values + QLatin1Char(',')
-                                                 + QString::number(key) + QLatin1Char(')'));
+            + QStringLiteral(")values(") + values + QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
         ShareDM1->ShareUpdate1.execSql();
     });
     return committed ? key : 0;
@@ -106,19 +105,17 @@ int NextTableKey(const QString& table)
     if (!ShareDM1->ShareConn.inTransaction())
         throw db::DbError(QStringLiteral("分配 %1 的编号需要在事务中进行。").arg(table));
     db::Query& q = ShareDM1->ShareQuery1;
-    q.setSql(QStringLiteral("select maxkey from xt_tablekey where tablename='") + table
-                        + QLatin1Char('\''));
+    q.setSql(QStringLiteral("select maxkey from xt_tablekey where tablename='") + table + QLatin1Char('\''));
     q.open();
     int key;
     if (q.eof()) {
-        ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('")
-                                                 + table + QStringLiteral("',1)"));
+        ShareDM1->ShareUpdate1.setSql(
+            QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('") + table + QStringLiteral("',1)"));
         key = 1;
     } else {
         key = q.fieldByName(QStringLiteral("maxkey")).asInteger() + 1;
         ShareDM1->ShareUpdate1.setSql(
-                     QStringLiteral("update xt_tablekey set maxkey=maxkey+1 where tablename='") + table
-                         + QLatin1Char('\''));
+            QStringLiteral("update xt_tablekey set maxkey=maxkey+1 where tablename='") + table + QLatin1Char('\''));
     }
     ShareDM1->ShareUpdate1.execSql();
     return key;

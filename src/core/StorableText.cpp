@@ -6,7 +6,6 @@ bool isControl(char16_t c) { return c < 0x20 || c == 0x7f; }
 
 } // namespace
 
-
 QString StorableText(const QString& text)
 {
     QString result;

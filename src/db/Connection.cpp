@@ -74,8 +74,7 @@ void refuseUnstorableText(const QString& sql)
 bool hasProgramTables(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='aa_staff'", -1, &stmt,
-                           nullptr)
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='aa_staff'", -1, &stmt, nullptr)
         != SQLITE_OK)
         return false;
     const bool found = sqlite3_step(stmt) == SQLITE_ROW;
@@ -89,10 +88,7 @@ Connection::Connection() = default;
 
 Connection::~Connection() { close(); }
 
-void Connection::setConnectionString(const QString& connectionString)
-{
-    connectionString_ = connectionString;
-}
+void Connection::setConnectionString(const QString& connectionString) { connectionString_ = connectionString; }
 
 void Connection::open()
 {
@@ -136,8 +132,8 @@ void Connection::create(const QString& fileName, const QString& password)
         // -shm files the same permissions.
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::WriteGroup)) {
+            || !file.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup)) {
             const QString reason = file.errorString();
             file.remove();
             throw DbError(QStringLiteral("无法创建数据库文件 %1：%2").arg(fileName, reason));
@@ -164,14 +160,16 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
 {
     const QString share = NetworkFileSystemOf(fileName);
     if (!share.isEmpty())
-        throw DbError(QStringLiteral("数据库文件 %1 位于网络共享（%2）上，不能这样使用：几台电脑同时使用同一个数据库文件会损坏它。"
-                                     "请把程序和数据库放在一台电脑的本地磁盘上，各站点都在这台电脑上运行；"
-                                     "几台电脑需要共用数据时，请使用数据库服务器。")
+        throw DbError(QStringLiteral(
+            "数据库文件 %1 位于网络共享（%2）上，不能这样使用：几台电脑同时使用同一个数据库文件会损坏它。"
+            "请把程序和数据库放在一台电脑的本地磁盘上，各站点都在这台电脑上运行；"
+            "几台电脑需要共用数据时，请使用数据库服务器。")
                           .arg(fileName, share));
     // An empty key would leave the file unencrypted.
     if (password.isEmpty())
-        throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码是空的。请在设置文件 kelvo.ini 中填写数据库密码。")
-                          .arg(fileName));
+        throw DbError(
+            QStringLiteral("无法打开数据库文件 %1：数据库密码是空的。请在设置文件 kelvo.ini 中填写数据库密码。")
+                .arg(fileName));
     const QByteArray path = fileName.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
@@ -204,7 +202,8 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
         const QString message = engineMessage(db);
         sqlite3_close(db);
         if (busy && alone)
-            throw DbBusyError(QStringLiteral("其他站点正在使用数据库 %1，请先关闭所有站点的程序再重试。").arg(fileName));
+            throw DbBusyError(
+                QStringLiteral("其他站点正在使用数据库 %1，请先关闭所有站点的程序再重试。").arg(fileName));
         if (notDatabase)
             throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码不正确，或者该文件不是本程序的数据库。")
                               .arg(fileName));
@@ -338,8 +337,7 @@ int Connection::execute(const QString& sql)
     if (!stmt)
         return 0;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE) {
         const DbError error = lastError();
         sqlite3_finalize(stmt);
@@ -418,8 +416,7 @@ void Connection::rollbackTo(int level) noexcept
     try {
         while (transactionLevel() > level)
             rollbackTrans();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 bool Connection::inTransaction() const { return level_ > 0; }
@@ -460,7 +457,8 @@ void Connection::backupTo(const QString& target) const
     // The engine gives its journal the same mode.
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw DbError(QStringLiteral("无法写入备份文件 %1：%2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        throw DbError(
+            QStringLiteral("无法写入备份文件 %1：%2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
     ::close(fd);
     int rc = sqlite3_open_v2(path.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {

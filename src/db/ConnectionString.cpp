@@ -41,10 +41,7 @@ ConnectionString ConnectionString::parse(const QString& text)
     return result;
 }
 
-QString ConnectionString::value(const QString& key) const
-{
-    return entries_.value(key.toLower()).second;
-}
+QString ConnectionString::value(const QString& key) const { return entries_.value(key.toLower()).second; }
 
 void ConnectionString::set(const QString& key, const QString& value)
 {
@@ -60,8 +57,8 @@ QString ConnectionString::toString() const
     for (const QString& lower : order_) {
         const auto& [key, value] = entries_.value(lower);
         QString written = value;
-        if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"'))
-            || value.contains(QLatin1Char('=')) || value != value.trimmed()) {
+        if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('='))
+            || value != value.trimmed()) {
             written.replace(QLatin1String("\""), QLatin1String("\"\""));
             written = QLatin1Char('"') + written + QLatin1Char('"');
         }

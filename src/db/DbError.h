@@ -9,8 +9,7 @@ namespace db {
 // and never contains the database password.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) { }
     const QString& message() const { return message_; }
 
 private:

@@ -8,7 +8,7 @@ namespace {
 
 unsigned long statfsType(const QString& path)
 {
-    struct statfs info {};
+    struct statfs info { };
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return static_cast<unsigned long>(info.f_type);

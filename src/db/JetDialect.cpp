@@ -222,7 +222,7 @@ void rewriteExpressions(std::vector<Token>& tokens)
                 pendingLimit.pop_back();
             }
         } else if ((isPunct(t, '-') || isPunct(t, '/')) && i + 1 < tokens.size()
-                   && (isPunct(tokens[i + 1], '-') || isPunct(tokens[i + 1], '*'))) {
+            && (isPunct(tokens[i + 1], '-') || isPunct(tokens[i + 1], '*'))) {
             // "a--b" is a subtraction of a negative number in the old dialect
             out.push_back(t);
             out.push_back({Tok::Space, QStringLiteral(" ")});
@@ -273,8 +273,7 @@ TranslatedStatement translateJet(const QString& jetSql)
             if (col + 1 >= solid.size())
                 throw DbError(QStringLiteral("alter column 语句不完整。"));
             mapColumnType(solid[col + 1].text); // the new type must be one we know
-            result.alterColumn = AlterColumn{unbracket(solid[2].text), unbracket(solid[col].text),
-                                             solid[col + 1].text};
+            result.alterColumn = AlterColumn{unbracket(solid[2].text), unbracket(solid[col].text), solid[col + 1].text};
             return result;
         }
         if (isWord(solid[3], "add")) {

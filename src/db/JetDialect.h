@@ -15,7 +15,7 @@ struct AlterColumn {
 };
 
 struct TranslatedStatement {
-    QString sql;                            // SQLite text to run
+    QString sql; // SQLite text to run
     std::optional<AlterColumn> alterColumn; // set instead of sql for alter column
 };
 

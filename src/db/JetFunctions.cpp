@@ -29,9 +29,8 @@ std::optional<DateTimeValue> dateArg(sqlite3_context* ctx, sqlite3_value* value,
 {
     const auto parsed = TextToDateTime(argText(value));
     if (!parsed) {
-        const QByteArray message = QStringLiteral("%1 的参数不是日期或时间：%2")
-                                       .arg(QString::fromLatin1(function), argText(value))
-                                       .toUtf8();
+        const QByteArray message
+            = QStringLiteral("%1 的参数不是日期或时间：%2").arg(QString::fromLatin1(function), argText(value)).toUtf8();
         sqlite3_result_error(ctx, message.constData(), message.size());
     }
     return parsed;
@@ -117,11 +116,16 @@ void registerJetFunctions(sqlite3* db)
         void (*function)(sqlite3_context*, int, sqlite3_value**);
     };
     static const Entry entries[] = {
-        {"month", 1, true, monthFunction},       {"year", 1, true, yearFunction},
-        {"day", 1, true, dayFunction},           {"now", 0, false, nowFunction},
-        {"date", 0, false, dateFunction},        {"format", 2, true, formatFunction},
-        {"format", 1, true, formatFunction},     {"len", 1, true, lenFunction},
-        {"jet_right", 2, true, sideFunction<true>}, {"jet_left", 2, true, sideFunction<false>},
+        {"month", 1, true, monthFunction},
+        {"year", 1, true, yearFunction},
+        {"day", 1, true, dayFunction},
+        {"now", 0, false, nowFunction},
+        {"date", 0, false, dateFunction},
+        {"format", 2, true, formatFunction},
+        {"format", 1, true, formatFunction},
+        {"len", 1, true, lenFunction},
+        {"jet_right", 2, true, sideFunction<true>},
+        {"jet_left", 2, true, sideFunction<false>},
     };
     for (const Entry& e : entries) {
         const int flags = SQLITE_UTF16 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);

@@ -69,7 +69,7 @@ double Field::asFloat() const
     return d;
 }
 
-Query::Query(Connection* connection) : connection_(connection) {}
+Query::Query(Connection* connection) : connection_(connection) { }
 
 Query::~Query() { release(); }
 

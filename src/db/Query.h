@@ -17,7 +17,7 @@ class Connection;
 class Field {
 public:
     Field() = default;
-    Field(QString name, QVariant value) : name_(std::move(name)), value_(std::move(value)) {}
+    Field(QString name, QVariant value) : name_(std::move(name)), value_(std::move(value)) { }
 
     const QString& name() const { return name_; }
     const QVariant& value() const { return value_; }

@@ -28,7 +28,4 @@ QString BillCodePrefix(const BillCodeRule& rule, const QDate& day)
     return rule.billmark + rule.separator + date + rule.separator;
 }
 
-QString BillCodeExample(const BillCodeRule& rule, const QDate& day)
-{
-    return BillCodePrefix(rule, day) + rule.startno;
-}
+QString BillCodeExample(const BillCodeRule& rule, const QDate& day) { return BillCodePrefix(rule, day) + rule.startno; }

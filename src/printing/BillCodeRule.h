@@ -5,13 +5,13 @@
 
 // One numbering rule of xt_billconfig, as the code generator reads it.
 struct BillCodeRule {
-    QString billmark;  // fixed mark at the start ("单据代号")
-    QString codetype;  // "年", "年月", "月年", "年月日", "月日年" or "自定义"
+    QString billmark; // fixed mark at the start ("单据代号")
+    QString codetype; // "年", "年月", "月年", "年月日", "月日年" or "自定义"
     QString separator; // "", "-" or "."
-    QString startno;   // only its length counts: the width of the sequence number
+    QString startno; // only its length counts: the width of the sequence number
     QString tablename;
     bool dateseparator = false; // the separator also goes between the date pieces
-    bool notype = false;        // the sequence restarts whenever the prefix changes
+    bool notype = false; // the sequence restarts whenever the prefix changes
 };
 
 // The date part of a code on the given day (empty for "自定义" and any

@@ -44,8 +44,7 @@ QString maximumStatement(const BillCodeRule& r, const QString& prefix, const QSt
         // every new prefix. The prefix may stand anywhere in the code.
         return QStringLiteral("select max(Right(") + column + QStringLiteral(",Len(") + column + QStringLiteral(")-")
             + QString::number(prefix.size()) + QStringLiteral(")) as maxbillcode from ") + r.tablename
-            + QStringLiteral(" where ") + column + QStringLiteral(" like '%") + QuoteSql(prefix)
-            + QStringLiteral("%'");
+            + QStringLiteral(" where ") + column + QStringLiteral(" like '%") + QuoteSql(prefix) + QStringLiteral("%'");
     }
     // One sequence across all dates: the largest tail of the whole column.
     return QStringLiteral("select max(Right(") + column + QLatin1Char(',') + QString::number(width)
@@ -61,8 +60,8 @@ QString NewBillCode(int rule)
     db::Query& query = ShareDM1->ShareQuery1;
     const BillCodeRule r = readRule(query, rule);
     const int width = r.startno.size();
-    const QString column =
-        r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
+    const QString column
+        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
     const QString prefix = BillCodePrefix(r, Today());
 
     openStatement(query, maximumStatement(r, prefix, column, width));
@@ -77,6 +76,7 @@ QString NewBillCode(int rule)
     // Zero-filled to the width; a number that outgrew it keeps all its digits.
     const int digits = QString::number(next).size();
     const QString padded = PadNumber(QStringLiteral("000000000000000"), next);
-    const QString sequence = digits <= width ? SubText(padded, 16 - width, width) : SubText(padded, 16 - digits, digits);
+    const QString sequence
+        = digits <= width ? SubText(padded, 16 - width, width) : SubText(padded, 16 - digits, digits);
     return prefix + sequence;
 }

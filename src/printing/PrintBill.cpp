@@ -18,7 +18,7 @@ namespace {
 // stays readable after the walk (for footers and summaries).
 class QueryDataSet : public report::DataSet {
 public:
-    explicit QueryDataSet(db::Query& query) : query_(query) {}
+    explicit QueryDataSet(db::Query& query) : query_(query) { }
     bool eof() const override { return !query_.active() || query_.eof(); }
     void next() override
     {
@@ -47,7 +47,7 @@ private:
 class NoRows : public report::DataSet {
 public:
     bool eof() const override { return true; }
-    void next() override {}
+    void next() override { }
     QString value(const QString&) const override { return {}; }
 };
 
@@ -68,8 +68,7 @@ PrintStyle readStyle(int styleId)
             style.printFile = q.fieldByName(QStringLiteral("PrintFile")).asString();
             style.mydefineName = q.fieldByName(QStringLiteral("MydefineName")).asString();
         }
-    } catch (const db::DbError&) {
-    }
+    } catch (const db::DbError&) { }
     return style;
 }
 
@@ -80,12 +79,11 @@ void countPrint(int billId, const QString& billCode)
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【打印】单据"), billCode, billId, 1);
-        ShareDM1->ShareUpdate1.setSql(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=")
-                                      + QString::number(billId));
+        ShareDM1->ShareUpdate1.setSql(
+            QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=") + QString::number(billId));
         ShareDM1->ShareUpdate1.execSql();
         transaction.commit();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace
@@ -147,10 +145,9 @@ void PrintBill(bool design, int billId, const QString& billCode, int styleId)
     if (report.hasObject(QStringLiteral("Title")))
         report.setMemoText(QStringLiteral("Title"), s.CompanyName + style.mydefineName);
     if (report.hasObject(QStringLiteral("Myinfo")))
-        report.setMemoText(QStringLiteral("Myinfo"), QStringLiteral("联系电话：") + s.CompanyPhone
-                                                         + QStringLiteral("传真：") + s.CompanyFax
-                                                         + QStringLiteral("邮编：") + s.CompanyZip
-                                                         + QStringLiteral("地址：") + s.CompanyAddress);
+        report.setMemoText(QStringLiteral("Myinfo"),
+            QStringLiteral("联系电话：") + s.CompanyPhone + QStringLiteral("传真：") + s.CompanyFax
+                + QStringLiteral("邮编：") + s.CompanyZip + QStringLiteral("地址：") + s.CompanyAddress);
 
     const report::PreparedReport prepared = report.prepare();
     report.clearDataSets();

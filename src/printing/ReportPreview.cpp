@@ -14,8 +14,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TForm_PR_ReportPreview::TForm_PR_ReportPreview(const report::PreparedReport& prepared, const QString& title,
-                                               QWidget* parent)
+TForm_PR_ReportPreview::TForm_PR_ReportPreview(
+    const report::PreparedReport& prepared, const QString& title, QWidget* parent)
     : QDialog(parent), prepared_(prepared), title_(title)
 {
     setObjectName(QStringLiteral("TForm_PR_ReportPreview"));

@@ -1,10 +1,10 @@
 #include "printing/ReportPrinter.h"
 
 #include "core/MessageBoxes.h"
-#include "ui/WidgetSeams.h"
 #include "printing/ReportPreview.h"
 #include "report/Report.h"
 #include "report/ReportPainter.h"
+#include "ui/WidgetSeams.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -11,13 +11,20 @@ namespace {
 const QHash<QString, int>& symbologies()
 {
     static const QHash<QString, int> map{
-        {QStringLiteral("bcCode128"), BARCODE_CODE128},    {QStringLiteral("bcCode128A"), BARCODE_CODE128},
-        {QStringLiteral("bcCode128B"), BARCODE_CODE128},   {QStringLiteral("bcCode128C"), BARCODE_CODE128},
-        {QStringLiteral("bcCode39"), BARCODE_CODE39},      {QStringLiteral("bcCode39Extended"), BARCODE_EXCODE39},
-        {QStringLiteral("bcCode93"), BARCODE_CODE93},      {QStringLiteral("bcCodeEAN13"), BARCODE_EANX},
-        {QStringLiteral("bcCodeEAN8"), BARCODE_EANX},      {QStringLiteral("bcCodeUPC_A"), BARCODE_UPCA},
-        {QStringLiteral("bcCodeCodabar"), BARCODE_CODABAR}, {QStringLiteral("bcCode2_5_interleaved"), BARCODE_C25INTER},
-        {QStringLiteral("bcCodeQR"), BARCODE_QRCODE},      {QStringLiteral("bcQRCode"), BARCODE_QRCODE},
+        {QStringLiteral("bcCode128"), BARCODE_CODE128},
+        {QStringLiteral("bcCode128A"), BARCODE_CODE128},
+        {QStringLiteral("bcCode128B"), BARCODE_CODE128},
+        {QStringLiteral("bcCode128C"), BARCODE_CODE128},
+        {QStringLiteral("bcCode39"), BARCODE_CODE39},
+        {QStringLiteral("bcCode39Extended"), BARCODE_EXCODE39},
+        {QStringLiteral("bcCode93"), BARCODE_CODE93},
+        {QStringLiteral("bcCodeEAN13"), BARCODE_EANX},
+        {QStringLiteral("bcCodeEAN8"), BARCODE_EANX},
+        {QStringLiteral("bcCodeUPC_A"), BARCODE_UPCA},
+        {QStringLiteral("bcCodeCodabar"), BARCODE_CODABAR},
+        {QStringLiteral("bcCode2_5_interleaved"), BARCODE_C25INTER},
+        {QStringLiteral("bcCodeQR"), BARCODE_QRCODE},
+        {QStringLiteral("bcQRCode"), BARCODE_QRCODE},
     };
     return map;
 }
@@ -49,8 +56,8 @@ BarcodeSymbol encodeBarcode(const QString& barType, const QString& data)
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0; // the text under the bars is ours, in the report's font
     const QByteArray utf8 = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol.get(), reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                                     static_cast<int>(utf8.size()), 0);
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), static_cast<int>(utf8.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector) {
         result.error = QStringLiteral("条码内容无效：%1").arg(QString::fromLatin1(symbol->errtxt));
         return result;

@@ -23,7 +23,7 @@ public:
 class TableDataSet : public DataSet {
 public:
     TableDataSet() = default;
-    TableDataSet(QStringList fields, QList<QStringList> rows) : fields_(std::move(fields)), rows_(std::move(rows)) {}
+    TableDataSet(QStringList fields, QList<QStringList> rows) : fields_(std::move(fields)), rows_(std::move(rows)) { }
 
     void addRow(const QStringList& row) { rows_.append(row); }
     void rewind() { position_ = 0; }

@@ -116,9 +116,8 @@ public:
                 layoutPage(*page);
         } catch (const TooManyPages&) {
             out_.pages.clear();
-            out_.error = QStringLiteral("报表超过 %1 页或 %2 个对象，已停止。请检查报表样式。")
-                             .arg(MaxPages)
-                             .arg(MaxItems);
+            out_.error
+                = QStringLiteral("报表超过 %1 页或 %2 个对象，已停止。请检查报表样式。").arg(MaxPages).arg(MaxItems);
             return std::move(out_);
         }
         const QString total = QString::number(out_.pages.size());
@@ -129,13 +128,13 @@ public:
     }
 
 private:
-    struct TooManyPages {};
+    struct TooManyPages { };
 
     void layoutPage(const Node& page)
     {
         page_ = &page;
-        paperMm_ = QSizeF(numberAttr(page, QStringLiteral("PaperWidth"), 210),
-                          numberAttr(page, QStringLiteral("PaperHeight"), 297));
+        paperMm_ = QSizeF(
+            numberAttr(page, QStringLiteral("PaperWidth"), 210), numberAttr(page, QStringLiteral("PaperHeight"), 297));
         left_ = numberAttr(page, QStringLiteral("LeftMargin"), 10) * PxPerMm;
         top_ = numberAttr(page, QStringLiteral("TopMargin"), 10) * PxPerMm;
         bottom_ = (paperMm_.height() - numberAttr(page, QStringLiteral("BottomMargin"), 10)) * PxPerMm;

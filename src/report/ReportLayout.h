@@ -50,8 +50,7 @@ constexpr int MaxPages = 2000;
 // Places the bands of every page of the template on pages, reading the data
 // sets by name (a name without a data set gives no rows). Walks each data set
 // once. [TotalPages#] is filled in after the last page is known.
-PreparedReport prepareReport(const Template& tpl, const QHash<QString, DataSet*>& dataSets,
-                             const QDateTime& now);
+PreparedReport prepareReport(const Template& tpl, const QHash<QString, DataSet*>& dataSets, const QDateTime& now);
 
 // The text of a memo with its expressions replaced; exposed for tests.
 // Unknown expressions give the empty text and are added to *unknown.

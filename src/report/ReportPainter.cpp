@@ -93,7 +93,7 @@ void drawShape(QPainter& p, const PreparedItem& item)
         p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()}));
     } else if (s.shape == QLatin1String("skDiamond")) {
         p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
-                                 QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())}));
+            QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())}));
     } else if (s.shape == QLatin1String("skDiagonal1")) {
         p.drawLine(r.bottomLeft(), r.topRight());
     } else if (s.shape == QLatin1String("skDiagonal2")) {
@@ -156,9 +156,9 @@ void drawBarcode(QPainter& p, const PreparedItem& item)
         const double sx = bars.width() / symbol.size.width();
         const double sy = bars.height() / symbol.size.height();
         for (const QRectF& bar : symbol.bars)
-            p.fillRect(QRectF(bars.left() + bar.left() * sx, bars.top() + bar.top() * sy, bar.width() * sx,
-                              bar.height() * sy),
-                       Qt::black);
+            p.fillRect(
+                QRectF(bars.left() + bar.left() * sx, bars.top() + bar.top() * sy, bar.width() * sx, bar.height() * sy),
+                Qt::black);
         if (withText) {
             p.setFont(s.font);
             p.setPen(s.fontColor);
@@ -184,15 +184,24 @@ void paintPage(QPainter& painter, const PreparedPage& page, const QString& highl
         if (!highlight.isEmpty() && item.text.contains(highlight, Qt::CaseInsensitive))
             painter.fillRect(item.rect.normalized(), QColor(255, 235, 59, 160));
         switch (item.style->kind) {
-        case Kind::Memo: drawMemo(painter, item); break;
+        case Kind::Memo:
+            drawMemo(painter, item);
+            break;
         case Kind::Line:
             painter.setPen(framePen(*item.style));
             painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
             break;
-        case Kind::Shape: drawShape(painter, item); break;
-        case Kind::Picture: drawPicture(painter, item); break;
-        case Kind::BarCode: drawBarcode(painter, item); break;
-        default: break;
+        case Kind::Shape:
+            drawShape(painter, item);
+            break;
+        case Kind::Picture:
+            drawPicture(painter, item);
+            break;
+        case Kind::BarCode:
+            drawBarcode(painter, item);
+            break;
+        default:
+            break;
         }
     }
     painter.restore();
@@ -202,8 +211,8 @@ QPageLayout pageLayoutOf(const PreparedPage& page)
 {
     const QSizeF mm = page.paperMm;
     const bool landscape = mm.width() > mm.height();
-    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
-                         QPageSize::FuzzyOrientationMatch);
+    const QPageSize size(
+        landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
@@ -252,9 +261,8 @@ QStringList exportJpeg(const PreparedReport& report, const QString& fileName, in
     const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QStringLiteral("jpg") : info.suffix();
     for (size_t i = 0; i < report.pages.size(); ++i) {
-        const QString name = report.pages.size() == 1
-            ? stem + QLatin1Char('.') + suffix
-            : QStringLiteral("%1_%2.%3").arg(stem).arg(i + 1).arg(suffix);
+        const QString name = report.pages.size() == 1 ? stem + QLatin1Char('.') + suffix
+                                                      : QStringLiteral("%1_%2.%3").arg(stem).arg(i + 1).arg(suffix);
         if (!renderPageImage(report.pages[i], dpi).save(name, "JPG", 92)) {
             if (error)
                 *error = QStringLiteral("无法写入文件：%1").arg(name);

@@ -14,10 +14,10 @@ namespace report {
 
 namespace {
 
-const QSet<QString> BandTags{
-    QStringLiteral("TfrxPageHeader"), QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxHeader"),
-    QStringLiteral("TfrxMasterData"), QStringLiteral("TfrxFooter"), QStringLiteral("TfrxReportSummary"),
-    QStringLiteral("TfrxPageFooter"), QStringLiteral("TfrxOverlay"), QStringLiteral("TfrxChild"),
+const QSet<QString> BandTags{QStringLiteral("TfrxPageHeader"), QStringLiteral("TfrxReportTitle"),
+    QStringLiteral("TfrxHeader"), QStringLiteral("TfrxMasterData"), QStringLiteral("TfrxFooter"),
+    QStringLiteral("TfrxReportSummary"), QStringLiteral("TfrxPageFooter"), QStringLiteral("TfrxOverlay"),
+    QStringLiteral("TfrxChild"),
     // printed as nothing, but their objects are checked like any others
     QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxDetailData"),
     QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter")};
@@ -32,11 +32,16 @@ struct Range {
 const QHash<QString, Range>& objectRanges()
 {
     static const QHash<QString, Range> ranges{
-        {QStringLiteral("Left"), {-100000, 100000}},   {QStringLiteral("Top"), {-100000, 100000}},
-        {QStringLiteral("Width"), {-100000, 100000}},  {QStringLiteral("Height"), {-100000, 100000}},
-        {QStringLiteral("Font.Height"), {-2000, 2000}}, {QStringLiteral("Font.Size"), {0, 1500}},
-        {QStringLiteral("Frame.Width"), {0, 1000}},    {QStringLiteral("Rotation"), {-36000, 36000}},
-        {QStringLiteral("RowCount"), {0, 100000}},     {QStringLiteral("Zoom"), {0, 100}},
+        {QStringLiteral("Left"), {-100000, 100000}},
+        {QStringLiteral("Top"), {-100000, 100000}},
+        {QStringLiteral("Width"), {-100000, 100000}},
+        {QStringLiteral("Height"), {-100000, 100000}},
+        {QStringLiteral("Font.Height"), {-2000, 2000}},
+        {QStringLiteral("Font.Size"), {0, 1500}},
+        {QStringLiteral("Frame.Width"), {0, 1000}},
+        {QStringLiteral("Rotation"), {-36000, 36000}},
+        {QStringLiteral("RowCount"), {0, 100000}},
+        {QStringLiteral("Zoom"), {0, 100}},
     };
     return ranges;
 }
@@ -44,9 +49,12 @@ const QHash<QString, Range>& objectRanges()
 const QHash<QString, Range>& pageRanges()
 {
     static const QHash<QString, Range> ranges{
-        {QStringLiteral("PaperWidth"), {1, 10000}},  {QStringLiteral("PaperHeight"), {1, 10000}},
-        {QStringLiteral("LeftMargin"), {0, 1000}},   {QStringLiteral("RightMargin"), {0, 1000}},
-        {QStringLiteral("TopMargin"), {0, 1000}},    {QStringLiteral("BottomMargin"), {0, 1000}},
+        {QStringLiteral("PaperWidth"), {1, 10000}},
+        {QStringLiteral("PaperHeight"), {1, 10000}},
+        {QStringLiteral("LeftMargin"), {0, 1000}},
+        {QStringLiteral("RightMargin"), {0, 1000}},
+        {QStringLiteral("TopMargin"), {0, 1000}},
+        {QStringLiteral("BottomMargin"), {0, 1000}},
     };
     return ranges;
 }
@@ -91,8 +99,8 @@ FontKind fontKind(const QString& family)
     for (const QString& m : mono)
         if (f.contains(m))
             return FontKind::Mono;
-    static const QStringList serif{"宋", "仿宋", "楷", "隶", "song", "fangsong", "kai", "ming", "times", "serif",
-                                   "georgia", "garamond", "roman"};
+    static const QStringList serif{
+        "宋", "仿宋", "楷", "隶", "song", "fangsong", "kai", "ming", "times", "serif", "georgia", "garamond", "roman"};
     for (const QString& s : serif)
         if (f.contains(s) && !f.contains(QLatin1String("sans")))
             return FontKind::Serif;
@@ -217,8 +225,9 @@ QFont reportFont(const QString& family, double pixelSize, int styleBits)
     families << cjkFamily(kind);
     QFont font;
     font.setFamilies(families);
-    font.setStyleHint(kind == FontKind::Serif ? QFont::Serif : kind == FontKind::Mono ? QFont::Monospace
-                                                                                      : QFont::SansSerif);
+    font.setStyleHint(kind == FontKind::Serif ? QFont::Serif
+            : kind == FontKind::Mono          ? QFont::Monospace
+                                              : QFont::SansSerif);
     font.setPixelSize(std::max(1, qRound(pixelSize)));
     font.setBold(styleBits & 1);
     font.setItalic(styleBits & 2);
@@ -256,7 +265,7 @@ QImage decodePictureData(const QString& hex, QString* error, QString* unsupporte
     }
     const QString className = QString::fromLatin1(bytes.mid(1, nameLength));
     static const QSet<QString> known{QStringLiteral("TPngObject"), QStringLiteral("TPngImage"),
-                                     QStringLiteral("TJPEGImage"), QStringLiteral("TBitmap")};
+        QStringLiteral("TJPEGImage"), QStringLiteral("TBitmap")};
     if (!known.contains(className)) {
         if (unsupported)
             *unsupported = className;
@@ -286,7 +295,7 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     else if (o.has(QStringLiteral("Font.Size")))
         px = numberAttr(o, QStringLiteral("Font.Size"), 10) * 96.0 / 72.0;
     s->font = reportFont(o.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")), px,
-                         intAttr(o, QStringLiteral("Font.Style"), 0));
+        intAttr(o, QStringLiteral("Font.Style"), 0));
     s->fontColor = colorAttr(o, QStringLiteral("Font.Color"), Qt::black);
     if (!s->fontColor.isValid())
         s->fontColor = Qt::black;
@@ -338,8 +347,7 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         s->textIsExpression = !expression.isEmpty();
         s->text = s->textIsExpression ? expression : o.attribute(QStringLiteral("Text"));
         s->barType = o.attribute(QStringLiteral("BarType"),
-                                 o.tag == QLatin1String("TfrxBarcode2DView") ? QStringLiteral("bcCodeQR")
-                                                                            : QStringLiteral("bcCode39"));
+            o.tag == QLatin1String("TfrxBarcode2DView") ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"));
         s->showText = boolAttr(o, QStringLiteral("ShowText"), true);
         break;
     }

@@ -105,8 +105,8 @@ LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fi
             Node* node = nullptr;
             if (open.empty()) {
                 if (xml.name() != RootTag) {
-                    xml.raiseError(QStringLiteral("不是报表文件：根元素是 %1，应为 %2")
-                                       .arg(xml.name().toString(), RootTag));
+                    xml.raiseError(
+                        QStringLiteral("不是报表文件：根元素是 %1，应为 %2").arg(xml.name().toString(), RootTag));
                     break;
                 }
                 node = &root;
@@ -126,10 +126,11 @@ LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fi
     }
     if (xml.hasError()) {
         result.ok = false;
-        result.message = failure(fileName, QStringLiteral("第 %1 行第 %2 列：%3")
-                                               .arg(xml.lineNumber())
-                                               .arg(xml.columnNumber())
-                                               .arg(xml.errorString()));
+        result.message = failure(fileName,
+            QStringLiteral("第 %1 行第 %2 列：%3")
+                .arg(xml.lineNumber())
+                .arg(xml.columnNumber())
+                .arg(xml.errorString()));
         return result;
     }
     if (root.tag.isEmpty()) {

@@ -11,8 +11,8 @@
 #include "shell/KelvoApplication.h"
 #include "shell/TForm_Main.h"
 #include "shell/X11IdleSource.h"
-#include "ui/TForm_XT_ShareControl.h"
 #include "ui/ChineseUi.h"
+#include "ui/TForm_XT_ShareControl.h"
 #include "ui/WidgetSeams.h"
 
 #include <QFont>

@@ -9,7 +9,7 @@ class TForm_Main;
 // The program's start-up, from the instance lock to the main window.
 
 struct StartupOptions {
-    QString appDir;        // the program directory
+    QString appDir; // the program directory
     QString lockDirectory; // where the instance lock lives; empty: the user's runtime folder
 };
 

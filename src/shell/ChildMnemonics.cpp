@@ -43,8 +43,8 @@ bool ChildMnemonics::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (event->type() == QEvent::KeyPress && pressed_) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::AltModifier && QKeySequence::mnemonic(pressed_->text())
-                                                       == QKeySequence(int(Qt::AltModifier) | key->key())) {
+        if (key->modifiers() == Qt::AltModifier
+            && QKeySequence::mnemonic(pressed_->text()) == QKeySequence(int(Qt::AltModifier) | key->key())) {
             pressed_ = nullptr;
             return true; // already handled by the button
         }

@@ -10,7 +10,8 @@ QString ExitBackupFolder(const QString& appDir) { return QDir(appDir).filePath(Q
 
 QString ExitBackupPath(const QString& appDir, const QDate& day)
 {
-    return QDir(ExitBackupFolder(appDir)).filePath(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_data.bak"));
+    return QDir(ExitBackupFolder(appDir))
+        .filePath(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_data.bak"));
 }
 
 bool WriteExitBackup(const db::Connection& connection, const QString& appDir, const QDate& day)

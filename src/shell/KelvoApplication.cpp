@@ -1,10 +1,10 @@
 #include "shell/KelvoApplication.h"
 
 #include "core/MessageBoxes.h"
-#include "ui/WidgetSeams.h"
 #include "db/DbError.h"
+#include "ui/WidgetSeams.h"
 
-KelvoApplication::KelvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KelvoApplication::KelvoApplication(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool KelvoApplication::notify(QObject* receiver, QEvent* event)
 {
@@ -18,8 +18,8 @@ bool KelvoApplication::notify(QObject* receiver, QEvent* event)
 
 void ShowException(const QString& message)
 {
-    messageBoxes().show(messageParent(), {QCoreApplication::applicationName(), message, MessageIcon::Critical,
-                                          {MessageButton::Ok}});
+    messageBoxes().show(
+        messageParent(), {QCoreApplication::applicationName(), message, MessageIcon::Critical, {MessageButton::Ok}});
 }
 
 QString CurrentExceptionMessage(std::exception_ptr error)

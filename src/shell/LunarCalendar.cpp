@@ -118,14 +118,12 @@ const quint32 LunarYearTableData[] = {
 const char16_t* const Stems[] = {u"甲", u"乙", u"丙", u"丁", u"戊", u"己", u"庚", u"辛", u"壬", u"癸"};
 const char16_t* const Branches[] = {u"子", u"丑", u"寅", u"卯", u"辰", u"巳", u"午", u"未", u"申", u"酉", u"戌", u"亥"};
 const char16_t* const Animals[] = {u"鼠", u"牛", u"虎", u"兔", u"龙", u"蛇", u"马", u"羊", u"猴", u"鸡", u"狗", u"猪"};
-const char16_t* const MonthNames[] = {u"正", u"二", u"三", u"四", u"五", u"六",
-                                      u"七", u"八", u"九", u"十", u"冬", u"腊"};
-const char16_t* const DayNames[] = {u"初一", u"初二", u"初三", u"初四", u"初五", u"初六", u"初七", u"初八",
-                                    u"初九", u"初十", u"十一", u"十二", u"十三", u"十四", u"十五", u"十六",
-                                    u"十七", u"十八", u"十九", u"二十", u"廿一", u"廿二", u"廿三", u"廿四",
-                                    u"廿五", u"廿六", u"廿七", u"廿八", u"廿九", u"三十"};
-const char16_t* const WeekdayNames[] = {u"星期天", u"星期一", u"星期二", u"星期三",
-                                        u"星期四", u"星期五", u"星期六"};
+const char16_t* const MonthNames[]
+    = {u"正", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十", u"冬", u"腊"};
+const char16_t* const DayNames[] = {u"初一", u"初二", u"初三", u"初四", u"初五", u"初六", u"初七", u"初八", u"初九",
+    u"初十", u"十一", u"十二", u"十三", u"十四", u"十五", u"十六", u"十七", u"十八", u"十九", u"二十", u"廿一", u"廿二",
+    u"廿三", u"廿四", u"廿五", u"廿六", u"廿七", u"廿八", u"廿九", u"三十"};
+const char16_t* const WeekdayNames[] = {u"星期天", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"};
 
 QString text(const char16_t* s) { return QString::fromUtf16(s); }
 

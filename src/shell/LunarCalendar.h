@@ -12,7 +12,7 @@ class QDate;
 // beginning on 2000-02-05.
 const quint32* LunarYearTable();
 int LunarYearCount();
-int LunarLeapMonth(quint32 entry);  // 0: no leap month
+int LunarLeapMonth(quint32 entry); // 0: no leap month
 int LunarMonthCount(quint32 entry); // 12 or 13
 int LunarMonthLength(quint32 entry, int position); // 29 or 30
 QDate LunarTableFirstDay(); // 2000-02-05

@@ -4,8 +4,8 @@
 
 namespace {
 
-MenuCommand entry(const char* name, const char* menu, const char* caption,
-                  CommandRight right = CommandRight::Everyone, bool separatorBefore = false)
+MenuCommand entry(const char* name, const char* menu, const char* caption, CommandRight right = CommandRight::Everyone,
+    bool separatorBefore = false)
 {
     MenuCommand c;
     c.objectName = QString::fromLatin1(name);
@@ -109,7 +109,10 @@ const ChildFormKind* FindChildFormKind(const QString& caption)
 
 const QList<ChildFormKind>& ChildFormKinds() { return kinds(); }
 
-void RegisterCommand(const QString& menuEntry, std::function<void()> run) { commands().insert(menuEntry, std::move(run)); }
+void RegisterCommand(const QString& menuEntry, std::function<void()> run)
+{
+    commands().insert(menuEntry, std::move(run));
+}
 
 std::function<void()> RegisteredCommand(const QString& menuEntry) { return commands().value(menuEntry); }
 

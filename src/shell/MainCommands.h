@@ -11,15 +11,15 @@ class QWidget;
 // does anything else.
 enum class CommandRight {
     Everyone,
-    Administrator,        // denied with the standard message
+    Administrator, // denied with the standard message
     AdministratorCompany, // denied with the company variant of the message
 };
 
 // One entry of the main window's menus.
 struct MenuCommand {
     QString objectName; // "N14": the toolbar and the tests find entries by it
-    QString menu;       // "系统(&S)"
-    QString caption;    // "系统设置"
+    QString menu; // "系统(&S)"
+    QString caption; // "系统设置"
     CommandRight right = CommandRight::Everyone;
     bool separatorBefore = false;
     QKeySequence shortcut;
@@ -36,13 +36,13 @@ const MenuCommand* FindMainMenuCommand(const QString& objectName);
 // A kind of tabbed child window, registered by the folder that builds it
 // before the main window is created.
 struct ChildFormKind {
-    QString caption;                  // "单据录入"; windows and tabs are matched by it
-    QString menuEntry;                // the command that opens it ("N1"), if any
+    QString caption; // "单据录入"; windows and tabs are matched by it
+    QString menuEntry; // the command that opens it ("N1"), if any
     std::function<QWidget*()> create; // the window's content, parented by the main window
-    bool maximised = false;           // opened maximised
-    bool selectTabWhenActive = true;  // becomes active: its tab is selected
-    bool closeMinimises = false;      // its close only minimises it; the tab stays
-    bool openAtStart = false;         // opened as a tab when the main window is first shown
+    bool maximised = false; // opened maximised
+    bool selectTabWhenActive = true; // becomes active: its tab is selected
+    bool closeMinimises = false; // its close only minimises it; the tab stays
+    bool openAtStart = false; // opened as a tab when the main window is first shown
 };
 void RegisterChildForm(const ChildFormKind& kind);
 const ChildFormKind* FindChildFormKind(const QString& caption);

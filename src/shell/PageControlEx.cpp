@@ -12,7 +12,10 @@ const QString TabPadding = QStringLiteral("      ");
 
 QString TabTextOf(const QString& caption) { return caption == EntryCaption ? caption : caption + TabPadding; }
 
-QString CaptionOfTab(const QString& tabText) { return tabText == EntryCaption ? tabText : tabText.chopped(qMin<qsizetype>(6, tabText.size())); }
+QString CaptionOfTab(const QString& tabText)
+{
+    return tabText == EntryCaption ? tabText : tabText.chopped(qMin<qsizetype>(6, tabText.size()));
+}
 
 PageControlEx::PageControlEx(QWidget* parent) : QTabBar(parent)
 {
@@ -82,8 +85,7 @@ void PageControlEx::paintEvent(QPaintEvent*)
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         painter.setPen(selected ? QColor(Qt::blue) : pal.color(QPalette::WindowText));
         const QPoint offset = selected ? QPoint(6, 5) : QPoint(4, 3);
-        painter.drawText(r.adjusted(offset.x(), offset.y() - 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         tabText(i));
+        painter.drawText(r.adjusted(offset.x(), offset.y() - 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, tabText(i));
     }
 }
 

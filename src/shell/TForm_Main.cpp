@@ -13,7 +13,6 @@
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/SqlRoutines.h"
-#include "ui/TForm_XT_MyHint.h"
 #include "shell/ChildMnemonics.h"
 #include "shell/ExitBackup.h"
 #include "shell/IdleLock.h"
@@ -22,6 +21,7 @@
 #include "shell/StatusPanels.h"
 #include "shell/TFrm_About.h"
 #include "shell/ToolbarIcons.h"
+#include "ui/TForm_XT_MyHint.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -170,10 +170,7 @@ void TForm_Main::buildMenus()
     }
 }
 
-QAction* TForm_Main::command(const QString& objectName) const
-{
-    return menuBar()->findChild<QAction*>(objectName);
-}
+QAction* TForm_Main::command(const QString& objectName) const { return menuBar()->findChild<QAction*>(objectName); }
 
 // What runs a menu entry: the main window's own commands, then what the
 // folders registered (a command or a tabbed child window).
@@ -187,12 +184,14 @@ std::function<void()> TForm_Main::runnerOf(const QString& objectName)
         {QStringLiteral("N31"), [this] { close(); }},
         {QStringLiteral("N39"), [] { shellRequests().openFolder(session().AppDir); }},
         {QStringLiteral("N40"), [] { shellRequests().startCalculator(); }},
-        {QStringLiteral("N43"), [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/news/class/?102.html"))); }},
+        {QStringLiteral("N43"),
+            [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/news/class/?102.html"))); }},
         {QStringLiteral("N45"),
-         [] { shellRequests().openDocument(QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt"))); }},
+            [] { shellRequests().openDocument(QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt"))); }},
         {QStringLiteral("N46"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
         {QStringLiteral("N48"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
-        {QStringLiteral("N49"), [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/page/contact/feedback.php"))); }},
+        {QStringLiteral("N49"),
+            [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/page/contact/feedback.php"))); }},
         {QStringLiteral("N52"), [this] { showAbout(); }},
     };
     if (own.contains(objectName))
@@ -210,7 +209,8 @@ std::function<void()> TForm_Main::runnerOf(const QString& objectName)
 void TForm_Main::runGuarded(const MenuCommand& command, const std::function<void()>& run)
 {
     switch (command.right) {
-    case CommandRight::Everyone: break;
+    case CommandRight::Everyone:
+        break;
     case CommandRight::Administrator:
         if (!RequireAdministrator())
             return;
@@ -235,7 +235,8 @@ void TForm_Main::buildToolBar()
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
     const InstallSettings settings(session().AppDir);
-    QString printHint = QStringLiteral("自定义打印样式，若我们提供的打印样式不符合您的需求，可联系我们免费为您修改定制打印样式。")
+    QString printHint
+        = QStringLiteral("自定义打印样式，若我们提供的打印样式不符合您的需求，可联系我们免费为您修改定制打印样式。")
         + QStringLiteral("\n官方网站：") + settings.makerWebAddress();
     if (!settings.makerTelephone().isEmpty())
         printHint += QStringLiteral("\n联系电话：") + settings.makerTelephone();
@@ -248,9 +249,11 @@ void TForm_Main::buildToolBar()
     };
     const Button buttons[] = {
         {"ToolButton1", QStringLiteral("   单据录入   "), ToolbarPicture::BillEntry, "N1", QString()},
-        {"ToolButton2", QStringLiteral("单据查询"), ToolbarPicture::BillQuery, "N2", QStringLiteral("打印、修改、复制、删除单据")},
+        {"ToolButton2", QStringLiteral("单据查询"), ToolbarPicture::BillQuery, "N2",
+            QStringLiteral("打印、修改、复制、删除单据")},
         {"ToolButton3", QStringLiteral("打印配置"), ToolbarPicture::PrintStyles, "N5", printHint},
-        {"ToolButton4", QStringLiteral("在线升级"), ToolbarPicture::Upgrade, "N41", QStringLiteral("免费升级到最新版本")},
+        {"ToolButton4", QStringLiteral("在线升级"), ToolbarPicture::Upgrade, "N41",
+            QStringLiteral("免费升级到最新版本")},
         {"ToolButton5", QStringLiteral("退出系统"), ToolbarPicture::Exit, "N31", QString()},
     };
     ToolBar1->addSeparator();
@@ -419,7 +422,7 @@ void TForm_Main::showOperatorInStatusBar()
 void TForm_Main::LoadTitle()
 {
     if (OpenTable(QStringLiteral("xt_accountset a"), QStringLiteral("a.cfgkey,a.cfgvalues"),
-                  QStringLiteral("a.accountsetid desc"), QString())) {
+            QStringLiteral("a.accountsetid desc"), QString())) {
         db::Query& q = ShareDM1->ShareQuery1;
         while (!q.eof()) {
             // exact and case-sensitive, whatever the column's collation

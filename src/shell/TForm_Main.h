@@ -47,11 +47,11 @@ public:
     void LockTMTimer();
 
     // Commands of the main window itself.
-    void showCompanyInfo();  // 公司信息
-    void changePassword();   // 更改登陆密码
-    void switchOperator();   // 更换操作员
-    void lockNow();          // 离开锁定
-    void showAbout();        // 关于...
+    void showCompanyInfo(); // 公司信息
+    void changePassword(); // 更改登陆密码
+    void switchOperator(); // 更换操作员
+    void lockNow(); // 离开锁定
+    void showAbout(); // 关于...
 
     // The web pages of the help menu.
     QString WebPage(const QString& path) const;

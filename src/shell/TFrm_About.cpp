@@ -26,8 +26,9 @@ QString orDash(const QString& text) { return text.trimmed().isEmpty() ? QStringL
 } // namespace
 
 TFrm_About::TFrm_About(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Frm_About"));
     setWindowTitle(QStringLiteral("关于..."));

@@ -8,7 +8,7 @@ namespace {
 
 class X11IdleSource : public IdleSource {
 public:
-    explicit X11IdleSource(Display* display) : display_(display), info_(XScreenSaverAllocInfo()) {}
+    explicit X11IdleSource(Display* display) : display_(display), info_(XScreenSaverAllocInfo()) { }
     ~X11IdleSource() override
     {
         if (info_)

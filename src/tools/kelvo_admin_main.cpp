@@ -2,10 +2,10 @@
 #include "admin/AdminCommands.h"
 
 #include <QCoreApplication>
-#include <sys/stat.h>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 

@@ -13,8 +13,8 @@ bool InstallChineseUi(QCoreApplication& app)
     QLocale::setDefault(china);
     // Loaded by name, not from the system's locale, which may be C.
     auto* translator = new QTranslator(&app);
-    const bool loaded = translator->load(china, QStringLiteral("qtbase"), QStringLiteral("_"),
-                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool loaded = translator->load(
+        china, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (loaded)
         app.installTranslator(translator);
     else

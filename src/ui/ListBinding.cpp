@@ -8,8 +8,8 @@
 #include <QStatusBar>
 #include <QTableView>
 
-ListBinding::ListBinding(QTableView* view, ListModel* model, const QString& keyField, int sortReversed,
-                         Selection selection)
+ListBinding::ListBinding(
+    QTableView* view, ListModel* model, const QString& keyField, int sortReversed, Selection selection)
     : QObject(view), SortReversed(sortReversed), view_(view), model_(model), keyField_(keyField)
 {
     view_->setModel(model_);
@@ -70,8 +70,8 @@ void ListBinding::writePanels(bool writeTotal)
 {
     // the count arrives right after the first rows (totalChanged)
     if (writeTotal && total_)
-        total_->setText(QStringLiteral("总记录：")
-                        + (model_->totalKnown() ? QString::number(model_->totalCount()) : QString()));
+        total_->setText(
+            QStringLiteral("总记录：") + (model_->totalKnown() ? QString::number(model_->totalCount()) : QString()));
     if (current_)
         current_->setText(QStringLiteral("当前行：") + QString::number(CurrentRow));
     if (checked_)
@@ -99,8 +99,8 @@ void ListBinding::selectRow(int row)
 {
     if (row < 0 || row >= model_->rowCount())
         return;
-    view_->selectionModel()->setCurrentIndex(model_->index(row, 0),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->selectionModel()->setCurrentIndex(
+        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     currentChanged();
 }
 
@@ -159,8 +159,7 @@ void ListBinding::afterDelete()
 bool ListBinding::eventFilter(QObject* watched, QEvent* event)
 {
     // Space toggles the check box of the selected row, whichever cell is current.
-    if (watched == view_ && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
+    if (watched == view_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
         && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         const int row = selectedRow();
         if (row >= 0 && (model_->flags(model_->index(row, 0)) & Qt::ItemIsUserCheckable)) {

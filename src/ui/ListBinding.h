@@ -24,7 +24,7 @@ public:
     // keyField: the hidden field holding the record key. sortReversed: the
     // window's SortReversed at creation.
     ListBinding(QTableView* view, ListModel* model, const QString& keyField, int sortReversed,
-                Selection selection = Selection::Aqua);
+        Selection selection = Selection::Aqua);
 
     QTableView* view() const { return view_; }
     ListModel* model() const { return model_; }

@@ -227,8 +227,8 @@ QString ExportListView(QAbstractItemView* list)
     // The next export starts where the last one saved.
     static QString lastDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
-    const FileRequest request{QStringLiteral("导出"), QDir(lastDir).filePath(suggestedName(list) + QStringLiteral(".xlsx")),
-                              {XlsxFilter, CsvFilter}};
+    const FileRequest request{QStringLiteral("导出"),
+        QDir(lastDir).filePath(suggestedName(list) + QStringLiteral(".xlsx")), {XlsxFilter, CsvFilter}};
     const std::optional<FileChoice> choice = fileDialogs().saveFile(list, request);
     if (!choice || choice->fileName.isEmpty())
         return QString();

@@ -16,7 +16,7 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
 
     void start(int steps); // range 0..steps, shown and painted at once
-    void step();           // one step further, painted at once
+    void step(); // one step further, painted at once
 };
 
 extern TForm_Importprocess* Form_Importprocess;

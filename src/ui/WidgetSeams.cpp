@@ -22,37 +22,54 @@ public:
         box.setWindowTitle(request.caption);
         box.setText(request.text);
         switch (request.icon) {
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case MessageIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MessageIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
         }
         // Chinese captions on the buttons whatever translations are installed.
         QHash<QAbstractButton*, MessageButton> answers;
         for (MessageButton b : request.buttons) {
             QPushButton* button = nullptr;
             switch (b) {
-            case MessageButton::Yes: button = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole); break;
-            case MessageButton::No: button = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole); break;
-            case MessageButton::Ok: button = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole); break;
+            case MessageButton::Yes:
+                button = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+                break;
+            case MessageButton::No:
+                button = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+                break;
+            case MessageButton::Ok:
+                button = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+                break;
             case MessageButton::Cancel:
                 button = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
                 box.setEscapeButton(button);
                 break;
-            case MessageButton::None: break;
+            case MessageButton::None:
+                break;
             }
             if (button)
                 answers.insert(button, b);
         }
         box.exec();
         // Esc or the close box without a cancel button: the last choice (No, or OK)
-        return answers.value(box.clickedButton(),
-                             request.buttons.isEmpty() ? MessageButton::None : request.buttons.last());
+        return answers.value(
+            box.clickedButton(), request.buttons.isEmpty() ? MessageButton::None : request.buttons.last());
     }
 
-    std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
-                                 const QString& defaultText) override
+    std::optional<QString> input(
+        QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText) override
     {
         QInputDialog dialog(parent ? parent : messageParent());
         dialog.setWindowTitle(caption);
@@ -90,8 +107,8 @@ private:
         dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setNameFilters(request.filters);
         // Chinese labels whatever translations are installed.
-        dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptSave ? QStringLiteral("保存(&S)")
-                                                                                 : QStringLiteral("打开(&O)"));
+        dialog.setLabelText(QFileDialog::Accept,
+            mode == QFileDialog::AcceptSave ? QStringLiteral("保存(&S)") : QStringLiteral("打开(&O)"));
         dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
         dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
         dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));

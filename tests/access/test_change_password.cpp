@@ -27,12 +27,15 @@ class TestChangePassword : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password)) + QStringLiteral(" where name=") + q(name));
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
+            + QStringLiteral(" where name=") + q(name));
     }
     bool loginWorks(const QString& name, const QString& password) { return CheckLogin(name, password).has_value(); }
     bool isNull(int staffid)
     {
-        return db->count(QStringLiteral("aa_staff"), QStringLiteral("staffid=") + QString::number(staffid) + QStringLiteral(" and loginpwd is null")) == 1;
+        return db->count(QStringLiteral("aa_staff"),
+                   QStringLiteral("staffid=") + QString::number(staffid) + QStringLiteral(" and loginpwd is null"))
+            == 1;
     }
     void save(TForm_XT_UserChangePWD& dialog, const QString& old, const QString& next, const QString& again)
     {
@@ -105,7 +108,8 @@ private slots:
         TForm_XT_UserChangePWD dialog;
         dialog.show();
         save(dialog, QString(), password, password);
-        QCOMPARE(boxes->texts(), QStringList{accepted ? QStringLiteral("修改密码成功！") : QStringLiteral("新密码内容太长，请重新输入！")});
+        QCOMPARE(boxes->texts(),
+            QStringList{accepted ? QStringLiteral("修改密码成功！") : QStringLiteral("新密码内容太长，请重新输入！")});
         QCOMPARE(dialog.isVisible(), !accepted);
         // refused: the operator still has no password at all
         QCOMPARE(isNull(1), !accepted);
@@ -134,7 +138,8 @@ private slots:
         TForm_XT_UserChangePWD dialog;
         dialog.show();
         save(dialog, old, QStringLiteral("new1"), QStringLiteral("new1"));
-        QCOMPARE(boxes->texts(), QStringList{accepted ? QStringLiteral("修改密码成功！") : QStringLiteral("旧密码错误！")});
+        QCOMPARE(
+            boxes->texts(), QStringList{accepted ? QStringLiteral("修改密码成功！") : QStringLiteral("旧密码错误！")});
         QCOMPARE(loginWorks(Admin, QStringLiteral("new1")), accepted);
         if (!accepted) {
             QVERIFY(loginWorks(Admin, QStringLiteral("old1")));
@@ -155,7 +160,8 @@ private slots:
         boxes->clear();
         boxes->setNextAnswer(MessageButton::Yes);
         QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
-        QCOMPARE(boxes->texts(), (QStringList{QStringLiteral("是否确定重置登陆密码为空？"), QStringLiteral("重置密码成功！")}));
+        QCOMPARE(boxes->texts(),
+            (QStringList{QStringLiteral("是否确定重置登陆密码为空？"), QStringLiteral("重置密码成功！")}));
         QVERIFY(dialog.isVisible());
         // only the empty password works now
         QVERIFY(loginWorks(Admin, QString()));
@@ -173,9 +179,9 @@ private slots:
         save(dialog, QStringLiteral("old1"), QStringLiteral("new1"), QStringLiteral("new1"));
         boxes->setNextAnswer(MessageButton::Yes);
         QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
-        QCOMPARE(boxes->texts(), (QStringList{QStringLiteral("修改密码失败！\n数据库错误：forced"),
-                                              QStringLiteral("是否确定重置登陆密码为空？"),
-                                              QStringLiteral("重置密码失败！\n数据库错误：forced")}));
+        QCOMPARE(boxes->texts(),
+            (QStringList{QStringLiteral("修改密码失败！\n数据库错误：forced"),
+                QStringLiteral("是否确定重置登陆密码为空？"), QStringLiteral("重置密码失败！\n数据库错误：forced")}));
         QVERIFY(loginWorks(Admin, QStringLiteral("old1")));
     }
 

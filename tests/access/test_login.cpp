@@ -37,17 +37,19 @@ class TestLogin : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password)) + QStringLiteral(" where name=") + q(name));
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
+            + QStringLiteral(" where name=") + q(name));
     }
     void addStaff(int id, const QString& name, const QString& type, bool loginflag = true)
     {
-        db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin,printpreview,defaultprint)values(")
-                 + QString::number(id) + QLatin1Char(',') + q(name) + QLatin1Char(',') + q(type) + QLatin1Char(',')
-                 + (loginflag ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",5,false,true)"));
+        db->exec(
+            QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin,printpreview,defaultprint)values(")
+            + QString::number(id) + QLatin1Char(',') + q(name) + QLatin1Char(',') + q(type) + QLatin1Char(',')
+            + (loginflag ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",5,false,true)"));
     }
     // Shows a dialog of the mode, types name and password, presses OK.
-    std::unique_ptr<TForm_XT_UserLogin> tryLogin(const QString& name, const QString& password, bool remember = false,
-                                                 int mode = TForm_XT_UserLogin::StartUp)
+    std::unique_ptr<TForm_XT_UserLogin> tryLogin(
+        const QString& name, const QString& password, bool remember = false, int mode = TForm_XT_UserLogin::StartUp)
     {
         auto dialog = std::make_unique<TForm_XT_UserLogin>();
         dialog->LoginMode = mode;
@@ -234,8 +236,9 @@ private slots:
         // kept on this station for this user, nothing of it in the database
         QCOMPARE(ReadRememberedLogin().name, Admin);
         QCOMPARE(db->scalar(QStringLiteral("select name||pwd from xt_userloginpwd")), QString());
-        QCOMPARE(QFile::permissions(RememberedLoginFile()) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-                 QFile::Permissions());
+        QCOMPARE(QFile::permissions(RememberedLoginFile())
+                & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+            QFile::Permissions());
         QFile file(RememberedLoginFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("s3cret"));
@@ -307,7 +310,8 @@ private slots:
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         QVERIFY(session().LoginOk);
-        QCOMPARE(ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")), PasswordChange::Changed);
+        QCOMPARE(
+            ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")), PasswordChange::Changed);
         session().LoginOk = false;
         TForm_XT_UserLogin again;
         again.show();

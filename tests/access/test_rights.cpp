@@ -41,9 +41,11 @@ private slots:
         RequireAdministrator(RightVariant::Company);
         QCOMPARE(boxes.shown().size(), 2);
         QCOMPARE(boxes.shown()[0].text,
-                 QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请在基础数据->员工目录->员工资料中增加管理员权限！"));
+            QStringLiteral(
+                "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请在基础数据->员工目录->员工资料中增加管理员权限！"));
         QCOMPARE(boxes.shown()[1].text,
-                 QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工目录->员工资料中增加管理员权限！"));
+            QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工目录->"
+                           "员工资料中增加管理员权限！"));
         for (const MessageRequest& r : boxes.shown()) {
             QCOMPARE(r.caption, QStringLiteral("提示"));
             QCOMPARE(r.icon, MessageIcon::Information);

@@ -26,12 +26,12 @@ Run admin(const QStringList& args, QStringList answers = {}, bool interactive = 
     QTextStream out(&run.out);
     QTextStream err(&run.err);
     AdminIo io{out, err,
-               [&answers](const QString&) -> std::optional<QString> {
-                   if (answers.isEmpty())
-                       return std::nullopt;
-                   return answers.takeFirst();
-               },
-               interactive};
+        [&answers](const QString&) -> std::optional<QString> {
+            if (answers.isEmpty())
+                return std::nullopt;
+            return answers.takeFirst();
+        },
+        interactive};
     run.code = RunAdminCommand(args, io);
     out.flush();
     err.flush();
@@ -278,7 +278,7 @@ private slots:
         } catch (const std::runtime_error& e) {
             const QString message = QString::fromStdString(e.what());
             QVERIFY2(message.contains(QStringLiteral("是空的")) && message.contains("DatabasePassword"),
-                     qPrintable(message));
+                qPrintable(message));
         }
         db::Connection c;
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.create(tmp.filePath("x.db"), QString()));
@@ -304,8 +304,8 @@ private slots:
         QTemporaryDir tmp;
         InstallSettings settings(tmp.path());
         settings.createIfMissing();
-        QVERIFY(QFile::setPermissions(settings.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                                | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            settings.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         QCOMPARE(admin({"init", tmp.path()}).code, 0);
         const QFile::Permissions others = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         {

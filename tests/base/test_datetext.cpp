@@ -47,12 +47,18 @@ private slots:
     {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("date") << "yyyy-mm-dd" << "2014-05-02";
-        QTest::newRow("time with mm") << "hh:mm:ss" << "08:05:09";
-        QTest::newRow("time with nn") << "hh:nn:ss" << "08:05:09";
-        QTest::newRow("date-time") << "yyyy-mm-dd hh:mm:ss" << "2014-05-02 08:05:09";
-        QTest::newRow("upper case") << "YYYY-MM-DD" << "2014-05-02";
-        QTest::newRow("short pieces") << "yy/m/d h:n" << "14/5/2 8:5";
+        QTest::newRow("date") << "yyyy-mm-dd"
+                              << "2014-05-02";
+        QTest::newRow("time with mm") << "hh:mm:ss"
+                                      << "08:05:09";
+        QTest::newRow("time with nn") << "hh:nn:ss"
+                                      << "08:05:09";
+        QTest::newRow("date-time") << "yyyy-mm-dd hh:mm:ss"
+                                   << "2014-05-02 08:05:09";
+        QTest::newRow("upper case") << "YYYY-MM-DD"
+                                    << "2014-05-02";
+        QTest::newRow("short pieces") << "yy/m/d h:n"
+                                      << "14/5/2 8:5";
     }
     void pictures()
     {

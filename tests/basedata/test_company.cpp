@@ -74,7 +74,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << QString() << QStringLiteral("公司名称不能为空，请重新输入！");
-        QTest::newRow("placeholder") << QStringLiteral("Kelvo 用户") << QStringLiteral("请正确填写您的公司或个人信息！");
+        QTest::newRow("placeholder") << QStringLiteral("Kelvo 用户")
+                                     << QStringLiteral("请正确填写您的公司或个人信息！");
         QTest::newRow("inside") << QStringLiteral("我的Kelvo站") << QStringLiteral("请正确填写您的公司或个人信息！");
     }
     void refusedNames()
@@ -104,18 +105,24 @@ private slots:
         QVERIFY(dialog.Saved);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(db->count(QStringLiteral("xt_userinfo")), 2);
-        QCOMPARE(db->scalar(QStringLiteral("select username from xt_userinfo order by userinfoid desc")), QStringLiteral("   "));
-        QCOMPARE(db->scalar(QStringLiteral("select linkman from xt_userinfo order by userinfoid desc")), QStringLiteral("O'Neil"));
-        QCOMPARE(db->scalar(QStringLiteral("select remark from xt_userinfo order by userinfoid desc")), QStringLiteral("一行\n二行"));
+        QCOMPARE(db->scalar(QStringLiteral("select username from xt_userinfo order by userinfoid desc")),
+            QStringLiteral("   "));
+        QCOMPARE(db->scalar(QStringLiteral("select linkman from xt_userinfo order by userinfoid desc")),
+            QStringLiteral("O'Neil"));
+        QCOMPARE(db->scalar(QStringLiteral("select remark from xt_userinfo order by userinfoid desc")),
+            QStringLiteral("一行\n二行"));
         // the older row is untouched
-        QCOMPARE(db->scalar(QStringLiteral("select username from xt_userinfo order by userinfoid asc")), QStringLiteral("Kelvo计量单打印软件用户"));
+        QCOMPARE(db->scalar(QStringLiteral("select username from xt_userinfo order by userinfoid asc")),
+            QStringLiteral("Kelvo计量单打印软件用户"));
     }
 
     // A failed save says why on a second line and keeps the dialog open.
     void failedSaveShowsItsReason()
     {
-        db->exec(QStringLiteral("create trigger t before insert on xt_userinfo begin select raise(abort,'forced'); end"));
-        db->exec(QStringLiteral("create trigger u before update on xt_userinfo begin select raise(abort,'forced'); end"));
+        db->exec(
+            QStringLiteral("create trigger t before insert on xt_userinfo begin select raise(abort,'forced'); end"));
+        db->exec(
+            QStringLiteral("create trigger u before update on xt_userinfo begin select raise(abort,'forced'); end"));
         TFrm_Company dialog;
         dialog.show();
         dialog.Edit3->setText(QStringLiteral("某公司"));
@@ -184,10 +191,12 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("company");
         QTest::addColumn<bool>("due");
-        QTest::newRow("admin, placeholder") << QStringLiteral("管理员") << QStringLiteral("Kelvo计量单打印软件用户") << true;
+        QTest::newRow("admin, placeholder")
+            << QStringLiteral("管理员") << QStringLiteral("Kelvo计量单打印软件用户") << true;
         QTest::newRow("admin, real name") << QStringLiteral("管理员") << QStringLiteral("某某称重站") << false;
         QTest::newRow("admin, empty table") << QStringLiteral("管理员") << QString() << false;
-        QTest::newRow("clerk, placeholder") << QStringLiteral("录入人") << QStringLiteral("Kelvo计量单打印软件用户") << false;
+        QTest::newRow("clerk, placeholder")
+            << QStringLiteral("录入人") << QStringLiteral("Kelvo计量单打印软件用户") << false;
         QTest::newRow("lower case is another word") << QStringLiteral("管理员") << QStringLiteral("kelvo") << false;
     }
     void promptDue()

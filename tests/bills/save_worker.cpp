@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
         const int count = args[2].toInt();
         for (int i = 0; count == 0 || i < count; ++i) {
             const QString generated = NewBillCode(2); // when the bill is started
-            QThread::msleep(2);                       // the operator types
+            QThread::msleep(2); // the operator types
             BillValues bill;
             bill.texts.insert(QStringLiteral("carno"), args[3]);
             bill.texts.insert(QStringLiteral("billcode"), generated);

@@ -49,8 +49,8 @@ private:
 private slots:
     void init()
     {
-        fixture_ = std::make_unique<WindowFixture>(QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)),
-                                                   QStringLiteral("张三"), QStringLiteral("录入人"));
+        fixture_ = std::make_unique<WindowFixture>(
+            QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)), QStringLiteral("张三"), QStringLiteral("录入人"));
         db_ = &fixture_->db;
         boxes_ = &fixture_->boxes;
         db_->exec("insert into ss_sale(saleid,unitname,carno,deliveryno,billcode,billdate,billtime,opname)"
@@ -87,7 +87,7 @@ private slots:
         // the date stored as 2014-5-20 was not rewritten: no date assignment
         QCOMPARE(row(), before);
         QCOMPARE(db_->scalar("select opcontent||'|'||billcode||'|'||billid||'|'||logflag||'|'||opname from xt_log"),
-                 QStringLiteral("【修改】单据|B-0001|5|1|张三"));
+            QStringLiteral("【修改】单据|B-0001|5|1|张三"));
     }
 
     void changes_data()
@@ -95,10 +95,18 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("car number") << "Edit1" << "苏B2" << "一号站|苏B2|<null>|TD-9|B-0001|2014-5-20|08:05:09|李四";
-        QTest::newRow("emptied delivery note") << "Edit8" << "" << "一号站|苏A1|<null>||B-0001|2014-5-20|08:05:09|李四";
-        QTest::newRow("new application number") << "Edit7" << "O'1" << "一号站|苏A1|O'1|TD-9|B-0001|2014-5-20|08:05:09|李四";
-        QTest::newRow("same text, other spacing") << "Edit1" << "苏A1 " << "一号站|苏A1 |<null>|TD-9|B-0001|2014-5-20|08:05:09|李四";
+        QTest::newRow("car number") << "Edit1"
+                                    << "苏B2"
+                                    << "一号站|苏B2|<null>|TD-9|B-0001|2014-5-20|08:05:09|李四";
+        QTest::newRow("emptied delivery note") << "Edit8"
+                                               << ""
+                                               << "一号站|苏A1|<null>||B-0001|2014-5-20|08:05:09|李四";
+        QTest::newRow("new application number") << "Edit7"
+                                                << "O'1"
+                                                << "一号站|苏A1|O'1|TD-9|B-0001|2014-5-20|08:05:09|李四";
+        QTest::newRow("same text, other spacing") << "Edit1"
+                                                  << "苏A1 "
+                                                  << "一号站|苏A1 |<null>|TD-9|B-0001|2014-5-20|08:05:09|李四";
     }
     void changes()
     {
@@ -130,7 +138,7 @@ private slots:
         child<QTimeEdit>("DateTimePicker2")->setTime(QTime(23, 0, 1));
         save();
         QCOMPARE(db_->scalar("select billdate||' '||billtime from ss_sale where saleid=5"),
-                 QStringLiteral("2014-5-20 23:00:01"));
+            QStringLiteral("2014-5-20 23:00:01"));
     }
 
     void stationChanges()
@@ -218,7 +226,8 @@ private slots:
         open(5, false);
         QTRY_VERIFY(!dialog_->isVisible());
         QCOMPARE(boxes_->texts().size(), 1);
-        QVERIFY2(boxes_->texts().first().startsWith(QStringLiteral("读取单据失败：")), qPrintable(boxes_->texts().first()));
+        QVERIFY2(
+            boxes_->texts().first().startsWith(QStringLiteral("读取单据失败：")), qPrintable(boxes_->texts().first()));
     }
 
     void enterChainEndsOnSave()

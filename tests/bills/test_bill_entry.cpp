@@ -56,8 +56,8 @@ private:
 private slots:
     void init()
     {
-        fixture_ = std::make_unique<WindowFixture>(QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)),
-                                                   QStringLiteral("张三"), QStringLiteral("录入人"));
+        fixture_ = std::make_unique<WindowFixture>(
+            QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)), QStringLiteral("张三"), QStringLiteral("录入人"));
         db_ = &fixture_->db;
         boxes_ = &fixture_->boxes;
         printer_ = &fixture_->printer;
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(window_->SavedSaleId, 1);
         QCOMPARE(value("select saleid||'|'||unitname||'|'||billdate||'|'||billtime||'|'||opname||'|'||billcode||'|'"
                        "||carno||'|'||printqty from ss_sale"),
-                 QStringLiteral("1||2014-05-20|08:05:09|张三|201405200001|苏A12345|0"));
+            QStringLiteral("1||2014-05-20|08:05:09|张三|201405200001|苏A12345|0"));
         QStringList others;
         for (const auto& [column, box] : Boxes)
             if (column != "carno" && column != "billcode")
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(db_->count("ss_sale", others.join(" and ")), 1);
         QCOMPARE(db_->count("aa_unit"), 1); // an empty station adds nothing
         QCOMPARE(value("select opcontent||'|'||billcode||'|'||billid||'|'||logflag||'|'||opname from xt_log"),
-                 QStringLiteral("【新增】单据|201405200001|1|1|张三"));
+            QStringLiteral("【新增】单据|201405200001|1|1|张三"));
         QVERIFY(!child<QPushButton>("BitBtn1")->isEnabled());
         QVERIFY(printer_->previews.isEmpty());
         // a disabled button cannot save the same bill twice
@@ -164,9 +164,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed"); // what the operator leaves in 磅单编号; "*": the generated number
         QTest::addColumn<QString>("stored");
-        QTest::newRow("left as generated") << "*" << "201405200002";
-        QTest::newRow("emptied") << "" << "201405200002";
-        QTest::newRow("typed by the operator") << "手填-7" << "手填-7";
+        QTest::newRow("left as generated") << "*"
+                                           << "201405200002";
+        QTest::newRow("emptied") << ""
+                                 << "201405200002";
+        QTest::newRow("typed by the operator") << "手填-7"
+                                               << "手填-7";
     }
     void generatedNumberIsDrawnAgainAtTheSave()
     {
@@ -228,7 +231,8 @@ private slots:
         QTest::newRow("control characters") << QStringLiteral("x\x01y\x7fz\t") << "xyz";
         QTest::newRow("lone high surrogate") << QStringLiteral("车") + QChar(0xD840) + QStringLiteral("号") << "车号";
         QTest::newRow("lone low surrogate") << QChar(0xDC00) + QStringLiteral("号") << "号";
-        QTest::newRow("pair beyond the first plane") << QStringLiteral("\U00020000站") << QStringLiteral("\U00020000站");
+        QTest::newRow("pair beyond the first plane")
+            << QStringLiteral("\U00020000站") << QStringLiteral("\U00020000站");
     }
     void boxesDropWhatCannotBeStored()
     {
@@ -340,7 +344,8 @@ private slots:
         ShareDM1->ShareConn.executeNative(QStringLiteral("ALTER TABLE ss_sale RENAME TO ss_sale_gone"));
         window_->CopyBill(1);
         // the new bill cannot be numbered either; the copy says why it failed
-        QVERIFY2(boxes_->texts().last().startsWith(QStringLiteral("读取单据失败：")), qPrintable(boxes_->texts().last()));
+        QVERIFY2(
+            boxes_->texts().last().startsWith(QStringLiteral("读取单据失败：")), qPrintable(boxes_->texts().last()));
         QVERIFY(boxes_->texts().last().contains(QStringLiteral("ss_sale")));
         QVERIFY(!boxes_->texts().contains(QStringLiteral("单据不存在或已被删除！")));
     }
@@ -365,9 +370,10 @@ private slots:
             QWidget* focus = QApplication::focusWidget();
             visited << focus->objectName();
         }
-        QCOMPARE(visited, (QStringList{"Edit1", "Edit7", "Edit8", "Edit2", "Edit3", "Edit4", "Edit5", "Edit21",
-                                       "Edit6", "Edit9", "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15",
-                                       "Edit16", "Edit17", "Edit18", "Edit19", "Edit20", "BitBtn1"}));
+        QCOMPARE(visited,
+            (QStringList{"Edit1", "Edit7", "Edit8", "Edit2", "Edit3", "Edit4", "Edit5", "Edit21", "Edit6", "Edit9",
+                "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15", "Edit16", "Edit17", "Edit18", "Edit19",
+                "Edit20", "BitBtn1"}));
         QCOMPARE(db_->count("ss_sale"), 0); // moving never saves
         edit("Edit1")->setText("A");
         child<QPushButton>("BitBtn1")->setFocus();
@@ -417,16 +423,14 @@ private slots:
         QTest::addColumn<QString>("reason"); // shown on the second line
         QTest::newRow("number generation")
             << "delete from xt_billconfig where billconfigid=2" << true << "数据库错误：";
-        QTest::newRow("key allocation")
-            << "create trigger t before insert on xt_tablekey when new.tablename='ss_sale' "
-               "begin select raise(abort,'forced'); end"
-            << false << "数据库错误：forced";
+        QTest::newRow("key allocation") << "create trigger t before insert on xt_tablekey when new.tablename='ss_sale' "
+                                           "begin select raise(abort,'forced'); end"
+                                        << false << "数据库错误：forced";
         QTest::newRow("new station")
             << "create trigger t before insert on aa_unit begin select raise(abort,'forced'); end" << false
             << "数据库错误：forced";
-        QTest::newRow("bill row")
-            << "create trigger t before insert on ss_sale begin select raise(abort,'forced'); end" << false
-            << "数据库错误：forced";
+        QTest::newRow("bill row") << "create trigger t before insert on ss_sale begin select raise(abort,'forced'); end"
+                                  << false << "数据库错误：forced";
     }
     void failureAtEachStepLeavesNothing()
     {
@@ -441,7 +445,7 @@ private slots:
         save();
         QCOMPARE(boxes_->texts().size(), 1);
         QVERIFY2(boxes_->texts().first().startsWith(QStringLiteral("保存新增失败！\n") + reason),
-                 qPrintable(boxes_->texts().first()));
+            qPrintable(boxes_->texts().first()));
         QCOMPARE(window_->SavedSaleId, 0);
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
         QCOMPARE(edit("Edit1")->text(), QStringLiteral("A"));

@@ -60,7 +60,8 @@ class TestBillHistory : public QObject {
     TForm_SS_History* open()
     {
         main_->command("N2")->trigger();
-        auto* window = qobject_cast<TForm_SS_History*>(ChildFormContent(main_->findChildForm(TForm_SS_History::Caption())));
+        auto* window
+            = qobject_cast<TForm_SS_History*>(ChildFormContent(main_->findChildForm(TForm_SS_History::Caption())));
         if (window)
             QTest::qWaitForWindowExposed(window);
         return window;
@@ -220,7 +221,7 @@ private slots:
         // last first, each with its log row
         QCOMPARE(fixture_->db.scalar("select group_concat(billcode) from (select billcode from xt_log where "
                                      "opcontent='【删除】单据' order by logid)"),
-                 QStringLiteral("B2,B5"));
+            QStringLiteral("B2,B5"));
         QCOMPARE(w->List->CurrentRow, 1);
         QCOMPARE(w->List->CurrentKey, 6);
         QCOMPARE(panel(w, "PanelChecked"), QStringLiteral("已勾选：0"));
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(fixture_->printer.prints.size(), 2);
         QCOMPARE(fixture_->db.scalar("select group_concat(billid) from (select billid from xt_log where "
                                      "opcontent='【打印】单据' order by logid)"),
-                 QStringLiteral("5,1"));
+            QStringLiteral("5,1"));
         QVERIFY(w->Model->data(w->Model->index(one, 0), Qt::DecorationRole).isValid());
     }
 

@@ -35,7 +35,7 @@ private slots:
     {
         db_ = std::make_unique<TestDatabase>();
         const char* bills[][3] = {{"1", "2014-05-20", "A_1"}, {"2", "2014-05-01", "A%2"}, {"3", "2014-04-30", "B3"},
-                                  {"4", "2013-05-20", "B4"},  {"5", "2014-06-01", "b5"},  {"6", "2014-05-31", "C'6"}};
+            {"4", "2013-05-20", "B4"}, {"5", "2014-06-01", "b5"}, {"6", "2014-05-31", "C'6"}};
         for (const auto& b : bills)
             db_->exec(QStringLiteral("insert into ss_sale(saleid,billdate,billcode,carno)values(%1,'%2','%3','%3')")
                           .arg(b[0], b[1], QString::fromUtf8(b[2]).replace("'", "''")));
@@ -132,16 +132,16 @@ private slots:
         QFETCH(QString, keyword);
         QFETCH(QList<int>, expected);
         const char* rows[][5] = {{"1", "2014-05-20 00:00:00", "a", "a", "a"},
-                                 {"2", "2014-05-20 23:59:59", "x", "a", "a"},
-                                 {"3", "2014-05-01 00:00:00", "a", "x", "a"},
-                                 {"4", "2013-05-20 10:00:00", "a", "a", "x"},
-                                 {"5", "2014-06-01 00:00:00", "a", "ax", "a"}};
+            {"2", "2014-05-20 23:59:59", "x", "a", "a"}, {"3", "2014-05-01 00:00:00", "a", "x", "a"},
+            {"4", "2013-05-20 10:00:00", "a", "a", "x"}, {"5", "2014-06-01 00:00:00", "a", "ax", "a"}};
         for (const auto& r : rows)
-            db_->exec(QStringLiteral("insert into xt_log(logid,opdate,opname,opcontent,billcode)values(%1,'%2','%3','%4','%5')")
+            db_->exec(QStringLiteral(
+                "insert into xt_log(logid,opdate,opname,opcontent,billcode)values(%1,'%2','%3','%4','%5')")
                           .arg(r[0], r[1], r[2], r[3], r[4]));
         std::unique_ptr<db::Query> q = NewListQuery();
-        const QString condition = keyword.isEmpty() ? LogPeriodCondition(LogPeriodOf(period), today)
-                                                    : LogKeywordCondition(keyword) + LogPeriodSuffix(LogPeriodOf(period), today);
+        const QString condition = keyword.isEmpty()
+            ? LogPeriodCondition(LogPeriodOf(period), today)
+            : LogKeywordCondition(keyword) + LogPeriodSuffix(LogPeriodOf(period), today);
         q->setSql(LogListStatement(condition));
         q->open();
         QList<int> keys;

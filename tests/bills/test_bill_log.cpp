@@ -52,18 +52,19 @@ private slots:
     void aBillsRowsInTheOrderTheyWereWrittenAndNoOthers()
     {
         log(7, QStringLiteral("【新增】单据"));
-        log(8, QStringLiteral("【新增】单据"));    // another bill
+        log(8, QStringLiteral("【新增】单据")); // another bill
         log(7, QStringLiteral("【打印】单据"));
-        log(7, QStringLiteral("其它"), 2);          // another kind
+        log(7, QStringLiteral("其它"), 2); // another kind
         fixture_->clock.advanceSeconds(61);
         log(7, QStringLiteral("【打印】单据"));
         log(7, QStringLiteral("【修改】单据"));
-        QCOMPARE(logOf(7), (QStringList{
-                               QStringLiteral("系统管理员|2014-05-20 08:05:09|【新增】单据"),
-                               QStringLiteral("系统管理员|2014-05-20 08:05:09|【打印】单据"),
-                               QStringLiteral("系统管理员|2014-05-20 08:06:10|【打印】单据"),
-                               QStringLiteral("系统管理员|2014-05-20 08:06:10|【修改】单据"),
-                           }));
+        QCOMPARE(logOf(7),
+            (QStringList{
+                QStringLiteral("系统管理员|2014-05-20 08:05:09|【新增】单据"),
+                QStringLiteral("系统管理员|2014-05-20 08:05:09|【打印】单据"),
+                QStringLiteral("系统管理员|2014-05-20 08:06:10|【打印】单据"),
+                QStringLiteral("系统管理员|2014-05-20 08:06:10|【修改】单据"),
+            }));
     }
 
     void aBillWithoutRowsGivesAnEmptyList() { QCOMPARE(logOf(99), QStringList()); }
@@ -73,8 +74,8 @@ private slots:
         TForm_AA_OperatorLog window;
         QCOMPARE(window.Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("操作员"));
         QCOMPARE(window.Model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("操作事件"));
-        QCOMPARE(namedChild<QTableView>(&window, "ListView1")->palette().color(QPalette::Highlight),
-                 QColor(10, 36, 106));
+        QCOMPARE(
+            namedChild<QTableView>(&window, "ListView1")->palette().color(QPalette::Highlight), QColor(10, 36, 106));
         QCOMPARE(window.minimumSize(), QSize(430, 500));
     }
 

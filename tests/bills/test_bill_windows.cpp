@@ -14,8 +14,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>

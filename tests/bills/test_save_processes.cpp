@@ -47,14 +47,14 @@ private:
         QCOMPARE(db.scalar("select count(*) from ss_sale s join xt_log l on l.billid=s.saleid "
                            "and l.billcode=s.billcode and l.opcontent='【新增】单据'")
                      .toInt(),
-                 bills);
+            bills);
         QCOMPARE(db.scalar("select count(distinct billcode) from ss_sale").toInt(), bills);
         if (bills == 0)
             return;
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='ss_sale'"),
-                 db.scalar("select max(saleid) from ss_sale"));
+            db.scalar("select max(saleid) from ss_sale"));
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='xt_log'"),
-                 db.scalar("select max(logid) from xt_log"));
+            db.scalar("select max(logid) from xt_log"));
     }
 
 private slots:

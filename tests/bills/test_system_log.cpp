@@ -35,7 +35,9 @@ class TestSystemLog : public QObject {
 
     void logRow(int id, const QString& when, const QString& who, const QString& what, const QString& code)
     {
-        auto q = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+        auto q = [](QString t) {
+            return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        };
         fixture_->db.exec(QStringLiteral("insert into xt_log(logid,opdate,opname,opcontent,billcode,billid,logflag)"
                                          "values(%1,%2,%3,%4,%5,%1,1)")
                               .arg(id)
@@ -45,7 +47,8 @@ class TestSystemLog : public QObject {
     TForm_XT_SysLog* open()
     {
         main_->command("N15")->trigger();
-        auto* window = qobject_cast<TForm_XT_SysLog*>(ChildFormContent(main_->findChildForm(TForm_XT_SysLog::Caption())));
+        auto* window
+            = qobject_cast<TForm_XT_SysLog*>(ChildFormContent(main_->findChildForm(TForm_XT_SysLog::Caption())));
         if (window)
             QTest::qWaitForWindowExposed(window);
         return window;
@@ -183,10 +186,10 @@ private slots:
         search(w, 2, QString());
         QHeaderView* header = namedChild<QTableView>(w, "ListView1")->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+            QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
         QCOMPARE(keys(w), (QList<int>{3, 2, 1, 4})); // B3, B2, B1, B'4 (the quote before the digits)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+            QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
         QCOMPARE(keys(w), (QList<int>{4, 1, 2, 3}));
     }
 };

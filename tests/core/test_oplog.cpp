@@ -33,8 +33,8 @@ void TestOpLog::init() { session().OperatorName = QStringLiteral("张三"); }
 
 QString TestOpLog::column(TestDatabase& db, const QString& name, int logId)
 {
-    return db.scalar(QStringLiteral("select ") + name + QStringLiteral(" from xt_log where logid=")
-                     + QString::number(logId));
+    return db.scalar(
+        QStringLiteral("select ") + name + QStringLiteral(" from xt_log where logid=") + QString::number(logId));
 }
 
 void TestOpLog::firstRowGetsKeyOne()
@@ -68,10 +68,10 @@ void TestOpLog::textsStoredAsTyped_data()
 
     QTest::newRow("quote in name") << QStringLiteral("O'Brien") << QStringLiteral("【修改】单据")
                                    << QStringLiteral("A-0001");
-    QTest::newRow("quotes in bill number") << QStringLiteral("李四") << QStringLiteral("【删除】单据")
-                                           << QStringLiteral("A'B''C'");
-    QTest::newRow("statement-like text") << QStringLiteral("x'); delete from xt_log; --")
-                                         << QStringLiteral("'") << QStringLiteral("--");
+    QTest::newRow("quotes in bill number")
+        << QStringLiteral("李四") << QStringLiteral("【删除】单据") << QStringLiteral("A'B''C'");
+    QTest::newRow("statement-like text") << QStringLiteral("x'); delete from xt_log; --") << QStringLiteral("'")
+                                         << QStringLiteral("--");
 }
 
 void TestOpLog::textsStoredAsTyped()
@@ -181,7 +181,8 @@ void TestOpLog::dateTimeText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("morning") << QDateTime(QDate(2014, 5, 20), QTime(8, 5, 0)) << QStringLiteral("2014-05-20 08:05:00");
     QTest::newRow("evening") << QDateTime(QDate(2014, 1, 2), QTime(20, 5, 9)) << QStringLiteral("2014-01-02 20:05:09");
-    QTest::newRow("midnight") << QDateTime(QDate(2015, 12, 31), QTime(0, 0, 1)) << QStringLiteral("2015-12-31 00:00:01");
+    QTest::newRow("midnight") << QDateTime(QDate(2015, 12, 31), QTime(0, 0, 1))
+                              << QStringLiteral("2015-12-31 00:00:01");
 }
 
 void TestOpLog::dateTimeText()

@@ -58,9 +58,11 @@ private slots:
         QCOMPARE(db.scalar("select colwidth from g_config where colname='goodssource'"), QStringLiteral("160"));
         QCOMPARE(db.count("g_config", "alignment<>0"), 8);
         QCOMPARE(db.count("g_config", "alignment<>0 and colname in ('totalweight','printqty','totalamt')"), 3);
-        QCOMPARE(db.count("g_config", "colcaption<>defaultcaption or colwidth<>defaultwidth or colno<>defaultcolno"), 0);
+        QCOMPARE(
+            db.count("g_config", "colcaption<>defaultcaption or colwidth<>defaultwidth or colno<>defaultcolno"), 0);
 
-        QCOMPARE(db.scalar("select PrintFile from pr_printcfg where defaultstyle=true"), QStringLiteral("ss_sale1.fr3"));
+        QCOMPARE(
+            db.scalar("select PrintFile from pr_printcfg where defaultstyle=true"), QStringLiteral("ss_sale1.fr3"));
 
         QCOMPARE(db.scalar("select type from aa_staff where staffid=1"), QStringLiteral("管理员"));
         QCOMPARE(db.count("aa_staff", "staffid=1 and loginflag=true and loginpwd is null"), 1);

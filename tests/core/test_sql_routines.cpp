@@ -13,10 +13,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("name") << "O'Brien" << "O''Brien";
-        QTest::newRow("three quotes") << "'''" << "''''''";
-        QTest::newRow("nothing to do") << "苏A 12345" << "苏A 12345";
-        QTest::newRow("other quotes untouched") << "\"#%_" << "\"#%_";
+        QTest::newRow("name") << "O'Brien"
+                              << "O''Brien";
+        QTest::newRow("three quotes") << "'''"
+                                      << "''''''";
+        QTest::newRow("nothing to do") << "苏A 12345"
+                                       << "苏A 12345";
+        QTest::newRow("other quotes untouched") << "\"#%_"
+                                                << "\"#%_";
     }
     void quoteSql()
     {
@@ -153,13 +157,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("width");
         QTest::addColumn<int>("number");
-        QTest::newRow("shorter than width") << "12" << "4" << 0;
-        QTest::newRow("digits after a dash") << "AB-0012" << "4" << 12;
-        QTest::newRow("ends in letters") << "12AB" << "4" << 0;
-        QTest::newRow("all zeros") << "0000" << "4" << 0;
-        QTest::newRow("only the last width count") << "9990012" << "4" << 12;
-        QTest::newRow("letter inside the tail") << "20140520A012" << "4" << 12;
-        QTest::newRow("width 0") << "123" << "0" << 0;
+        QTest::newRow("shorter than width") << "12"
+                                            << "4" << 0;
+        QTest::newRow("digits after a dash") << "AB-0012"
+                                             << "4" << 12;
+        QTest::newRow("ends in letters") << "12AB"
+                                         << "4" << 0;
+        QTest::newRow("all zeros") << "0000"
+                                   << "4" << 0;
+        QTest::newRow("only the last width count") << "9990012"
+                                                   << "4" << 12;
+        QTest::newRow("letter inside the tail") << "20140520A012"
+                                                << "4" << 12;
+        QTest::newRow("width 0") << "123"
+                                 << "0" << 0;
     }
     void trailingNumber()
     {
@@ -179,7 +190,9 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("result");
-        QTest::newRow("fifteen zeros") << "000000000000000" << 7 << "00000000000000" "7";
+        QTest::newRow("fifteen zeros") << "000000000000000" << 7
+                                       << "00000000000000"
+                                          "7";
         QTest::newRow("exact") << "0000" << 1234 << "1234";
         QTest::newRow("longer than the pattern") << "00" << 100 << "100";
         QTest::newRow("pattern characters kept") << "AB00" << 5 << "AB05";

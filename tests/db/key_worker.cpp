@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 #include <QTextStream>
+#include <QThread>
 
 int main(int argc, char* argv[])
 {
@@ -29,9 +29,8 @@ int main(int argc, char* argv[])
         for (int i = 0; i < count; ++i) {
             db::Transaction t(ShareDM1->ShareConn);
             const int key = NextTableKey(QStringLiteral("ss_sale"));
-            ShareDM1->ShareConn.execute(QStringLiteral("insert into ss_sale(saleid,carno)values(%1,'%2')")
-                                            .arg(key)
-                                            .arg(QuoteSql(args[3])));
+            ShareDM1->ShareConn.execute(
+                QStringLiteral("insert into ss_sale(saleid,carno)values(%1,'%2')").arg(key).arg(QuoteSql(args[3])));
             t.commit();
             out << key << "\n";
             out.flush();

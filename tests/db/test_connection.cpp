@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <chrono>
-#include <thread>
 #include <QStandardPaths>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -230,8 +230,8 @@ private slots:
         const int inner = c.transactionLevel();
         c.beginTrans(); // a piece of work that swallows its failure
         c.executeNative(QStringLiteral("PRAGMA max_page_count = ") + db.scalar("PRAGMA page_count"));
-        QVERIFY_THROWS_EXCEPTION(db::DbError,
-                                 c.execute("insert into xt_log(logid,opname)values(1,'" + QString(20000, 'x') + "')"));
+        QVERIFY_THROWS_EXCEPTION(
+            db::DbError, c.execute("insert into xt_log(logid,opname)values(1,'" + QString(20000, 'x') + "')"));
         c.rollbackTo(inner);
         QCOMPARE(c.transactionLevel(), 1);
         QVERIFY(c.transactionLost());
@@ -243,7 +243,7 @@ private slots:
             message = e.message();
         }
         QVERIFY2(message.contains(QStringLiteral("取消")) && message.contains(QStringLiteral("磁盘已满")),
-                 qPrintable(message));
+            qPrintable(message));
         db::Query read(&c);
         read.setSql("select count(*) from aa_unit");
         QVERIFY_THROWS_EXCEPTION(db::DbError, read.open());
@@ -300,10 +300,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty file") << "empty" << "kelvo-admin init";
-        QTest::newRow("database of another program") << "foreign" << "不是本程序的数据库";
-        QTest::newRow("empty password") << "no password" << "密码是空的";
-        QTest::newRow("truncated file") << "truncated" << "已损坏";
+        QTest::newRow("empty file") << "empty"
+                                    << "kelvo-admin init";
+        QTest::newRow("database of another program") << "foreign"
+                                                     << "不是本程序的数据库";
+        QTest::newRow("empty password") << "no password"
+                                        << "密码是空的";
+        QTest::newRow("truncated file") << "truncated"
+                                        << "已损坏";
     }
     void brokenFilesGetClearMessages()
     {
@@ -338,8 +342,7 @@ private slots:
             q.setSql("select * from ss_sale");
             try {
                 q.open();
-                for (; !q.eof(); q.next()) {
-                }
+                for (; !q.eof(); q.next()) { }
             } catch (const db::DbError& e) {
                 message = e.message();
             }
@@ -368,8 +371,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.create(db.dir() + "/new.db", "x"));
         db::setFileSystemTypeProbe(nullptr);
         QVERIFY2(message.contains(QStringLiteral("网络共享（CIFS）")) && message.contains(QStringLiteral("一台电脑"))
-                     && message.contains(QStringLiteral("数据库服务器")),
-                 qPrintable(message));
+                && message.contains(QStringLiteral("数据库服务器")),
+            qPrintable(message));
         QVERIFY(!QFile::exists(db.dir() + "/new.db"));
         QVERIFY(openError(db.file(), db.password()).isEmpty());
     }
@@ -397,7 +400,8 @@ private slots:
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
-        QVERIFY_THROWS_EXCEPTION(db::DbError, CreatePreparedDatabase(db.file(), QStringLiteral("x"), QDate::currentDate()));
+        QVERIFY_THROWS_EXCEPTION(
+            db::DbError, CreatePreparedDatabase(db.file(), QStringLiteral("x"), QDate::currentDate()));
         db::Connection c;
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.create(db.file(), QStringLiteral("x")));
         QFile f(db.file());

@@ -69,60 +69,72 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("date literal") << "select saleid from ss_sale where billdate=#2014-05-20#" << "1";
+        QTest::newRow("date literal") << "select saleid from ss_sale where billdate=#2014-05-20#"
+                                      << "1";
         QTest::newRow("date range, short literal")
             << "select saleid from ss_sale where billdate>=#2014-5-1# and billdate<=#2014-06-01# order by saleid"
             << "1,3";
         QTest::newRow("stored date texts") << "select billdate,billtime from ss_sale where saleid=3"
                                            << "2014-06-01|00:00:00";
         QTest::newRow("month of now, across years")
-            << "select saleid from ss_sale where 1=1 and Month(billdate)=Month(Now()) order by saleid" << "1,2";
+            << "select saleid from ss_sale where 1=1 and Month(billdate)=Month(Now()) order by saleid"
+            << "1,2";
         QTest::newRow("month of now, lower case")
             << "select saleid from ss_sale where saleid>0 and Month(billdate)=Month(now()) order by saleid desc"
             << "2,1";
         QTest::newRow("format of a date-time against a date")
-            << "select logid from xt_log where 1=1 and format(opdate,'yyyy-mm-dd')=#2014-05-20#" << "1";
+            << "select logid from xt_log where 1=1 and format(opdate,'yyyy-mm-dd')=#2014-05-20#"
+            << "1";
         QTest::newRow("date-time literal stored") << "select opdate from xt_log where logid=2"
                                                   << "2014-05-21 00:00:00";
         QTest::newRow("format pictures with chinese aliases")
             << "select opname as 开单人,printqty as 打印次数,format(billdate,'yyyy-mm-dd') as 日期,"
                "format(billtime,'hh:mm:ss') as 时间 from ss_sale where saleid=1"
             << "|0|2014-05-20|08:05:09";
-        QTest::newRow("max of Right") << "select max(Right(billcode,4)) as maxbillcode from ss_sale" << "0012";
+        QTest::newRow("max of Right") << "select max(Right(billcode,4)) as maxbillcode from ss_sale"
+                                      << "0012";
         QTest::newRow("Right and Len with a like prefix")
             << "select max(Right(billcode,Len(billcode)-10)) as maxbillcode from ss_sale where billcode like "
                "'%JL20140520%'"
             << "-0001";
         QTest::newRow("max of nothing is null") << "select max(billcode) as maxbillcode from ss_sale where saleid>9"
                                                 << "";
-        QTest::newRow("Len and Right count characters") << "select Len('一号站'),Right('一号站AB',3)" << "3|站AB";
+        QTest::newRow("Len and Right count characters") << "select Len('一号站'),Right('一号站AB',3)"
+                                                        << "3|站AB";
         QTest::newRow("Left, and a left join")
             << "select Left(s.billcode,2) from ss_sale s left join aa_unit u on u.name=s.unitname where s.saleid=1"
             << "JL";
-        QTest::newRow("default style first")
-            << "select stylename from pr_printcfg order by defaultstyle asc,RecID asc"
-            << "计量单,丙样式,计量单241连续纸,乙样式";
-        QTest::newRow("top 1") << "select top 1 loginflag from aa_staff" << "-1";
-        QTest::newRow("top with order") << "select top 2 saleid from ss_sale order by saleid desc" << "3,2";
+        QTest::newRow("default style first") << "select stylename from pr_printcfg order by defaultstyle asc,RecID asc"
+                                             << "计量单,丙样式,计量单241连续纸,乙样式";
+        QTest::newRow("top 1") << "select top 1 loginflag from aa_staff"
+                               << "-1";
+        QTest::newRow("top with order") << "select top 2 saleid from ss_sale order by saleid desc"
+                                        << "3,2";
         QTest::newRow("top in a sub-select")
             << "select saleid from ss_sale where saleid in (select top 1 saleid from ss_sale order by saleid asc)"
             << "1";
         QTest::newRow("true in a condition") << "select count(staffid) from aa_staff where 1=1  and loginflag=true"
                                              << "1";
         QTest::newRow("like with a quote inside")
-            << "select saleid from ss_sale where 1=1 and  carno like '%O''Bri%' and saleid>0" << "2";
-        QTest::newRow("# and true inside a literal") << "select saleid from ss_sale where carno='abc#true'" << "3";
-        QTest::newRow("= ignores letter case") << "select saleid from ss_sale where carno='ABC#TRUE'" << "3";
+            << "select saleid from ss_sale where 1=1 and  carno like '%O''Bri%' and saleid>0"
+            << "2";
+        QTest::newRow("# and true inside a literal") << "select saleid from ss_sale where carno='abc#true'"
+                                                     << "3";
+        QTest::newRow("= ignores letter case") << "select saleid from ss_sale where carno='ABC#TRUE'"
+                                               << "3";
         QTest::newRow("like ignores letter case") << "select saleid from ss_sale where unitname like '%abc%'"
                                                   << "1";
         QTest::newRow("duplicate check ignores letter case")
-            << "select count(unitid) as iCnt from aa_unit where name='abc站'" << "1";
+            << "select count(unitid) as iCnt from aa_unit where name='abc站'"
+            << "1";
         QTest::newRow("underscore is a wildcard") << "select saleid from ss_sale where billcode like 'X_0009'"
                                                   << "3";
-        QTest::newRow("double-quoted literal") << "select saleid from ss_sale where carno=\"O'Brien\"" << "2";
+        QTest::newRow("double-quoted literal") << "select saleid from ss_sale where carno=\"O'Brien\""
+                                               << "2";
         QTest::newRow("Now from the program clock") << "select Now() from xt_userloginpwd"
                                                     << "2016-05-10 12:00:00";
-        QTest::newRow("minus minus stays arithmetic") << "select 5--3 from xt_userloginpwd" << "8";
+        QTest::newRow("minus minus stays arithmetic") << "select 5--3 from xt_userloginpwd"
+                                                      << "8";
         QTest::newRow("select star reads g_config in order")
             << "select colname from g_config where gridname='单据查询主表' and colwidth>0 and colno<=3 "
                "order by colno asc,recid asc"

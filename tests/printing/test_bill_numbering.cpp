@@ -37,8 +37,8 @@ Q_DECLARE_METATYPE(BillCodeRule)
 namespace {
 
 BillCodeRule makeRule(const QString& billmark, const QString& codetype, const QString& separator,
-                      const QString& startno, bool dateseparator = false, bool notype = false,
-                      const QString& tablename = QStringLiteral("ss_sale"))
+    const QString& startno, bool dateseparator = false, bool notype = false,
+    const QString& tablename = QStringLiteral("ss_sale"))
 {
     BillCodeRule r;
     r.billmark = billmark;
@@ -60,11 +60,11 @@ void TestBillNumbering::setRule(TestDatabase& db, const BillCodeRule& r)
     db.exec(QStringLiteral("delete from xt_billconfig where billconfigid=") + QString::number(Rule));
     db.exec(QStringLiteral("insert into xt_billconfig(billconfigid,billtype,billmark,codetype,separator,startno,"
                            "tablename,dateseparator,notype)values(")
-            + QString::number(Rule) + QStringLiteral(",'测试',") + quoted(r.billmark) + QLatin1Char(',')
-            + quoted(r.codetype) + QLatin1Char(',') + quoted(r.separator) + QLatin1Char(',') + quoted(r.startno)
-            + QLatin1Char(',') + quoted(r.tablename) + QLatin1Char(',')
-            + (r.dateseparator ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(',')
-            + (r.notype ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
+        + QString::number(Rule) + QStringLiteral(",'测试',") + quoted(r.billmark) + QLatin1Char(',')
+        + quoted(r.codetype) + QLatin1Char(',') + quoted(r.separator) + QLatin1Char(',') + quoted(r.startno)
+        + QLatin1Char(',') + quoted(r.tablename) + QLatin1Char(',')
+        + (r.dateseparator ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(',')
+        + (r.notype ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
 }
 
 void TestBillNumbering::store(TestDatabase& db, const QString& table, const QString& code)
@@ -72,11 +72,11 @@ void TestBillNumbering::store(TestDatabase& db, const QString& table, const QStr
     if (table == QStringLiteral("aa_staff")) {
         const int id = db.scalar(QStringLiteral("select max(staffid) from aa_staff")).toInt() + 1;
         db.exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name)values(") + QString::number(id)
-                + QLatin1Char(',') + quoted(code) + QStringLiteral(",'员工')"));
+            + QLatin1Char(',') + quoted(code) + QStringLiteral(",'员工')"));
     } else {
         const int id = db.scalar(QStringLiteral("select max(saleid) from ss_sale")).toInt() + 1;
         db.exec(QStringLiteral("insert into ss_sale(saleid,billcode)values(") + QString::number(id) + QLatin1Char(',')
-                + quoted(code) + QLatin1Char(')'));
+            + quoted(code) + QLatin1Char(')'));
     }
 }
 
@@ -89,14 +89,14 @@ void TestBillNumbering::firstCode_data()
 
     const QString d = QStringLiteral("-");
     QTest::newRow("年月日") << makeRule("A", "年月日", d, "0001") << QStringLiteral("A-20140520-0001");
-    QTest::newRow("年月日, date separator") << makeRule("A", "年月日", d, "0001", true)
-                                            << QStringLiteral("A-2014-05-20-0001");
+    QTest::newRow("年月日, date separator")
+        << makeRule("A", "年月日", d, "0001", true) << QStringLiteral("A-2014-05-20-0001");
     QTest::newRow("年") << makeRule("A", "年", d, "0001", true) << QStringLiteral("A-2014-0001");
     QTest::newRow("年月, dot") << makeRule("A", "年月", ".", "001", true) << QStringLiteral("A.2014.05.001");
     QTest::newRow("月年") << makeRule("A", "月年", d, "0001") << QStringLiteral("A-052014-0001");
     QTest::newRow("月年, date separator") << makeRule("A", "月年", d, "0001", true) << QStringLiteral("A-05-2014-0001");
-    QTest::newRow("月日年, no separator") << makeRule("JL", "月日年", "", "0001", true)
-                                          << QStringLiteral("JL052020140001");
+    QTest::newRow("月日年, no separator")
+        << makeRule("JL", "月日年", "", "0001", true) << QStringLiteral("JL052020140001");
     QTest::newRow("自定义") << makeRule("A", "自定义", d, "0001") << QStringLiteral("A-0001");
     QTest::newRow("unknown type") << makeRule("A", "日", d, "0001") << QStringLiteral("A-0001");
     QTest::newRow("type compared exactly") << makeRule("A", "年月日 ", d, "0001") << QStringLiteral("A-0001");
@@ -154,17 +154,17 @@ void TestBillNumbering::nextCode_data()
     QTest::newRow("short code, running") << running << QStringList{"7"} << QStringLiteral("A-20140520-0008");
     QTest::newRow("ten after nine") << running << QStringList{"A-20140520-0009", "A-20140520-0010"}
                                     << QStringLiteral("A-20140520-0011");
-    QTest::newRow("running across dates") << running << QStringList{"A-20140519-0007", "B-20130101-0002"}
-                                          << QStringLiteral("A-20140520-0008");
-    QTest::newRow("daily, other days only") << daily << QStringList{"A-20140519-0007"}
-                                            << QStringLiteral("A-20140520-0001");
+    QTest::newRow("running across dates")
+        << running << QStringList{"A-20140519-0007", "B-20130101-0002"} << QStringLiteral("A-20140520-0008");
+    QTest::newRow("daily, other days only")
+        << daily << QStringList{"A-20140519-0007"} << QStringLiteral("A-20140520-0001");
     QTest::newRow("daily, today") << daily << QStringList{"A-20140519-0007", "A-20140520-0003"}
                                   << QStringLiteral("A-20140520-0004");
     // The prefix is looked for anywhere in the code.
-    QTest::newRow("daily, prefix inside") << daily << QStringList{"XA-20140520-0005"}
-                                          << QStringLiteral("A-20140520-0006");
-    QTest::newRow("daily, mark letter case") << daily << QStringList{"a-20140520-0004"}
-                                             << QStringLiteral("A-20140520-0005");
+    QTest::newRow("daily, prefix inside")
+        << daily << QStringList{"XA-20140520-0005"} << QStringLiteral("A-20140520-0006");
+    QTest::newRow("daily, mark letter case")
+        << daily << QStringList{"a-20140520-0004"} << QStringLiteral("A-20140520-0005");
     QTest::newRow("ending in a letter") << running << QStringList{"A-20140520-0005", "A-20140520-001X"}
                                         << QStringLiteral("A-20140520-0001");
     QTest::newRow("bare ending in a letter") << bare << QStringList{"0003", "X"} << QStringLiteral("0001");
@@ -176,8 +176,8 @@ void TestBillNumbering::nextCode_data()
                              << QStringLiteral("A-00000100");
     QTest::newRow("width 8 outgrown") << makeRule("A", "自定义", d, "00000001") << QStringList{"A-99999999"}
                                       << QStringLiteral("A-100000000");
-    QTest::newRow("empty mark, whole column") << bare << QStringList{"0001", "0002", "B-0001"}
-                                              << QStringLiteral("0002");
+    QTest::newRow("empty mark, whole column")
+        << bare << QStringList{"0001", "0002", "B-0001"} << QStringLiteral("0002");
     QTest::newRow("empty mark, bare codes") << bare << QStringList{"0001", "0002"} << QStringLiteral("0003");
     QTest::newRow("mark with quote") << makeRule("O'K", "年月日", d, "0001", false, true)
                                      << QStringList{"O'K-20140520-0002", "OK-20140520-0009"}

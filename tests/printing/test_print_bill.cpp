@@ -1,25 +1,25 @@
-#include "support/ScriptedMessageBoxes.h"
-#include "support/TestDatabase.h"
 #include "base/Clock.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "printing/PrintBill.h"
 #include "printing/ReportPrinter.h"
 #include "report/Report.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QtTest>
 
 namespace {
 
-const QStringList Fields{"计量站", "车号",   "申请号", "提单号", "磅单编号", "总重",     "箱号1",    "箱重1",  "箱号2",
-                         "箱重2",  "皮重",   "货物名称", "数量", "净重",     "货物来源", "货主单位", "货重",   "船名",
-                         "航次",   "过磅费", "运输单位", "卸货地址", "开单人", "打印次数", "日期",     "时间"};
+const QStringList Fields{"计量站", "车号", "申请号", "提单号", "磅单编号", "总重", "箱号1", "箱重1", "箱号2", "箱重2",
+    "皮重", "货物名称", "数量", "净重", "货物来源", "货主单位", "货重", "船名", "航次", "过磅费", "运输单位",
+    "卸货地址", "开单人", "打印次数", "日期", "时间"};
 
 // What the bill row holds, field by field (打印次数 is set by the test).
 const QStringList Values{"一号磅", "沪A12345", "SQ001", "TD002", "20140520-0001", "35.2", "TGHU1234567", "2.3",
-                         "TGHU7654321", "2.2", "12.5", "钢材", "10件", "20.1", "上海", "某某公司", "22.7", "远洋号",
-                         "V001", "50", "某某运输", "外高桥二号门", "张三", "", "2014-05-20", "08:30:05"};
+    "TGHU7654321", "2.2", "12.5", "钢材", "10件", "20.1", "上海", "某某公司", "22.7", "远洋号", "V001", "50",
+    "某某运输", "外高桥二号门", "张三", "", "2014-05-20", "08:30:05"};
 
 // A template with one memo per field (named F_<field>) and the two memos
 // the program fills.
@@ -27,11 +27,13 @@ QByteArray fixtureTemplate(bool withTitleAndMyinfo = true)
 {
     QString memos;
     for (int i = 0; i < Fields.size(); ++i)
-        memos += QStringLiteral(R"(<TfrxMemoView Name="F_%1" Left="0" Top="%2" Width="300" Height="20" Text="[frxDBDataset1.&#34;%1&#34;]"/>)")
+        memos += QStringLiteral(
+            R"(<TfrxMemoView Name="F_%1" Left="0" Top="%2" Width="300" Height="20" Text="[frxDBDataset1.&#34;%1&#34;]"/>)")
                      .arg(Fields[i])
                      .arg(i * 20);
     const QString title = withTitleAndMyinfo
-        ? QStringLiteral(R"(<TfrxMemoView Name="Title" Width="600" Height="30" Text=""/><TfrxMemoView Name="Myinfo" Top="30" Width="600" Height="20" Text="原文"/>)")
+        ? QStringLiteral(
+            R"(<TfrxMemoView Name="Title" Width="600" Height="30" Text=""/><TfrxMemoView Name="Myinfo" Top="30" Width="600" Height="20" Text="原文"/>)")
         : QString();
     return QStringLiteral(R"(<TfrxReport><TfrxReportPage Name="Page1">
 <TfrxReportTitle Name="T" Height="60">%1<TfrxMemoView Name="Fixed" Top="50" Width="100" Height="10" Text="固定"/></TfrxReportTitle>
@@ -102,21 +104,21 @@ private:
     {
         // the columns behind Fields, in the same order
         const QStringList columns{"unitname", "carno", "applyno", "deliveryno", "billcode", "totalweight", "boxno1",
-                                  "boxweight1", "boxno2", "boxweight2", "tareweight", "goodsname", "goodsqty",
-                                  "netweight", "goodssource", "goodscompanyname", "cargoweight", "shipname",
-                                  "flightname", "totalamt", "transportname", "adr", "opname", "printqty",
-                                  "billdate", "billtime"};
+            "boxweight1", "boxno2", "boxweight2", "tareweight", "goodsname", "goodsqty", "netweight", "goodssource",
+            "goodscompanyname", "cargoweight", "shipname", "flightname", "totalamt", "transportname", "adr", "opname",
+            "printqty", "billdate", "billtime"};
         QStringList values;
         for (int i = 0; i < Values.size(); ++i)
             values << (columns[i] == QLatin1String("printqty") ? QString::number(printqty)
                                                                : QLatin1Char('\'') + Values[i] + QLatin1Char('\''));
         db->exec(QStringLiteral("insert into ss_sale(saleid,") + columns.join(',') + QStringLiteral(")values(")
-                 + QString::number(saleid) + QLatin1Char(',') + values.join(',') + QLatin1Char(')'));
+            + QString::number(saleid) + QLatin1Char(',') + values.join(',') + QLatin1Char(')'));
     }
 
     int printCount(int saleid)
     {
-        return db->scalar(QStringLiteral("select printqty from ss_sale where saleid=") + QString::number(saleid)).toInt();
+        return db->scalar(QStringLiteral("select printqty from ss_sale where saleid=") + QString::number(saleid))
+            .toInt();
     }
 
 private slots:
@@ -167,9 +169,9 @@ private slots:
         QCOMPARE(printer->countWhenShown, 3); // written before the preview opened
         QCOMPARE(single(printer->last(), QStringLiteral("F_打印次数")), QStringLiteral("2"));
         QCOMPARE(db->count(QStringLiteral("xt_log"),
-                           QStringLiteral("opcontent='【打印】单据' and billcode='20140520-0001' and billid=7 and "
-                                          "logflag=1 and opname='李四' and opdate='2014-05-21 09:00:00'")),
-                 1);
+                     QStringLiteral("opcontent='【打印】单据' and billcode='20140520-0001' and billid=7 and "
+                                    "logflag=1 and opname='李四' and opdate='2014-05-21 09:00:00'")),
+            1);
         QCOMPARE(ShareDM1->ShareConn.transactionLevel(), 0);
 
         PrintBill(false, 7, QString(), 1);
@@ -201,7 +203,8 @@ private slots:
         QTest::addColumn<QString>("myinfo");
         QTest::newRow("company details") << true << "某某码头公司计量单"
                                          << "联系电话：021-1234传真：021-5678邮编：200000地址：上海市某路1号";
-        QTest::newRow("no company details") << false << "计量单" << "联系电话：传真：邮编：地址：";
+        QTest::newRow("no company details") << false << "计量单"
+                                            << "联系电话：传真：邮编：地址：";
     }
 
     void titleAndMyinfo()

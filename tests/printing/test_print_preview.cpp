@@ -71,7 +71,8 @@ private slots:
         ScriptedFileDialogs dialogs;
         ScriptedMessageBoxes boxes;
         TForm_PR_ReportPreview window(PreparedReport{}, QStringLiteral("empty"));
-        dialogs.setNextChoice(FileChoice{dir.filePath(QStringLiteral("bill.jpg")), QStringLiteral("JPEG 图片 (*.jpg)")});
+        dialogs.setNextChoice(
+            FileChoice{dir.filePath(QStringLiteral("bill.jpg")), QStringLiteral("JPEG 图片 (*.jpg)")});
         toolAction(window, QStringLiteral("导出JPEG"))->trigger();
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("没有可导出的页面。")});
         QVERIFY(QDir(dir.path()).isEmpty());

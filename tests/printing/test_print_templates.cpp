@@ -36,19 +36,20 @@ private slots:
         QVERIFY2(tpl.warnings.isEmpty(), qPrintable(tpl.warnings.join('\n')));
 
         const QStringList fields{"计量站", "车号", "申请号", "提单号", "磅单编号", "总重", "箱号1", "箱重1", "箱号2",
-                                 "箱重2", "皮重", "货物名称", "数量", "净重", "货物来源", "货主单位", "货重", "船名",
-                                 "航次", "过磅费", "运输单位", "卸货地址", "开单人", "打印次数", "日期", "时间"};
+            "箱重2", "皮重", "货物名称", "数量", "净重", "货物来源", "货主单位", "货重", "船名", "航次", "过磅费",
+            "运输单位", "卸货地址", "开单人", "打印次数", "日期", "时间"};
         QStringList values;
         for (const QString& f : fields)
             values << f + QStringLiteral("值");
         values[fields.indexOf("磅单编号")] = QStringLiteral("20140520-0001");
         TableDataSet bill(fields, {values});
-        tpl.findObject(QStringLiteral("Title"))->setAttribute(QStringLiteral("Text"), QStringLiteral("某某码头有限公司计量单"));
+        tpl.findObject(QStringLiteral("Title"))
+            ->setAttribute(QStringLiteral("Text"), QStringLiteral("某某码头有限公司计量单"));
         tpl.findObject(QStringLiteral("Myinfo"))
             ->setAttribute(QStringLiteral("Text"),
-                           QStringLiteral("联系电话：021-12345678传真：021-87654321邮编：200000地址：上海市浦东新区某路1号"));
-        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &bill}},
-                                                      QDateTime(QDate(2014, 5, 20), QTime(8, 30, 5)));
+                QStringLiteral("联系电话：021-12345678传真：021-87654321邮编：200000地址：上海市浦东新区某路1号"));
+        const PreparedReport prepared = prepareReport(
+            tpl, {{QStringLiteral("frxDBDataset1"), &bill}}, QDateTime(QDate(2014, 5, 20), QTime(8, 30, 5)));
         QVERIFY(prepared.ok());
         QCOMPARE(prepared.pages.size(), size_t(1));
         const PreparedPage& page = prepared.pages.front();
@@ -64,14 +65,14 @@ private slots:
         const QRectF paper(QPointF(0, 0), page.sizePx());
         for (const PreparedItem& item : page.items) {
             QVERIFY2(paper.contains(item.rect.topLeft()) && paper.contains(item.rect.bottomRight()),
-                     qPrintable(item.style->name));
+                qPrintable(item.style->name));
             if (item.style->kind != Kind::Memo || item.text.isEmpty())
                 continue;
             const QRectF area(item.rect.topLeft() * scale, item.rect.size() * scale);
             const QString shown = device.engine().textIn(area.adjusted(0, 0, 0, 2)).remove(' ');
             // wrapped text prints in pieces; all of it inside the memo
             QVERIFY2(shown == QString(item.text).remove(' ').remove('\n'),
-                     qPrintable(item.style->name + ": " + item.text + " / " + shown));
+                qPrintable(item.style->name + ": " + item.text + " / " + shown));
             printed.insert(item.text);
         }
         for (const QString& v : values)

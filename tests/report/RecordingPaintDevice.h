@@ -21,7 +21,7 @@ public:
         QPointF at; // baseline start, device pixels
     };
 
-    RecordingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    RecordingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -36,7 +36,10 @@ public:
     {
         images.append(transform_.mapRect(r));
     }
-    void drawTextItem(const QPointF& p, const QTextItem& item) override { texts.append({item.text(), transform_.map(p)}); }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        texts.append({item.text(), transform_.map(p)});
+    }
     void drawRects(const QRectF* rects, int count) override
     {
         for (int i = 0; i < count; ++i)
@@ -71,7 +74,7 @@ private:
 
 class RecordingPaintDevice : public QPaintDevice {
 public:
-    RecordingPaintDevice(QSize size, int dpi) : size_(size), dpi_(dpi) {}
+    RecordingPaintDevice(QSize size, int dpi) : size_(size), dpi_(dpi) { }
     QPaintEngine* paintEngine() const override { return &engine_; }
     RecordingPaintEngine& engine() const { return engine_; }
 
@@ -79,18 +82,27 @@ protected:
     int metric(PaintDeviceMetric m) const override
     {
         switch (m) {
-        case PdmWidth: return size_.width();
-        case PdmHeight: return size_.height();
-        case PdmWidthMM: return qRound(size_.width() * 25.4 / dpi_);
-        case PdmHeightMM: return qRound(size_.height() * 25.4 / dpi_);
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDepth: return 32;
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return qRound(size_.width() * 25.4 / dpi_);
+        case PdmHeightMM:
+            return qRound(size_.height() * 25.4 / dpi_);
+        case PdmNumColors:
+            return 0x7fffffff;
+        case PdmDepth:
+            return 32;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return dpi_;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        case PdmPhysicalDpiY:
+            return dpi_;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
         }
         return 0;
     }

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!readTemplate(bytes, tpl, QStringLiteral("fuzz.fr3")).ok)
         return 0;
     TableDataSet rows({QStringLiteral("车号")}, {{QStringLiteral("沪A1")}, {QStringLiteral("沪A2")}});
-    const PreparedReport prepared =
-        prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &rows}}, QDateTime(QDate(2014, 5, 20), QTime(8, 0)));
+    const PreparedReport prepared
+        = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &rows}}, QDateTime(QDate(2014, 5, 20), QTime(8, 0)));
     for (size_t i = 0; i < prepared.pages.size() && i < 3; ++i) {
         QImage image(64, 64, QImage::Format_RGB32);
         image.setDotsPerMeterX(200); // about 5 dpi: small pages, all code paths

@@ -21,7 +21,8 @@ QByteArray billTemplate(const QStringList& fields, double bandHeight = 30, const
 {
     QString memos;
     for (int i = 0; i < fields.size(); ++i)
-        memos += QStringLiteral(R"(<TfrxMemoView Name="F%1" Left="%2" Top="%3" Width="90" Height="20" Font.Name="宋体" Font.Height="-13" Text="[frxDBDataset1.&#34;%4&#34;]"/>)")
+        memos += QStringLiteral(
+            R"(<TfrxMemoView Name="F%1" Left="%2" Top="%3" Width="90" Height="20" Font.Name="宋体" Font.Height="-13" Text="[frxDBDataset1.&#34;%4&#34;]"/>)")
                      .arg(i)
                      .arg(10 + (i % 3) * 100)
                      .arg((i / 3) * 22)
@@ -75,9 +76,8 @@ private slots:
 
         const double scale = dpi / 96.0;
         for (int i = 0; i < fields.size(); ++i) {
-            const auto item = std::find_if(page.items.begin(), page.items.end(), [&](const PreparedItem& it) {
-                return it.style->name == QStringLiteral("F%1").arg(i);
-            });
+            const auto item = std::find_if(page.items.begin(), page.items.end(),
+                [&](const PreparedItem& it) { return it.style->name == QStringLiteral("F%1").arg(i); });
             QVERIFY(item != page.items.end());
             QCOMPARE(item->text, values[i]);
             const QRectF area(item->rect.topLeft() * scale, item->rect.size() * scale);
@@ -147,18 +147,18 @@ private slots:
 
     void summaryPrintsTheLastRow()
     {
-        const QByteArray xml =
-            "<TfrxReport><TfrxReportPage PaperWidth=\"100\" PaperHeight=\"100\">"
-            "<TfrxMasterData Name=\"M\" Height=\"20\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
-            "<TfrxMemoView Name=\"Row\" Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&#34;车号&#34;]\"/>"
-            "</TfrxMasterData><TfrxReportSummary Name=\"S\" Height=\"20\">"
-            "<TfrxMemoView Name=\"Sum\" Width=\"100\" Height=\"20\" Text=\"末：[frxDBDataset1.&#34;车号&#34;]\"/>"
-            "</TfrxReportSummary></TfrxReportPage></TfrxReport>";
+        const QByteArray xml
+            = "<TfrxReport><TfrxReportPage PaperWidth=\"100\" PaperHeight=\"100\">"
+              "<TfrxMasterData Name=\"M\" Height=\"20\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
+              "<TfrxMemoView Name=\"Row\" Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&#34;车号&#34;]\"/>"
+              "</TfrxMasterData><TfrxReportSummary Name=\"S\" Height=\"20\">"
+              "<TfrxMemoView Name=\"Sum\" Width=\"100\" Height=\"20\" Text=\"末：[frxDBDataset1.&#34;车号&#34;]\"/>"
+              "</TfrxReportSummary></TfrxReportPage></TfrxReport>";
         Template tpl = load(xml);
         TableDataSet data({"车号"}, {{"沪A1"}, {"沪A2"}});
         TableDataSet none({"车号"}, {});
         QCOMPARE(prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &data}}, At).textsOf(QStringLiteral("Sum")),
-                 QStringList{QStringLiteral("末：沪A2")});
+            QStringList{QStringLiteral("末：沪A2")});
         // a set without rows prints no rows and an empty summary field
         const PreparedReport empty = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &none}}, At);
         QCOMPARE(empty.textsOf(QStringLiteral("Row")).size(), 0);
@@ -180,15 +180,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("warns");
-        QTest::newRow("field") << "车号：[frxDBDataset1.\"车号\"]" << "车号：沪A1" << false;
-        QTest::newRow("unknown field") << "[frxDBDataset1.\"没有\"]" << "" << false;
-        QTest::newRow("unknown data set") << "[frxDBDataset2.\"车号\"]" << "" << false;
-        QTest::newRow("angle brackets inside") << "[<frxDBDataset1.\"车号\">]" << "沪A1" << false;
-        QTest::newRow("date and time") << "[Date] [Time]" << "2014-05-20 08:30:05" << false;
-        QTest::newRow("page numbers") << "[Page#]/[TotalPages#]/[Line#]" << "2/7/4" << false;
-        QTest::newRow("script is not run") << "a[ShowMessage('x')]b" << "ab" << true;
-        QTest::newRow("open bracket") << "[注 未完" << "[注 未完" << false;
-        QTest::newRow("bracket in a name") << "[frxDBDataset1.\"a]b\"]" << "x" << false;
+        QTest::newRow("field") << "车号：[frxDBDataset1.\"车号\"]"
+                               << "车号：沪A1" << false;
+        QTest::newRow("unknown field") << "[frxDBDataset1.\"没有\"]"
+                                       << "" << false;
+        QTest::newRow("unknown data set") << "[frxDBDataset2.\"车号\"]"
+                                          << "" << false;
+        QTest::newRow("angle brackets inside") << "[<frxDBDataset1.\"车号\">]"
+                                               << "沪A1" << false;
+        QTest::newRow("date and time") << "[Date] [Time]"
+                                       << "2014-05-20 08:30:05" << false;
+        QTest::newRow("page numbers") << "[Page#]/[TotalPages#]/[Line#]"
+                                      << "2/7/4" << false;
+        QTest::newRow("script is not run") << "a[ShowMessage('x')]b"
+                                           << "ab" << true;
+        QTest::newRow("open bracket") << "[注 未完"
+                                      << "[注 未完" << false;
+        QTest::newRow("bracket in a name") << "[frxDBDataset1.\"a]b\"]"
+                                           << "x" << false;
     }
 
     void expressions()
@@ -214,12 +223,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("code 128") << "bcCode128" << "20140520-0001" << true;
-        QTest::newRow("code 39") << "bcCode39" << "ABC-123" << true;
-        QTest::newRow("ean-13") << "bcCodeEAN13" << "690123456789" << true;
-        QTest::newRow("qr with chinese") << "bcCodeQR" << "计量单 沪A12345" << true;
-        QTest::newRow("ean-13 with letters") << "bcCodeEAN13" << "69012345678X" << false;
-        QTest::newRow("unknown type") << "bcCodeNoSuch" << "1" << false;
+        QTest::newRow("code 128") << "bcCode128"
+                                  << "20140520-0001" << true;
+        QTest::newRow("code 39") << "bcCode39"
+                                 << "ABC-123" << true;
+        QTest::newRow("ean-13") << "bcCodeEAN13"
+                                << "690123456789" << true;
+        QTest::newRow("qr with chinese") << "bcCodeQR"
+                                         << "计量单 沪A12345" << true;
+        QTest::newRow("ean-13 with letters") << "bcCodeEAN13"
+                                             << "69012345678X" << false;
+        QTest::newRow("unknown type") << "bcCodeNoSuch"
+                                      << "1" << false;
     }
 
     void barcodes()
@@ -236,7 +251,8 @@ private slots:
 
     void barcodeDrawsItsBarsInsideItsRectangle()
     {
-        Template tpl = load(R"(<TfrxReport><TfrxReportPage PaperWidth="100" PaperHeight="50" LeftMargin="0" TopMargin="0">
+        Template tpl
+            = load(R"(<TfrxReport><TfrxReportPage PaperWidth="100" PaperHeight="50" LeftMargin="0" TopMargin="0">
 <TfrxReportTitle Name="T" Height="100"><TfrxBarCodeView Name="B" Left="10" Top="10" Width="200" Height="60" BarType="bcCode128" Text="A1" ShowText="False"/></TfrxReportTitle>
 </TfrxReportPage></TfrxReport>)");
         const PreparedReport prepared = prepareReport(tpl, {}, At);

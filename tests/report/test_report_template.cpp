@@ -25,7 +25,7 @@ private slots:
 
         // the parts the engine does not use, as they were
         QCOMPARE(second.root.attribute(QStringLiteral("ScriptText.Text")),
-                 QStringLiteral("begin\r\n  ShowMessage('x');\r\nend."));
+            QStringLiteral("begin\r\n  ShowMessage('x');\r\nend."));
         QCOMPARE(second.root.attribute(QStringLiteral("ReportOptions.Author")), QStringLiteral("某人"));
         const Node* rich = second.findObject(QStringLiteral("Rich1"));
         QVERIFY(rich);
@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(memo->children.size(), size_t(1));
         QCOMPARE(memo->children.front().tag, QStringLiteral("Formats"));
         QCOMPARE(second.findObject(QStringLiteral("Picture1"))->attribute(QStringLiteral("HightQuality")),
-                 QStringLiteral("True"));
+            QStringLiteral("True"));
         QCOMPARE(second.root.children.back().tag, QStringLiteral("TfrxDialogPage"));
         // attributes keep their order
         QCOMPARE(second.findObject(QStringLiteral("Title"))->attributes.first().first, QStringLiteral("Name"));
@@ -52,7 +52,7 @@ private slots:
         Template again;
         QVERIFY(loadTemplateFile(file, again).ok);
         QCOMPARE(again.findObject(QStringLiteral("Title"))->attribute(QStringLiteral("Text")),
-                 QStringLiteral("A\"B<C>&\r\nD"));
+            QStringLiteral("A\"B<C>&\r\nD"));
     }
 
     void objectsAreReadAsTheyDraw()
@@ -134,14 +134,12 @@ private slots:
         QTest::newRow("empty") << QByteArray() << QStringLiteral("every.fr3");
         QTest::newRow("wrong closing tag")
             << replaced("</TfrxPageFooter>", "</TfrxPageHeader>") << QStringLiteral("行");
-        QTest::newRow("not a report") << QByteArray("<?xml version=\"1.0\"?><TfrxForm/>")
-                                      << QStringLiteral("TfrxForm");
+        QTest::newRow("not a report") << QByteArray("<?xml version=\"1.0\"?><TfrxForm/>") << QStringLiteral("TfrxForm");
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << QStringLiteral("行");
-        QTest::newRow("huge number") << replaced("Width=\"200\" Height=\"20\" Text=\"页眉",
-                                                 "Width=\"1e300\" Height=\"20\" Text=\"页眉")
+        QTest::newRow("huge number") << replaced(
+            "Width=\"200\" Height=\"20\" Text=\"页眉", "Width=\"1e300\" Height=\"20\" Text=\"页眉")
                                      << QStringLiteral("Memo1");
-        QTest::newRow("number beyond double") << replaced("Left=\"500\"", "Left=\"1e999\"")
-                                              << QStringLiteral("Memo6");
+        QTest::newRow("number beyond double") << replaced("Left=\"500\"", "Left=\"1e999\"") << QStringLiteral("Memo6");
         QTest::newRow("huge row count") << replaced("RowCount=\"0\"", "RowCount=\"4000000000\"")
                                         << QStringLiteral("RowCount");
         QTest::newRow("huge paper") << replaced("PaperHeight=\"297\"", "PaperHeight=\"99999999\"")
@@ -155,8 +153,9 @@ private slots:
                                  << QStringLiteral("Picture1");
         QTest::newRow("name past end") << replaced("Picture.PropData=\"", "Picture.PropData=\"FF41\" X=\"")
                                        << QStringLiteral("Picture1");
-        QTest::newRow("broken png") << replaced("Picture.PropData=\"", "Picture.PropData=\"0A54506E674F626A656374"
-                                                                       "89504E470D0A1A0A0000\" X=\"")
+        QTest::newRow("broken png") << replaced("Picture.PropData=\"",
+            "Picture.PropData=\"0A54506E674F626A656374"
+            "89504E470D0A1A0A0000\" X=\"")
                                     << QStringLiteral("Picture1");
         QByteArray deep = "<TfrxReport>";
         for (int i = 0; i < 5000; ++i)

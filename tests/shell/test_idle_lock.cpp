@@ -1,8 +1,8 @@
 // The idle lock: the wrap-proof idle rule and the timer with a fake idle
 // source, the lock command and the lock dialog.
-#include "support/WindowDriver.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include "access/TForm_XT_UserLogin.h"
 #include "core/IdleSource.h"
@@ -63,7 +63,7 @@ private slots:
         QTest::newRow("just under a minute") << 59999u << 0u << 1 << false;
         QTest::newRow("one minute") << 60000u << 0u << 1 << true;
         QTest::newRow("ten minutes, nine passed") << 540000u + 5000u << 5000u << 10 << false;
-        QTest::newRow("across the wrap") << 56000u << 0xFFFFF060u << 1 << true;   // 4000 + 56000 ms
+        QTest::newRow("across the wrap") << 56000u << 0xFFFFF060u << 1 << true; // 4000 + 56000 ms
         QTest::newRow("across the wrap, short") << 1000u << 0xFFFFF060u << 1 << false; // 5000 ms
         QTest::newRow("zero minutes never") << 0xFFFFFFFFu << 0u << 0 << false;
         QTest::newRow("negative never") << 0xFFFFFFFFu << 0u << -5 << false;
@@ -111,7 +111,12 @@ private slots:
         idle.now = 0x7FFFFFFF;
         idle.last = 0;
         bool locked = false;
-        auto watch = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) { locked = true; d->BitBtn1->click(); }, 300);
+        auto watch = whenShown<TForm_XT_UserLogin>(
+            [&](TForm_XT_UserLogin* d) {
+                locked = true;
+                d->BitBtn1->click();
+            },
+            300);
         main.LockTMTimer();
         QTest::qWait(350);
         QVERIFY(!locked);
@@ -136,7 +141,9 @@ private slots:
 
     void wrongPasswordKeepsTheLock()
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd='$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$cmVhbGx5bm90aGFzaGVkcmVhbGx5bm90aGFzaGVk'"));
+        db->exec(QStringLiteral("update aa_staff set "
+                                "loginpwd='$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                                "cmVhbGx5bm90aGFzaGVkcmVhbGx5bm90aGFzaGVk'"));
         TForm_Main main;
         main.show();
         int tries = 0;

@@ -29,9 +29,12 @@ public:
     QString text(const QDate& date)
     {
         static const char16_t* stems[] = {u"甲", u"乙", u"丙", u"丁", u"戊", u"己", u"庚", u"辛", u"壬", u"癸"};
-        static const char16_t* branches[] = {u"子", u"丑", u"寅", u"卯", u"辰", u"巳", u"午", u"未", u"申", u"酉", u"戌", u"亥"};
-        static const char16_t* animals[] = {u"鼠", u"牛", u"虎", u"兔", u"龙", u"蛇", u"马", u"羊", u"猴", u"鸡", u"狗", u"猪"};
-        static const char16_t* months[] = {u"正", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十", u"冬", u"腊"};
+        static const char16_t* branches[]
+            = {u"子", u"丑", u"寅", u"卯", u"辰", u"巳", u"午", u"未", u"申", u"酉", u"戌", u"亥"};
+        static const char16_t* animals[]
+            = {u"鼠", u"牛", u"虎", u"兔", u"龙", u"蛇", u"马", u"羊", u"猴", u"鸡", u"狗", u"猪"};
+        static const char16_t* months[]
+            = {u"正", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十", u"冬", u"腊"};
         static const char16_t* tens[] = {u"初", u"十", u"廿", u"三"};
         static const char16_t* units[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"七", u"八", u"九", u"十"};
         UErrorCode status = U_ZERO_ERROR;
@@ -95,9 +98,11 @@ private slots:
         QTest::newRow("2021-02-11") << 7677 << QStringLiteral("庚子(鼠)年腊月三十");
         QTest::newRow("2021-02-12") << 7678 << QStringLiteral("辛丑(牛)年正月初一");
         QTest::newRow("2023-01-22") << dayNumber(QDate(2023, 1, 22)) << QStringLiteral("癸卯(兔)年正月初一");
-        QTest::newRow("2023 leap second month") << dayNumber(QDate(2023, 3, 22)) << QStringLiteral("癸卯(兔)年闰二月初一");
+        QTest::newRow("2023 leap second month")
+            << dayNumber(QDate(2023, 3, 22)) << QStringLiteral("癸卯(兔)年闰二月初一");
         QTest::newRow("2025-01-29") << dayNumber(QDate(2025, 1, 29)) << QStringLiteral("乙巳(蛇)年正月初一");
-        QTest::newRow("2025 leap sixth month") << dayNumber(QDate(2025, 7, 25)) << QStringLiteral("乙巳(蛇)年闰六月初一");
+        QTest::newRow("2025 leap sixth month")
+            << dayNumber(QDate(2025, 7, 25)) << QStringLiteral("乙巳(蛇)年闰六月初一");
         QTest::newRow("2026-02-17") << dayNumber(QDate(2026, 2, 17)) << QStringLiteral("丙午(马)年正月初一");
         QTest::newRow("before the table") << -1 << QString();
         QTest::newRow("after the table") << dayNumber(lastTableDay()) + 1 << QString();
@@ -121,10 +126,10 @@ private slots:
         const quint32 entry = LunarYearTable()[1];
         QCOMPARE(LunarLeapMonth(entry), 4);
         QCOMPARE(LunarMonthCount(entry), 13);
-        const QStringList expected{QStringLiteral("正"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
-                                   QStringLiteral("闰四"), QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"),
-                                   QStringLiteral("八"), QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("冬"),
-                                   QStringLiteral("腊")};
+        const QStringList expected{QStringLiteral("正"), QStringLiteral("二"), QStringLiteral("三"),
+            QStringLiteral("四"), QStringLiteral("闰四"), QStringLiteral("五"), QStringLiteral("六"),
+            QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"), QStringLiteral("十"),
+            QStringLiteral("冬"), QStringLiteral("腊")};
         int n = 354;
         for (int j = 0; j < 13; ++j) {
             const QString text = LunarDateText(n);
@@ -143,7 +148,8 @@ private slots:
             const QString ours = LunarDateText(dayNumber(d));
             const QString theirs = icu.text(d);
             if (ours != theirs)
-                QFAIL(qPrintable(d.toString(Qt::ISODate) + QStringLiteral(": ") + ours + QStringLiteral(" / ICU ") + theirs));
+                QFAIL(qPrintable(
+                    d.toString(Qt::ISODate) + QStringLiteral(": ") + ours + QStringLiteral(" / ICU ") + theirs));
             ++checked;
         }
         QVERIFY(checked > 36500);

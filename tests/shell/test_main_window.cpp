@@ -1,8 +1,8 @@
 // The main window on a prepared database: title, status bar, tab strip with
 // child windows, rights, operator switch, exit question and exit backup.
-#include "support/WindowDriver.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include "access/TForm_XT_UserLogin.h"
 #include "base/Clock.h"
@@ -13,8 +13,8 @@
 #include "shell/ExitBackup.h"
 #include "shell/PageControlEx.h"
 #include "shell/StatusPanels.h"
-#include "shell/TFrm_About.h"
 #include "shell/TForm_Main.h"
+#include "shell/TFrm_About.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,8 +43,12 @@ QWidget* makeWindow() { return new QWidget; }
 void registerKinds()
 {
     ClearRegistrations();
-    RegisterChildForm({.caption = Entry, .menuEntry = "N1", .create = makeWindow, .maximised = true,
-                       .closeMinimises = true, .openAtStart = true});
+    RegisterChildForm({.caption = Entry,
+        .menuEntry = "N1",
+        .create = makeWindow,
+        .maximised = true,
+        .closeMinimises = true,
+        .openAtStart = true});
     RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
     RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
     RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow, .selectTabWhenActive = false});
@@ -123,8 +127,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("empty") << QStringList{} << TForm_Main::DefaultTitle();
         QTest::newRow("blanks") << QStringList{QStringLiteral("   ")} << TForm_Main::DefaultTitle();
-        QTest::newRow("with blanks") << QStringList{QStringLiteral("  某某称重站  ")} << QStringLiteral("  某某称重站  ");
-        QTest::newRow("smallest id wins") << QStringList{QStringLiteral("第一"), QStringLiteral("第二")} << QStringLiteral("第一");
+        QTest::newRow("with blanks") << QStringList{QStringLiteral("  某某称重站  ")}
+                                     << QStringLiteral("  某某称重站  ");
+        QTest::newRow("smallest id wins")
+            << QStringList{QStringLiteral("第一"), QStringLiteral("第二")} << QStringLiteral("第一");
     }
     void title()
     {
@@ -133,8 +139,8 @@ private slots:
         db->exec(QStringLiteral("delete from xt_accountset where cfgkey='softname'"));
         int id = 10;
         for (const QString& v : values)
-            db->exec(QStringLiteral("insert into xt_accountset(accountsetid,cfgkey,cfgvalues)values(") + QString::number(id++)
-                     + QStringLiteral(",'softname','") + v + QStringLiteral("')"));
+            db->exec(QStringLiteral("insert into xt_accountset(accountsetid,cfgkey,cfgvalues)values(")
+                + QString::number(id++) + QStringLiteral(",'softname','") + v + QStringLiteral("')"));
         // another letter case is another key
         db->exec(QStringLiteral("insert into xt_accountset(accountsetid,cfgkey,cfgvalues)values(5,'SoftName','大写')"));
         auto main = showMain();
@@ -288,7 +294,8 @@ private slots:
         auto main = showMain();
         for (const char* name : {"N14", "N11", "N12", "N3", "N33", "N4", "N5", "N22", "N41", "N1", "N2", "N37", "N15"})
             QVERIFY2(!main->command(name)->isEnabled(), name);
-        for (const char* name : {"N7", "N28", "N30", "N29", "N31", "N39", "N40", "N43", "N45", "N46", "N48", "N49", "N52"})
+        for (const char* name :
+            {"N7", "N28", "N30", "N29", "N31", "N39", "N40", "N43", "N45", "N46", "N48", "N49", "N52"})
             QVERIFY2(main->command(name)->isEnabled(), name);
         for (QAction* a : main->ToolBar1->actions()) {
             if (a->isSeparator())
@@ -365,7 +372,8 @@ private slots:
 
     void operatorSwitch()
     {
-        db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag,idlemin)values(2,'李四','录入人',true,3)"));
+        db->exec(QStringLiteral(
+            "insert into aa_staff(staffid,name,type,loginflag,idlemin)values(2,'李四','录入人',true,3)"));
         auto main = showMain();
         QSignalSpy switched(main.get(), &TForm_Main::operatorSwitched);
         // cancelled: status bar as it was, the idle lock still guarding the
@@ -421,11 +429,11 @@ private slots:
         main->command("N48")->trigger();
         main->command("N49")->trigger();
         QCOMPARE(shell.requests,
-                 (QStringList{QStringLiteral("folder:") + session().AppDir, QStringLiteral("calculator"),
-                              QStringLiteral("web:https://www.example.com/news/class/?102.html"),
-                              QStringLiteral("document:") + QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt")),
-                              QStringLiteral("web:https://www.example.com"), QStringLiteral("web:https://www.example.com"),
-                              QStringLiteral("web:https://www.example.com/page/contact/feedback.php")}));
+            (QStringList{QStringLiteral("folder:") + session().AppDir, QStringLiteral("calculator"),
+                QStringLiteral("web:https://www.example.com/news/class/?102.html"),
+                QStringLiteral("document:") + QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt")),
+                QStringLiteral("web:https://www.example.com"), QStringLiteral("web:https://www.example.com"),
+                QStringLiteral("web:https://www.example.com/page/contact/feedback.php")}));
     }
 
     void aboutBox()
@@ -469,7 +477,8 @@ private slots:
             boxes->setNextAnswer(MessageButton::Yes);
             QVERIFY(main->close());
         }
-        QCOMPARE(QDir(db->dir() + QStringLiteral("/自动备份数据")).entryList(QDir::Files), QStringList{QStringLiteral("2014-05-20_data.bak")});
+        QCOMPARE(QDir(db->dir() + QStringLiteral("/自动备份数据")).entryList(QDir::Files),
+            QStringList{QStringLiteral("2014-05-20_data.bak")});
         db::Connection copy;
         copy.open(target, db->password());
         db::Query q(&copy);

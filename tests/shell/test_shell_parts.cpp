@@ -4,13 +4,13 @@
 
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
-#include "ui/TForm_Importprocess.h"
-#include "ui/TForm_XT_MyHint.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "shell/ExitBackup.h"
 #include "shell/ProgramVersion.h"
+#include "ui/TForm_Importprocess.h"
+#include "ui/TForm_XT_MyHint.h"
 
 #include <QDir>
 #include <QLabel>
@@ -38,7 +38,8 @@ private slots:
     {
         QCOMPARE(VersionLabelText(std::nullopt, 2014052001), QStringLiteral("()(Build2014052001)"));
         QVERIFY(ProgramFileVersion().has_value());
-        QCOMPARE(VersionLabelText(ProgramFileVersion(), 2014052001), QStringLiteral("15.0.5253.39089(Build2014052001)"));
+        QCOMPARE(
+            VersionLabelText(ProgramFileVersion(), 2014052001), QStringLiteral("15.0.5253.39089(Build2014052001)"));
     }
 
     void backupIsAConsistentCopy()
@@ -49,7 +50,8 @@ private slots:
         db::Connection writer;
         writer.open(db.file(), db.password());
         writer.beginTrans();
-        writer.execute(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(3,'未提交','录入人',true)"));
+        writer.execute(
+            QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(3,'未提交','录入人',true)"));
         QTemporaryDir target;
         const QString file = QDir(target.path()).filePath(QStringLiteral("copy.bak"));
         ShareDM1->ShareConn.backupTo(file);
@@ -82,7 +84,7 @@ private slots:
         QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
         QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), QDate(2014, 5, 20)));
         QCOMPARE(ExitBackupPath(db.dir(), QDate(2014, 5, 20)),
-                 QDir(db.dir()).filePath(QStringLiteral("自动备份数据/2014-05-20_data.bak")));
+            QDir(db.dir()).filePath(QStringLiteral("自动备份数据/2014-05-20_data.bak")));
         QVERIFY(QFile::exists(ExitBackupPath(db.dir(), QDate(2014, 5, 20))));
     }
 
@@ -92,16 +94,26 @@ private slots:
         QTemporaryDir target;
         const QString file = QDir(target.path()).filePath(QStringLiteral("copy.bak"));
         ShareDM1->ShareConn.backupTo(file);
-        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-                 QFile::Permissions());
-        const QByteArray first = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QCOMPARE(
+            QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+        const QByteArray first = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         // the temporary name of this process is taken: the copy fails, and
         // the earlier one is still there, whole
-        const QString partial = file + QStringLiteral(".partial-") + QString::number(QCoreApplication::applicationPid());
+        const QString partial
+            = file + QStringLiteral(".partial-") + QString::number(QCoreApplication::applicationPid());
         QVERIFY(QDir().mkdir(partial));
         db.exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(7,'新人','录入人',true)"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, ShareDM1->ShareConn.backupTo(file));
-        const QByteArray after = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray after = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         QCOMPARE(after, first);
         QVERIFY(QDir().rmdir(partial));
         QVERIFY(!WriteExitBackup(ShareDM1->ShareConn, QStringLiteral("/nonexistent"), QDate(2014, 5, 20)));
@@ -128,7 +140,7 @@ private slots:
         QCOMPARE(hint.text(), QStringLiteral("正在加载数据，请稍候......"));
         QCOMPARE(hint.palette().color(QPalette::Window), QColor(78, 124, 181));
         QVERIFY(qAbs(hint.windowOpacity() - 234.0 / 255.0) < 0.01);
-        QVERIFY(!hint.mask().contains(QPoint(0, 0)));       // rounded corner
+        QVERIFY(!hint.mask().contains(QPoint(0, 0))); // rounded corner
         QVERIFY(hint.mask().contains(QPoint(175, 75)));
         hint.setText(QStringLiteral("正在备份数据，请稍候......"));
         hint.showNow();

@@ -1,18 +1,18 @@
 // The start-up sequence: instance lock, database, login, company prompt,
 // main window.
-#include "support/WindowDriver.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "support/WindowDriver.h"
 
 #include "access/TForm_XT_UserLogin.h"
 #include "admin/PreparedDatabase.h"
 #include "basedata/TFrm_Company.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
-#include "ui/TForm_XT_MyHint.h"
-#include "ui/TForm_XT_ShareControl.h"
 #include "shell/AppStartup.h"
 #include "shell/TForm_Main.h"
+#include "ui/TForm_XT_MyHint.h"
+#include "ui/TForm_XT_ShareControl.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -42,7 +42,12 @@ private slots:
     {
         QTemporaryDir empty;
         bool loginShown = false;
-        auto login = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) { loginShown = true; d->BitBtn2->click(); }, 500);
+        auto login = whenShown<TForm_XT_UserLogin>(
+            [&](TForm_XT_UserLogin* d) {
+                loginShown = true;
+                d->BitBtn2->click();
+            },
+            500);
         StartupOutcome outcome = start(empty.path());
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY(!outcome.mainWindow);
@@ -60,10 +65,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("databasePassword"); // "": an empty database file
-        QTest::addColumn<QString>("message");          // "": the login window comes up
+        QTest::addColumn<QString>("message"); // "": the login window comes up
         QTest::newRow("empty password") << QByteArray("[Database]\nDatabasePassword=\n") << "secret"
                                         << "数据库密码（[Database] DatabasePassword）是空的";
-        QTest::newRow("password with a comma") << QByteArray("[Database]\nDatabasePassword=ab,cd\n") << "ab,cd" << "";
+        QTest::newRow("password with a comma") << QByteArray("[Database]\nDatabasePassword=ab,cd\n") << "ab,cd"
+                                               << "";
         QTest::newRow("empty database file") << QByteArray("[Database]\nDatabasePassword=secret\n") << ""
                                              << "kelvo-admin init";
     }
@@ -85,7 +91,12 @@ private slots:
             CreatePreparedDatabase(dbFile, databasePassword, QDate(2014, 5, 20));
         }
         bool loginShown = false;
-        auto login = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) { loginShown = true; d->BitBtn2->click(); }, 500);
+        auto login = whenShown<TForm_XT_UserLogin>(
+            [&](TForm_XT_UserLogin* d) {
+                loginShown = true;
+                d->BitBtn2->click();
+            },
+            500);
         StartupOutcome outcome = start(dir.path());
         QVERIFY(!outcome.mainWindow);
         if (message.isEmpty()) {
@@ -159,17 +170,21 @@ private slots:
         QCOMPARE(session().BuildNumber, 2014052001);
         QCOMPARE(session().OperatorName, QStringLiteral("系统管理员"));
         // "下次再说" leaves the placeholder, so the prompt comes again next time
-        QCOMPARE(db.scalar(QStringLiteral("select username from xt_userinfo")), QStringLiteral("Kelvo计量单打印软件用户"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("select username from xt_userinfo")), QStringLiteral("Kelvo计量单打印软件用户"));
     }
 
     void noPrompt_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("entry clerk") << QStringLiteral("李四")
-                                     << QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(2,'李四','录入人',true)");
-        QTest::newRow("empty company table") << QStringLiteral("系统管理员") << QStringLiteral("delete from xt_userinfo");
-        QTest::newRow("real company name") << QStringLiteral("系统管理员") << QStringLiteral("update xt_userinfo set username='某某称重站'");
+        QTest::newRow("entry clerk")
+            << QStringLiteral("李四")
+            << QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(2,'李四','录入人',true)");
+        QTest::newRow("empty company table")
+            << QStringLiteral("系统管理员") << QStringLiteral("delete from xt_userinfo");
+        QTest::newRow("real company name")
+            << QStringLiteral("系统管理员") << QStringLiteral("update xt_userinfo set username='某某称重站'");
     }
     void noPrompt()
     {
@@ -182,7 +197,12 @@ private slots:
             d->BitBtn1->click();
         });
         bool prompted = false;
-        auto company = whenShown<TFrm_Company>([&prompted](TFrm_Company* d) { prompted = true; d->reject(); }, 3000);
+        auto company = whenShown<TFrm_Company>(
+            [&prompted](TFrm_Company* d) {
+                prompted = true;
+                d->reject();
+            },
+            3000);
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*login);
         QVERIFY(outcome.mainWindow);

@@ -23,8 +23,8 @@ public:
     void clear();
 
     MessageButton show(QWidget* parent, const MessageRequest& request) override;
-    std::optional<QString> input(QWidget* parent, const QString& caption, const QString& prompt,
-                                 const QString& defaultText) override;
+    std::optional<QString> input(
+        QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText) override;
 
 private:
     QQueue<MessageButton> answers_;

@@ -17,8 +17,8 @@
 class WindowFixture {
 public:
     explicit WindowFixture(const QDateTime& now = QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)),
-                           const QString& operatorName = QStringLiteral("系统管理员"),
-                           const QString& operatorType = QStringLiteral("管理员"));
+        const QString& operatorName = QStringLiteral("系统管理员"),
+        const QString& operatorType = QStringLiteral("管理员"));
     ~WindowFixture();
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QtTest>
 #include <memory>
 

@@ -33,7 +33,7 @@ struct Cell {
 
 struct Workbook {
     QMap<QString, Cell> cells; // by reference, "A1"
-    QList<double> widths;      // column widths in characters, first column first
+    QList<double> widths; // column widths in characters, first column first
 };
 
 QByteArray unzipEntry(const QString& file, const QString& entry)
@@ -130,7 +130,10 @@ private slots:
 private:
     void buildList();
     QString path(const QString& name) const { return QDir(dir->path()).filePath(name); }
-    QStringList filesInDir() const { return QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList filesInDir() const
+    {
+        return QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<QWidget> window;
@@ -166,7 +169,7 @@ void TestListExport::buildList()
     list = new QTreeWidget(window.get());
     list->setRootIsDecorated(false);
     list->setHeaderLabels({QStringLiteral("车号"), QStringLiteral("磅单编号"), QStringLiteral("净重"),
-                           QStringLiteral("过磅费"), QStringLiteral("key"), QStringLiteral("宽度为零")});
+        QStringLiteral("过磅费"), QStringLiteral("key"), QStringLiteral("宽度为零")});
     list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     const int widths[] = {100, 120, 60, 80, 40, 0};
     for (int c = 0; c < 6; ++c)
@@ -177,11 +180,11 @@ void TestListExport::buildList()
 
     const QList<QStringList> rows = {
         {QStringLiteral("沪A0012"), QStringLiteral("000123"), QStringLiteral("12.50"), QStringLiteral("30"),
-         QStringLiteral("1"), QStringLiteral("x")},
+            QStringLiteral("1"), QStringLiteral("x")},
         {QStringLiteral("0086"), QStringLiteral("201405200001"), QStringLiteral("abc"), QStringLiteral("007"),
-         QStringLiteral("2"), QStringLiteral("y")},
+            QStringLiteral("2"), QStringLiteral("y")},
         {QStringLiteral("say \"hi\", ok"), QStringLiteral("line\nbreak"), QStringLiteral("-3"), QString(),
-         QStringLiteral("3"), QStringLiteral("z")},
+            QStringLiteral("3"), QStringLiteral("z")},
     };
     for (const QStringList& texts : rows) {
         auto* item = new QTreeWidgetItem(list, texts);
@@ -207,16 +210,16 @@ void TestListExport::xlsxShowsWhatListShows()
     QVERIFY2(boxes->texts()[0].contains(QDir::toNativeSeparators(file)), qPrintable(boxes->texts()[0]));
 
     const Workbook book = readWorkbook(file);
-    const QStringList captions = {QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("磅单编号"),
-                                  QStringLiteral("过磅费")};
+    const QStringList captions
+        = {QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("磅单编号"), QStringLiteral("过磅费")};
     // Texts as shown, and which cells are numbers: right-aligned plain decimals only.
     const QList<QStringList> texts = {
         {QStringLiteral("沪A0012"), QStringLiteral("12.5"), QStringLiteral("000123"), QStringLiteral("30")},
         {QStringLiteral("say \"hi\", ok"), QStringLiteral("-3"), QStringLiteral("line\nbreak"), QString()},
         {QStringLiteral("0086"), QStringLiteral("abc"), QStringLiteral("201405200001"), QStringLiteral("007")},
     };
-    const QList<QList<bool>> numbers = {{false, true, false, true}, {false, true, false, false},
-                                        {false, false, false, false}};
+    const QList<QList<bool>> numbers
+        = {{false, true, false, true}, {false, true, false, false}, {false, false, false, false}};
 
     QCOMPARE(book.widths.size(), captions.size());
     for (int c = 0; c < captions.size(); ++c) {
@@ -227,7 +230,8 @@ void TestListExport::xlsxShowsWhatListShows()
         // Back in pixels, close to the list's column.
         const int shown = list->header()->sectionSize(list->header()->logicalIndex(c));
         const double pixels = book.widths[c] * 7 + 5;
-        QVERIFY2(qAbs(pixels - shown) <= 8, qPrintable(QStringLiteral("column %1: %2 vs %3").arg(c).arg(pixels).arg(shown)));
+        QVERIFY2(
+            qAbs(pixels - shown) <= 8, qPrintable(QStringLiteral("column %1: %2 vs %3").arg(c).arg(pixels).arg(shown)));
     }
     for (int r = 0; r < texts.size(); ++r) {
         for (int c = 0; c < captions.size(); ++c) {

@@ -18,7 +18,7 @@ namespace {
 QList<ListColumn> columns()
 {
     return {{QStringLiteral("carno"), QStringLiteral("车号"), 100, false},
-            {QStringLiteral("netweight"), QStringLiteral("净重"), 60, true}};
+        {QStringLiteral("netweight"), QStringLiteral("净重"), 60, true}};
 }
 
 // n bills: carno "车<i>", netweight i, keys 1..n.
@@ -72,7 +72,7 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setColumns(columns(), {QStringLiteral("saleid"), QStringLiteral("billcode")});
         QVERIFY(model.load(QStringLiteral("select * from ss_sale order by saleid desc"),
-                           QStringLiteral("select count(*) from ss_sale")));
+            QStringLiteral("select count(*) from ss_sale")));
         QCOMPARE(model.totalCount(), 40); // (the tester itself fetches as it checks)
         while (model.canFetchMore(QModelIndex()))
             model.fetchMore(QModelIndex());
@@ -101,7 +101,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(model.load(QStringLiteral("select * from ss_sale order by saleid desc"),
-                           QStringLiteral("select count(*) from ss_sale")));
+            QStringLiteral("select count(*) from ss_sale")));
         QVERIFY(!model.totalKnown()); // counted once the first rows can be painted
         QApplication::processEvents();
         QVERIFY(model.totalKnown());
@@ -211,12 +211,12 @@ private slots:
         QFETCH(QStringList, expected);
         ListModel model;
         // 2 and 2.00005 differ by less than 0.0001: equal, so they keep their order
-        loadValues(model, {{"a", "10"}, {"b", ""}, {"c", "2"}, {"d", "2.00005"}, {"e", "x"}, {"f", "-3"},
-                           {"g", "10.5"}});
+        loadValues(
+            model, {{"a", "10"}, {"b", ""}, {"c", "2"}, {"d", "2.00005"}, {"e", "x"}, {"f", "-3"}, {"g", "10.5"}});
         model.sortByColumn(1, reversed);
         QCOMPARE(column(model, 1), expected);
         QCOMPARE(model.data(model.index(0, 1), ListModel::SortValueRole).typeId(),
-                 reversed ? QMetaType::Double : QMetaType::QString);
+            reversed ? QMetaType::Double : QMetaType::QString);
     }
 
     void everyClickFlipsTheDirectionWhicheverColumn()

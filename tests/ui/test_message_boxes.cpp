@@ -52,8 +52,8 @@ private slots:
         QCOMPARE(shown[1].caption, QStringLiteral("询问"));
         QCOMPARE(shown[1].icon, MessageIcon::Question);
         QCOMPARE(shown[1].buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No}));
-        QCOMPARE(shown[3].buttons,
-                 (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
+        QCOMPARE(
+            shown[3].buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
         QCOMPARE(boxes.texts().last(), QStringLiteral("当前数据已更改，是否保存？"));
     }
 

@@ -49,7 +49,7 @@ public:
         gregorian_->add(UCAL_DATE, n, status);
         chinese_->setTime(gregorian_->getTime(status), status);
         LunarDay d{chinese_->get(UCAL_EXTENDED_YEAR, status), chinese_->get(UCAL_MONTH, status),
-                   chinese_->get(UCAL_IS_LEAP_MONTH, status) != 0, chinese_->get(UCAL_DATE, status)};
+            chinese_->get(UCAL_IS_LEAP_MONTH, status) != 0, chinese_->get(UCAL_DATE, status)};
         if (U_FAILURE(status)) {
             std::fprintf(stderr, "ICU: %s\n", u_errorName(status));
             std::exit(1);
