@@ -1,8 +1,13 @@
 #include "bills/BillWindows.h"
 
+#include "bills/TForm_AA_OperatorLog.h"
 #include "bills/TForm_SS_Edit1.h"
+#include "bills/TForm_SS_History.h"
 #include "bills/TForm_SS_Sale.h"
+#include "bills/TForm_XT_SysLog.h"
 #include "shell/TForm_Main.h"
+
+#include <QApplication>
 
 void RegisterBillWindows()
 {
@@ -21,6 +26,19 @@ void RegisterBillWindows()
     entry.closeMinimises = true;
     entry.openAtStart = true;
     RegisterChildForm(entry);
+
+    ChildFormKind history;
+    history.caption = TForm_SS_History::Caption();
+    history.menuEntry = QStringLiteral("N2");
+    history.create = [] { return new TForm_SS_History; };
+    RegisterChildForm(history);
+
+    ChildFormKind sysLog;
+    sysLog.caption = TForm_XT_SysLog::Caption();
+    sysLog.menuEntry = QStringLiteral("N15");
+    sysLog.create = [] { return new TForm_XT_SysLog; };
+    sysLog.selectTabWhenActive = false; // it leaves the tab strip alone when it becomes active
+    RegisterChildForm(sysLog);
 }
 
 void CopyBillIntoEntry(int saleId)
@@ -35,4 +53,12 @@ bool EditBill(int saleId, QWidget* parent)
     dialog.EditSaleId = saleId;
     dialog.exec();
     return dialog.EditSaved;
+}
+
+void ShowBillLog(int billId, int kind)
+{
+    TForm_AA_OperatorLog window(QApplication::activeWindow());
+    window.LogBillId = billId;
+    window.LogKind = kind;
+    window.exec();
 }

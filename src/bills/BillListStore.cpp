@@ -1,0 +1,199 @@
+#include "bills/BillListStore.h"
+
+#include "base/DateText.h"
+#include "bills/BillStore.h" // FailureReason
+#include "core/OpLog.h"
+#include "core/ShareDM.h"
+#include "core/SqlRoutines.h"
+
+namespace {
+
+QString dateLiteral(const QDate& date) { return QLatin1Char('#') + DateToText(date) + QLatin1Char('#'); }
+
+QDate firstOfMonth(const QDate& today) { return QDate(today.year(), today.month(), 1); }
+
+// "<column>>=#first# and <column><#first of next#": this month of this year.
+QString monthRange(const QString& column, const QDate& today)
+{
+    const QDate first = firstOfMonth(today);
+    return column + QStringLiteral(">=") + dateLiteral(first) + QStringLiteral(" and ") + column + QStringLiteral("<")
+        + dateLiteral(first.addMonths(1));
+}
+
+} // namespace
+
+BillListLayout LoadBillListLayout()
+{
+    BillListLayout layout;
+    layout.selectList = QStringLiteral("saleid,billcode,printqty");
+    db::Query& q = ShareDM1->ShareQuery1;
+    q.close();
+    q.setSql(QStringLiteral("select * from g_config where gridname='单据查询主表' and colwidth>0 order by colno "
+                            "asc,recid asc"));
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const QString name = q.fieldByName(QStringLiteral("colname")).asString();
+        if (name == QLatin1String("colno"))
+            continue;
+        layout.selectList += QLatin1Char(',') + name;
+        ListColumn column;
+        column.field = name;
+        column.caption = q.fieldByName(QStringLiteral("colcaption")).asString();
+        column.width = q.fieldByName(QStringLiteral("colwidth")).asInteger();
+        column.numeric = q.fieldByName(QStringLiteral("alignment")).asInteger() != 0;
+        layout.columns << column;
+    }
+    q.close();
+    return layout;
+}
+
+QStringList BillListHiddenFields()
+{
+    return {QStringLiteral("billcode"), QStringLiteral("saleid"), QStringLiteral("printqty")};
+}
+
+BillPeriod BillPeriodOf(int boxIndex)
+{
+    return boxIndex == 0 ? BillPeriod::Today : boxIndex == 1 ? BillPeriod::ThisMonth : BillPeriod::All;
+}
+
+QString BillPeriodCondition(BillPeriod period, const QDate& today)
+{
+    switch (period) {
+    case BillPeriod::Today:
+        return QStringLiteral("billdate=") + dateLiteral(today);
+    case BillPeriod::ThisMonth:
+        return monthRange(QStringLiteral("billdate"), today);
+    case BillPeriod::All:
+        break;
+    }
+    return QStringLiteral("saleid>0");
+}
+
+QString BillPeriodSuffix(BillPeriod period, const QDate& today)
+{
+    return QStringLiteral(" and ") + BillPeriodCondition(period, today);
+}
+
+std::optional<QString> BillSearchCondition(BillSearchField field, const QString& text)
+{
+    const QString s = QuoteSql(text);
+    if (s.isEmpty())
+        return QStringLiteral(" 1=1");
+    const QString like = QStringLiteral(" like '%") + s + QStringLiteral("%'");
+    switch (field) {
+    case BillSearchField::Station:
+        return QStringLiteral(" unitname") + like;
+    case BillSearchField::Car:
+        return QStringLiteral(" carno") + like;
+    case BillSearchField::Application:
+        return QStringLiteral(" (applyno") + like + QLatin1Char(')');
+    case BillSearchField::Delivery:
+        return QStringLiteral(" (deliveryno") + like + QLatin1Char(')');
+    case BillSearchField::BillCode:
+        return QStringLiteral(" (billcode") + like + QLatin1Char(')');
+    case BillSearchField::ShowAll:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString BillListStatement(const QString& selectList, const QString& condition)
+{
+    return QStringLiteral("select ") + selectList + QStringLiteral(" from ss_sale where 1=1  and ") + condition
+        + QStringLiteral(" order by saleid desc");
+}
+
+QString BillCountStatement(const QString& condition)
+{
+    return QStringLiteral("select count(*) from ss_sale where 1=1  and ") + condition;
+}
+
+QString BillRowStatement(const QString& selectList, int saleId)
+{
+    return BillListStatement(selectList, QStringLiteral("saleid=") + QString::number(saleId));
+}
+
+int BillPrintCount(int saleId)
+{
+    if (!OpenTable(QStringLiteral("ss_sale"), QStringLiteral("printqty"), QStringLiteral("saleid asc"),
+            QStringLiteral(" and saleid=") + QString::number(saleId)))
+        return 0;
+    db::Query& q = ShareDM1->ShareQuery1;
+    const int count = q.eof() ? 0 : q.fieldByName(QStringLiteral("printqty")).asInteger();
+    q.close();
+    return count;
+}
+
+QString DeleteBill(int saleId, const QString& billCode)
+{
+    if (!ShareDM1)
+        return QStringLiteral("数据库没有连接。");
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        WriteOpLog(false, QStringLiteral("【删除】单据"), billCode, saleId, 1);
+        ShareDM1->ShareUpdate1.close();
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("delete from ss_sale where saleid=") + QString::number(saleId));
+        ShareDM1->ShareUpdate1.execSql();
+        transaction.commit();
+        return {};
+    } catch (...) {
+        return FailureReason(std::current_exception());
+    }
+}
+
+QString BillLogStatement(int billId, int kind)
+{
+    return QStringLiteral("select * from xt_log where 1=1  and billid=") + QString::number(billId)
+        + QStringLiteral(" and logflag=") + QString::number(kind) + QStringLiteral(" order by logid asc");
+}
+
+LogPeriod LogPeriodOf(int boxIndex)
+{
+    return boxIndex == 0 ? LogPeriod::Today : boxIndex == 1 ? LogPeriod::ThisMonth : LogPeriod::All;
+}
+
+QString LogPeriodCondition(LogPeriod period, const QDate& today)
+{
+    switch (period) {
+    case LogPeriod::Today:
+        return QStringLiteral("format(opdate,'yyyy-mm-dd')=") + dateLiteral(today);
+    case LogPeriod::ThisMonth:
+        return monthRange(QStringLiteral("opdate"), today);
+    case LogPeriod::All:
+        break;
+    }
+    return QStringLiteral("logid>0");
+}
+
+QString LogPeriodSuffix(LogPeriod period, const QDate& today)
+{
+    return QStringLiteral(" and ") + LogPeriodCondition(period, today);
+}
+
+QString LogKeywordCondition(const QString& keyword)
+{
+    const QString k = QuoteSql(keyword);
+    if (k.isEmpty())
+        return QStringLiteral("1=1");
+    const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
+    return QStringLiteral("(billcode") + like + QStringLiteral(" or opdate") + like + QStringLiteral(" or opcontent")
+        + like + QStringLiteral(" or opname") + like + QLatin1Char(')');
+}
+
+QString LogListStatement(const QString& condition)
+{
+    return QStringLiteral("select * from xt_log where 1=1  and ") + condition + QStringLiteral(" order by logid desc");
+}
+
+QString LogCountStatement(const QString& condition)
+{
+    return QStringLiteral("select count(*) from xt_log where 1=1  and ") + condition;
+}
+
+QString DeleteLogRow(int logId)
+{
+    if (DeleteWhere(QStringLiteral("xt_log"), QStringLiteral("logid=") + QString::number(logId)))
+        return {};
+    return LastWriteError();
+}

@@ -1,0 +1,403 @@
+#include "bills/TForm_SS_History.h"
+
+#include "access/Rights.h"
+#include "base/Clock.h"
+#include "bills/BillStore.h"
+#include "bills/BillWindows.h"
+#include "bills/TForm_AA_ShowBillInfo.h"
+#include "core/ListModel.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "db/DbError.h"
+#include "printing/PrintBill.h"
+#include "ui/ListBinding.h"
+#include "ui/ListExport.h"
+#include "ui/PopupBelow.h"
+#include "ui/TForm_Importprocess.h"
+#include "ui/TForm_XT_MyHint.h"
+#include "ui/TForm_XT_ShareControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* flatButton(QWidget* parent, const QString& text, const char* name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& items)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(items);
+    box->setEditable(false);
+    box->setMaxVisibleItems(12);
+    return box;
+}
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+QString TForm_SS_History::Caption() { return QStringLiteral("单据查询"); }
+
+TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_SS_History"));
+    setWindowTitle(Caption());
+    QFont base = font();
+    base.setPixelSize(12);
+    setFont(base);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("查询范围："), this));
+    ComboBox2 = dropDownList(
+        this, "ComboBox2", {QStringLiteral("今日业务"), QStringLiteral("本月业务"), QStringLiteral("全部业务")});
+    top->addWidget(ComboBox2);
+    top->addWidget(new QLabel(QStringLiteral("字段名："), this));
+    ComboBox1 = dropDownList(this, "ComboBox1",
+        {QStringLiteral("按计量站查询"), QStringLiteral("按车号查询"), QStringLiteral("按申请号查询"),
+            QStringLiteral("按提单号查询"), QStringLiteral("按磅单编号查询"), QStringLiteral("显示全部")});
+    ComboBox1->setMaxVisibleItems(ComboBox1->count());
+    top->addWidget(ComboBox1);
+    top->addWidget(new QLabel(QStringLiteral("条件："), this));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    top->addWidget(Edit1, 1);
+    SpeedButton3 = flatButton(this, QStringLiteral("查询"), "SpeedButton3");
+    top->addWidget(SpeedButton3);
+    top->addStretch(1);
+    BoxPrintStyle = dropDownList(this, "BoxPrintStyle", {});
+    BoxPrintStyle->setToolTip(QStringLiteral("打印样式"));
+    BoxPrintStyle->setMinimumWidth(140);
+    top->addWidget(BoxPrintStyle);
+    SpdOperator = flatButton(this, QStringLiteral("其它操作"), "SpdOperator");
+    top->addWidget(SpdOperator);
+    SpeedButton2 = flatButton(this, QStringLiteral("退出"), "SpeedButton2");
+    top->addWidget(SpeedButton2);
+    layout->addLayout(top);
+
+    auto* middle = new QHBoxLayout;
+    ListView1 = new QTableView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setToolTip(QStringLiteral("单击右键操作"));
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    middle->addWidget(ListView1, 1);
+    auto* buttons = new QVBoxLayout;
+    auto button = [this, buttons](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    BitBtn1 = button(QStringLiteral("打印"), "BitBtn1");
+    BitBtn2 = button(QStringLiteral("复制单据"), "BitBtn2");
+    BitBtn3 = button(QStringLiteral("删除"), "BitBtn3");
+    buttons->addStretch(1);
+    middle->addLayout(buttons);
+    layout->addLayout(middle, 1);
+
+    Model = new ListModel(this);
+    Model->setCheckable(true);
+    if (Form_XT_ShareControl && Form_XT_ShareControl->ImgBillState1.images.size() > 1)
+        Model->setMark(QStringLiteral("printqty"), QIcon(Form_XT_ShareControl->ImgBillState1.images[1]));
+    List = new ListBinding(ListView1, Model, QStringLiteral("saleid"), 0);
+    layout->addWidget(List->createStatusBar(this, true));
+
+    AutoResfreshPop1 = new QMenu(this);
+    AutoResfreshPop1->setObjectName(QStringLiteral("AutoResfreshPop1"));
+    auto item = [this](const QString& text, const char* name) {
+        QAction* a = AutoResfreshPop1->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QAction* refresh = item(QStringLiteral("刷新"), "RefreshItem");
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(refresh);
+    QAction* checkAll = item(QStringLiteral("全选"), "CheckAllItem");
+    QAction* clearAll = item(QStringLiteral("全清"), "ClearAllItem");
+    QAction* invert = item(QStringLiteral("反选"), "InvertItem");
+    AutoResfreshPop1->addSeparator();
+    N5 = item(QStringLiteral("修改单据"), "N5");
+    N6 = item(QStringLiteral("操作日志"), "N6");
+    AutoResfreshPop1->addSeparator();
+    QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
+    AutoResfreshPop1->addSeparator();
+    N9 = item(QStringLiteral("表格列配置"), "N9");
+    N9->setEnabled(false); // the grid column dialog is not built yet
+
+    connect(refresh, &QAction::triggered, this, &TForm_SS_History::LoadList);
+    connect(checkAll, &QAction::triggered, List, &ListBinding::checkAll);
+    connect(clearAll, &QAction::triggered, List, &ListBinding::clearChecks);
+    connect(invert, &QAction::triggered, List, &ListBinding::invertChecks);
+    connect(N5, &QAction::triggered, this, &TForm_SS_History::ChangeBill);
+    connect(N6, &QAction::triggered, this, &TForm_SS_History::ShowLog);
+    connect(exportItem, &QAction::triggered, this, &TForm_SS_History::ExportList);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { AutoResfreshPop1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ChangeBill(); });
+    connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, AutoResfreshPop1); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        keyPressEvent(&escape);
+    });
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm_SS_History::Search);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm_SS_History::Search);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
+    connect(BoxPrintStyle, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_SS_History::PrintBills);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm_SS_History::CopyBill);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm_SS_History::DeleteBills);
+    for (QComboBox* box : {ComboBox2, ComboBox1, BoxPrintStyle})
+        box->installEventFilter(this);
+
+    setMinimumSize(835, 500);
+    const SessionState& s = session();
+    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
+        resize(s.MainClientWidth, s.MainClientHeight);
+    else
+        resize(835, 500);
+    BuildColumns();
+}
+
+void TForm_SS_History::BuildColumns()
+{
+    BillListLayout layout;
+    try {
+        layout = LoadBillListLayout();
+    } catch (const db::DbError&) {
+        layout.selectList = QStringLiteral("saleid,billcode,printqty");
+    }
+    SelectList = layout.selectList;
+    Model->setColumns(layout.columns, BillListHiddenFields());
+}
+
+BillPeriod TForm_SS_History::period() const { return BillPeriodOf(ComboBox2->currentIndex()); }
+
+void TForm_SS_History::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    QueryCondition = BillPeriodCondition(BillPeriod::Today, Today());
+    LoadList();
+    for (QComboBox* box : {ComboBox2, ComboBox1}) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(0);
+    }
+    Edit1->setFocus();
+    const QSignalBlocker quiet(BoxPrintStyle);
+    BoxPrintStyle->clear();
+    for (const auto& [name, recId] : LoadPrintStyles())
+        BoxPrintStyle->addItem(name, recId);
+    BoxPrintStyle->setCurrentIndex(BoxPrintStyle->count() > 0 ? 0 : -1);
+}
+
+void TForm_SS_History::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        QWidget* frame = parentWidget();
+        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+            frame = frame->parentWidget();
+        if (frame)
+            frame->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm_SS_History::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isEnter(event)) {
+        if (watched == ComboBox2)
+            ComboBox1->setFocus();
+        else
+            Edit1->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm_SS_History::periodChanged()
+{
+    QueryCondition = BillPeriodCondition(period(), Today());
+    LoadList();
+    ComboBox1->setFocus();
+}
+
+void TForm_SS_History::fieldChanged()
+{
+    if (ComboBox1->currentIndex() == int(BillSearchField::ShowAll)) {
+        QueryCondition = BillPeriodCondition(period(), Today());
+        LoadList();
+    }
+    Edit1->setFocus();
+}
+
+void TForm_SS_History::LoadList()
+{
+    if (Form_XT_MyHint)
+        Form_XT_MyHint->showNow();
+    ListView1->setUpdatesEnabled(false);
+    // a failed read keeps the old rows
+    Model->load(BillListStatement(SelectList, QueryCondition), BillCountStatement(QueryCondition));
+    List->afterLoad();
+    ListView1->setUpdatesEnabled(true);
+    if (Form_XT_MyHint)
+        Form_XT_MyHint->hide();
+}
+
+void TForm_SS_History::Search()
+{
+    const auto condition = BillSearchCondition(BillSearchField(ComboBox1->currentIndex()), Edit1->text());
+    if (!condition)
+        return;
+    QueryCondition = *condition + BillPeriodSuffix(period(), Today());
+    LoadList();
+    Edit1->setFocus();
+    Edit1->setCursorPosition(Edit1->text().size());
+}
+
+void TForm_SS_History::RefreshRow(int row)
+{
+    const int saleId = Model->hidden(row, QStringLiteral("saleid")).toInt();
+    try {
+        std::unique_ptr<db::Query> query = NewListQuery();
+        query->setSql(BillRowStatement(SelectList, saleId));
+        query->open();
+        if (!query->eof())
+            Model->refreshRow(row, *query);
+    } catch (const db::DbError&) {
+        // the row stays as it was
+    }
+}
+
+void TForm_SS_History::PrintBills()
+{
+    const int style = BoxPrintStyle->currentData().toInt();
+    if (BoxPrintStyle->currentIndex() < 0) {
+        InfoBox(QStringLiteral("请先在打印配置中添加打印样式！"));
+        return;
+    }
+    const QList<int> rows = List->batchRows();
+    if (rows.isEmpty())
+        return;
+    const bool batch = rows.size() > 1;
+    if (batch && Form_Importprocess)
+        Form_Importprocess->start(int(rows.size()));
+    setEnabled(false);
+    for (int row : rows) {
+        PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
+            Model->hidden(row, QStringLiteral("billcode")), style);
+        RefreshRow(row); // shows the printed image
+        if (batch && Form_Importprocess)
+            Form_Importprocess->step();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    setEnabled(true);
+    if (batch && Form_Importprocess)
+        Form_Importprocess->hide();
+}
+
+void TForm_SS_History::CopyBill()
+{
+    if (List->selectedRow() < 0)
+        return;
+    CopyBillIntoEntry(List->CurrentKey);
+}
+
+void TForm_SS_History::DeleteBills()
+{
+    if (!RequireAdministrator())
+        return;
+    if (List->CheckedCount() == 0 && List->selectedRow() < 0)
+        return;
+    if (!AskYesNo(QStringLiteral("是否确定删除？")))
+        return;
+    QList<int> rows = List->batchRows();
+    if (Form_Importprocess)
+        Form_Importprocess->start(int(rows.size()));
+    setEnabled(false);
+    QString failures;
+    QList<int> deleted;
+    // last to first: the rows still to visit keep their places
+    for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
+        const QString billCode = Model->hidden(*r, QStringLiteral("billcode"));
+        const QString error = DeleteBill(Model->hidden(*r, QStringLiteral("saleid")).toInt(), billCode);
+        if (error.isEmpty())
+            deleted << *r;
+        else
+            failures += billCode + QStringLiteral("：删除失败！\r\n");
+        if (Form_Importprocess)
+            Form_Importprocess->step();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    Model->removeRowsAt(deleted);
+    List->afterDelete();
+    setEnabled(true);
+    if (Form_Importprocess)
+        Form_Importprocess->hide();
+    if (!failures.isEmpty())
+        ShowFailureList(failures, this);
+}
+
+void TForm_SS_History::ChangeBill()
+{
+    const int row = List->selectedRow();
+    if (row < 0)
+        return;
+    if (!RequireAdministrator())
+        return;
+    const int saleId = List->CurrentKey;
+    if (BillPrintCount(saleId) > 0 && !AskYesNo(QStringLiteral("单据已被打印，是否确定再次修改？")))
+        return;
+    if (EditBill(saleId, this))
+        RefreshRow(row);
+}
+
+void TForm_SS_History::ShowLog()
+{
+    if (List->selectedRow() < 0)
+        return;
+    ShowBillLog(List->CurrentKey, 1);
+}
+
+void TForm_SS_History::ExportList()
+{
+    // every row of the list, not only those read so far
+    Model->fetchAll();
+    ExportListView(ListView1);
+}

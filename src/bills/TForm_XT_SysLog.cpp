@@ -1,0 +1,223 @@
+#include "bills/TForm_XT_SysLog.h"
+
+#include "base/Clock.h"
+#include "bills/TForm_AA_ShowBillInfo.h"
+#include "core/ListModel.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "ui/ListBinding.h"
+#include "ui/ListExport.h"
+#include "ui/TForm_Importprocess.h"
+#include "ui/TForm_XT_MyHint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QString TForm_XT_SysLog::Caption() { return QStringLiteral("系统日志"); }
+
+TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_XT_SysLog"));
+    setWindowTitle(Caption());
+    QFont base = font();
+    base.setPixelSize(12);
+    setFont(base);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("查询范围："), this));
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems({QStringLiteral("今日日志"), QStringLiteral("本月日志"), QStringLiteral("全部日志")});
+    top->addWidget(ComboBox2);
+    top->addWidget(new QLabel(QStringLiteral("关键词："), this));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    top->addWidget(Edit1, 1);
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setText(QStringLiteral("查询"));
+    SpeedButton3->setAutoRaise(true);
+    top->addWidget(SpeedButton3);
+    top->addStretch(1);
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("退出"));
+    SpeedButton2->setAutoRaise(true);
+    top->addWidget(SpeedButton2);
+    layout->addLayout(top);
+
+    ListView1 = new QTableView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setToolTip(QStringLiteral("单击右键操作"));
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(ListView1, 1);
+
+    Model = new ListModel(this);
+    Model->setCheckable(true);
+    List = new ListBinding(ListView1, Model, QStringLiteral("logid"), 1);
+    Model->setColumns({{QStringLiteral("opname"), QStringLiteral("操作员"), 120, false},
+                          {QStringLiteral("opdate"), QStringLiteral("操作时间"), 130, false},
+                          {QStringLiteral("billcode"), QStringLiteral("单据编号"), 145, false},
+                          {QStringLiteral("opcontent"), QStringLiteral("事件"), 300, false}},
+        {QStringLiteral("logid"), QStringLiteral("billcode")});
+    layout->addWidget(List->createStatusBar(this, true));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& text, const char* name) {
+        QAction* a = PopupMenu1->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QAction* refresh = item(QStringLiteral("刷新"), "RefreshItem");
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(refresh);
+    QAction* checkAll = item(QStringLiteral("全选"), "CheckAllItem");
+    QAction* clearAll = item(QStringLiteral("全清"), "ClearAllItem");
+    QAction* invert = item(QStringLiteral("反选"), "InvertItem");
+    PopupMenu1->addSeparator();
+    DeleteItem = item(QStringLiteral("删除"), "DeleteItem");
+    PopupMenu1->addSeparator();
+    QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
+
+    connect(refresh, &QAction::triggered, this, &TForm_XT_SysLog::LoadList);
+    connect(checkAll, &QAction::triggered, List, &ListBinding::checkAll);
+    connect(clearAll, &QAction::triggered, List, &ListBinding::clearChecks);
+    connect(invert, &QAction::triggered, List, &ListBinding::invertChecks);
+    connect(DeleteItem, &QAction::triggered, this, &TForm_XT_SysLog::DeleteRows);
+    connect(exportItem, &QAction::triggered, this, [this] {
+        Model->fetchAll(); // every row, not only those read so far
+        ExportListView(ListView1);
+    });
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        keyPressEvent(&escape);
+    });
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm_XT_SysLog::Search);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm_XT_SysLog::Search);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
+    ComboBox2->installEventFilter(this);
+
+    setMinimumSize(835, 500);
+    const SessionState& s = session();
+    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
+        resize(s.MainClientWidth, s.MainClientHeight);
+    else
+        resize(835, 500);
+}
+
+void TForm_XT_SysLog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    {
+        const QSignalBlocker quiet(ComboBox2);
+        ComboBox2->setCurrentIndex(0);
+    }
+    Condition = LogPeriodCondition(LogPeriod::Today, Today());
+    LoadList();
+    Edit1->setFocus();
+}
+
+void TForm_XT_SysLog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        QWidget* frame = parentWidget();
+        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+            frame = frame->parentWidget();
+        if (frame)
+            frame->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm_XT_SysLog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ComboBox2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit1->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm_XT_SysLog::periodChanged()
+{
+    Condition = LogPeriodCondition(LogPeriodOf(ComboBox2->currentIndex()), Today());
+    LoadList();
+    Edit1->setFocus();
+}
+
+void TForm_XT_SysLog::Search()
+{
+    Condition = LogKeywordCondition(Edit1->text()) + LogPeriodSuffix(LogPeriodOf(ComboBox2->currentIndex()), Today());
+    LoadList();
+    Edit1->setFocus();
+    Edit1->setCursorPosition(Edit1->text().size());
+}
+
+void TForm_XT_SysLog::LoadList()
+{
+    if (Form_XT_MyHint)
+        Form_XT_MyHint->showNow();
+    ListView1->setUpdatesEnabled(false);
+    // a failed read keeps the old rows
+    Model->load(LogListStatement(Condition), LogCountStatement(Condition));
+    List->afterLoad();
+    ListView1->setUpdatesEnabled(true);
+    if (Form_XT_MyHint)
+        Form_XT_MyHint->hide();
+}
+
+void TForm_XT_SysLog::DeleteRows()
+{
+    if (List->CheckedCount() == 0 && List->selectedRow() < 0)
+        return;
+    if (!AskYesNo(QStringLiteral("是否确定删除？")))
+        return;
+    const QList<int> rows = List->batchRows();
+    if (Form_Importprocess)
+        Form_Importprocess->start(int(rows.size()));
+    setEnabled(false);
+    QString failures;
+    QList<int> deleted;
+    for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
+        if (DeleteLogRow(Model->hidden(*r, QStringLiteral("logid")).toInt()).isEmpty())
+            deleted << *r;
+        else
+            failures += Model->hidden(*r, QStringLiteral("billcode")) + QStringLiteral("：删除失败！\r\n");
+        if (Form_Importprocess)
+            Form_Importprocess->step();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    Model->removeRowsAt(deleted);
+    List->afterDelete();
+    setEnabled(true);
+    if (Form_Importprocess)
+        Form_Importprocess->hide();
+    if (!failures.isEmpty())
+        ShowFailureList(failures, this);
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace db {
+class Query;
+}
+
+// One visible column of a list: the field of the statement it shows, its
+// caption and width, and whether it holds numbers (right-aligned, sorted by
+// value).
+struct ListColumn {
+    QString field;
+    QString caption;
+    int width = 100;
+    bool numeric = false;
+};
+
+// The model behind every list window: the rows of one statement, read on a
+// query of its own from NewListQuery() (so saving, printing and deleting on
+// ShareConn go on while it is read) and fetched as the view needs them
+// (canFetchMore/fetchMore), one batch at a time. The total comes from a
+// count statement, so the counters are right before every row is read.
+//
+// Each row keeps the texts of the visible columns and then the hidden
+// fields (the record key and whatever else the window acts on), packed in
+// one string per row. Column 0 carries the check box of windows that have
+// them. Check marks of rows not read yet follow "全选"/"反选" without reading
+// them, so those commands cost nothing at any size.
+//
+// Roles: DisplayRole the text; SortValueRole the value the column sorts by
+// (a double for a numeric cell that is a number, else the text);
+// CheckStateRole on column 0; BackgroundRole the row tints (odd rows
+// 231,242,245, checked rows aqua); DecorationRole on column 0 the mark of a
+// row whose mark field is above 0; TextAlignmentRole right for numeric
+// columns.
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int SortValueRole = Qt::UserRole + 1;
+
+    explicit ListModel(QObject* parent = nullptr);
+    ~ListModel() override;
+
+    // Columns and the hidden fields (read by name from the statement).
+    // Drops the rows.
+    void setColumns(const QList<ListColumn>& columns, const QStringList& hiddenFields);
+    const QList<ListColumn>& columns() const { return columns_; }
+    void setCheckable(bool checkable) { checkable_ = checkable; }
+    // Rows whose field holds a number above 0 show the mark on column 0.
+    void setMark(const QString& field, const QVariant& decoration);
+    // Rows read per fetch (at least 1).
+    void setBatchSize(int rows);
+    // Background of checked rows; invalid: checked rows keep their tint.
+    void setCheckedColor(const QColor& color) { checkedColor_ = color; }
+
+    // Runs statement on a fresh query of NewListQuery() and reads the first
+    // batch. countStatement ("select count(*) ...") gives the total: it runs
+    // from the event loop once the first rows can be painted (totalChanged),
+    // or at once when someone needs the total before. Without one the total
+    // is the rows read. On failure the old rows stay and error (when given)
+    // says why.
+    bool load(const QString& statement, const QString& countStatement, QString* error = nullptr);
+
+    // Rows the statement gives: counted (see load), corrected when the last
+    // row is read, lowered by removals.
+    int totalCount();
+    bool totalKnown() const { return totalKnown_; }
+    bool allRead() const { return !query_; }
+    // Reads every row not read yet.
+    void fetchAll();
+
+    QString text(int row, int column) const;
+    QString hidden(int row, const QString& field) const;
+
+    bool isChecked(int row) const;
+    void setChecked(int row, bool checked);
+    int checkedCount();
+    void checkAll();
+    void clearChecks();
+    void invertChecks();
+    // Rows that are checked, in list order; reads every row first.
+    QList<int> checkedRows();
+
+    // Sorts every row (reading them all first) by the column: text columns
+    // and column 0 by CompareText, descending before `reversed`; numeric
+    // columns by value, ascending before `reversed`, differences under
+    // 0.0001 equal, cells that are no number below every number. Equal rows
+    // keep their order.
+    void sortByColumn(int column, bool reversed);
+
+    // Replaces the texts of a row with the current record of query (same
+    // fields as the statement).
+    void refreshRow(int row, const db::Query& query);
+    // Removes the rows (any order).
+    void removeRowsAt(QList<int> rows);
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+signals:
+    // The number of checked rows changed.
+    void checkedCountChanged();
+    // The total is known or has changed.
+    void totalChanged();
+    // setColumns gave the list new columns.
+    void columnsChanged();
+
+private:
+    // Where each field of the list is among the query's columns; throws
+    // db::DbError when one is missing.
+    std::vector<int> fieldIndexes(const db::Query& query) const;
+    // Packs the query's current row into the text store.
+    struct RowRef {
+        quint32 chunk = 0;
+        quint32 start = 0;
+        quint32 length = 0;
+    };
+    RowRef packRow(const db::Query& query, const std::vector<int>& indexes);
+    RowRef store(QStringView text);
+    void clearStore();
+    QStringView cell(int row, int index) const;
+    void readRows(int count);
+    void releaseQuery();
+    void ensureTotal();
+    void endReset();
+
+    QList<ListColumn> columns_;
+    QStringList hiddenFields_;
+    QStringList fields_; // visible then hidden
+    QString markField_;
+    QVariant mark_;
+    int markIndex_ = -1;
+    bool checkable_ = false;
+    QColor checkedColor_{0, 255, 255};
+    int batch_ = 256;
+    bool reading_ = false;
+
+    std::unique_ptr<db::Query> query_;
+    std::vector<int> indexes_; // of fields_ in query_
+    // The rows' texts live in large chunks, one row after the other (cells
+    // separated by U+001F): no allocation per row, and the memory is close
+    // to the text itself. A refreshed row is stored anew; its old text stays
+    // unused until the next load.
+    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    std::vector<quint32> chunkUsed_;
+    std::vector<quint32> chunkSize_;
+    QString buffer_; // the row being packed
+    std::vector<RowRef> rows_;
+    std::vector<bool> marks_; // per row read: checked unless flipped_
+    bool flipped_ = false; // every row's mark inverted (rows not read yet included)
+    int marksSet_ = 0;
+    int total_ = 0;
+    bool totalKnown_ = true;
+    QString countSql_;
+    int generation_ = 0; // of the loads: a count scheduled by an older load does nothing
+};
+
+// Compares two texts by UTF-16 units, the letters A-Z and a-z alike;
+// negative, 0 or positive (the difference at the first unequal unit, or of
+// the lengths).
+int CompareText(QStringView a, QStringView b);

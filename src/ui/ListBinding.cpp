@@ -1,0 +1,171 @@
+#include "ui/ListBinding.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableView>
+
+ListBinding::ListBinding(
+    QTableView* view, ListModel* model, const QString& keyField, int sortReversed, Selection selection)
+    : QObject(view), SortReversed(sortReversed), view_(view), model_(model), keyField_(keyField)
+{
+    view_->setModel(model_);
+    view_->setShowGrid(true);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setWordWrap(false);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(20);
+    view_->horizontalHeader()->setSectionsClickable(true);
+    view_->horizontalHeader()->setHighlightSections(false);
+    view_->setIconSize(QSize(20, 20));
+    QPalette palette = view_->palette();
+    const QColor selected = selection == Selection::Navy ? QColor(10, 36, 106) : QColor(0, 255, 255);
+    const QColor selectedText = selection == Selection::Navy ? QColor(Qt::white) : QColor(Qt::black);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, selected);
+        palette.setColor(group, QPalette::HighlightedText, selectedText);
+    }
+    view_->setPalette(palette);
+    view_->installEventFilter(this);
+
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListBinding::columnClicked);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
+    connect(model_, &ListModel::checkedCountChanged, this, [this] { writePanels(); });
+    connect(model_, &ListModel::totalChanged, this, [this] { writePanels(true); });
+    // the configured widths; a reload keeps the widths the user dragged
+    connect(model_, &ListModel::columnsChanged, this, [this] {
+        const int widths = model_->columnCount();
+        for (int c = 0; c < widths; ++c)
+            view_->setColumnWidth(c, model_->columns()[c].width);
+    });
+}
+
+QStatusBar* ListBinding::createStatusBar(QWidget* parent, bool showChecked)
+{
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    auto panel = [bar](const char* name) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFixedWidth(105);
+        bar->addWidget(label);
+        return label;
+    };
+    total_ = panel("PanelTotal");
+    current_ = panel("PanelCurrent");
+    if (showChecked)
+        checked_ = panel("PanelChecked");
+    writePanels(true);
+    return bar;
+}
+
+void ListBinding::writePanels(bool writeTotal)
+{
+    // the count arrives right after the first rows (totalChanged)
+    if (writeTotal && total_)
+        total_->setText(
+            QStringLiteral("总记录：") + (model_->totalKnown() ? QString::number(model_->totalCount()) : QString()));
+    if (current_)
+        current_->setText(QStringLiteral("当前行：") + QString::number(CurrentRow));
+    if (checked_)
+        checked_->setText(QStringLiteral("已勾选：") + QString::number(CheckedCount()));
+}
+
+void ListBinding::afterLoad()
+{
+    CurrentKey = 0;
+    CurrentRow = 0;
+    if (model_->rowCount() > 0)
+        selectRow(0);
+    writePanels(true);
+}
+
+int ListBinding::selectedRow() const
+{
+    const QModelIndex current = view_->selectionModel()->currentIndex();
+    if (!current.isValid() || !view_->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return -1;
+    return current.row();
+}
+
+void ListBinding::selectRow(int row)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    view_->selectionModel()->setCurrentIndex(
+        model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    currentChanged();
+}
+
+void ListBinding::currentChanged()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        CurrentRow = model_->rowCount() > 0 ? CurrentRow : 0;
+    } else {
+        CurrentKey = model_->hidden(row, keyField_).toInt();
+        CurrentRow = row + 1;
+    }
+    writePanels();
+}
+
+void ListBinding::columnClicked(int column)
+{
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    SortAsText = !model_->columns()[column].numeric;
+    SortColumn = column;
+    SortReversed = 1 - SortReversed;
+    const int key = selectedRow() >= 0 ? CurrentKey : 0;
+    model_->sortByColumn(column, SortReversed == 1);
+    // the selection moves with its row
+    if (key != 0 && selectedRow() >= 0)
+        currentChanged();
+}
+
+void ListBinding::checkAll() { model_->checkAll(); }
+void ListBinding::clearChecks() { model_->clearChecks(); }
+void ListBinding::invertChecks() { model_->invertChecks(); }
+
+QList<int> ListBinding::batchRows()
+{
+    if (CheckedCount() > 0)
+        return model_->checkedRows();
+    const int row = selectedRow();
+    if (row >= 0)
+        return {row};
+    return {};
+}
+
+void ListBinding::afterDelete()
+{
+    if (model_->rowCount() > 0) {
+        selectRow(0);
+    } else {
+        CurrentRow = 0;
+        CurrentKey = 0;
+        model_->clearChecks();
+    }
+    writePanels();
+}
+
+bool ListBinding::eventFilter(QObject* watched, QEvent* event)
+{
+    // Space toggles the check box of the selected row, whichever cell is current.
+    if (watched == view_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        const int row = selectedRow();
+        if (row >= 0 && (model_->flags(model_->index(row, 0)) & Qt::ItemIsUserCheckable)) {
+            model_->setChecked(row, !model_->isChecked(row));
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

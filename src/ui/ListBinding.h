@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/ListModel.h"
+
+#include <QList>
+#include <QObject>
+
+class QLabel;
+class QStatusBar;
+class QTableView;
+class QWidget;
+
+// What every list window does with its list the same way: the view's
+// settings (grid lines, whole-row single selection, 20-pixel rows, the
+// selected row aqua, or navy with white text), the column-click sort whose
+// direction flips on every click, the current row and key, the check
+// boxes by mouse and Space, "全选"/"全清"/"反选" and the status panels
+// "总记录：", "当前行：", "已勾选：".
+class ListBinding : public QObject {
+    Q_OBJECT
+public:
+    enum class Selection { Aqua, Navy };
+
+    // keyField: the hidden field holding the record key. sortReversed: the
+    // window's SortReversed at creation.
+    ListBinding(QTableView* view, ListModel* model, const QString& keyField, int sortReversed,
+        Selection selection = Selection::Aqua);
+
+    QTableView* view() const { return view_; }
+    ListModel* model() const { return model_; }
+
+    int SortColumn = 0;
+    bool SortAsText = true;
+    int SortReversed = 0;
+    int CurrentKey = 0;
+    int CurrentRow = 0; // 1-based; 0 when nothing is selected
+    int CheckedCount() const { return model_->checkedCount(); } // exact, counting if need be
+
+    // A status bar with the panels (105 pixels each; showChecked adds the third).
+    QStatusBar* createStatusBar(QWidget* parent, bool showChecked);
+    // Rewrites "当前行：" and "已勾选："; writeTotal also "总记录：".
+    void writePanels(bool writeTotal = false);
+
+    // After a load: the first row selected (or CurrentRow 0), the counters
+    // and all panels written.
+    void afterLoad();
+    // Selected row (0-based), -1 when none.
+    int selectedRow() const;
+    void selectRow(int row);
+    // Sorts by the column as a click on its header does.
+    void columnClicked(int column);
+
+    void checkAll();
+    void clearChecks();
+    void invertChecks();
+
+    // The rows a batch command acts on: the checked rows in list order
+    // (every row is read first), else the selected row, else none.
+    QList<int> batchRows();
+    // After a batch delete: the first row selected, or the counters at 0;
+    // "当前行：" and "已勾选：" rewritten (the total waits for the next load).
+    void afterDelete();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void currentChanged();
+
+    QTableView* view_;
+    ListModel* model_;
+    QString keyField_;
+    QLabel* total_ = nullptr;
+    QLabel* current_ = nullptr;
+    QLabel* checked_ = nullptr;
+};

@@ -1,0 +1,102 @@
+// The per-bill operation log (ShowBillLog) and the failure list, as their
+// openers show them.
+#include "bills/BillStore.h"
+#include "bills/BillWindows.h"
+#include "bills/TForm_AA_OperatorLog.h"
+#include "bills/TForm_AA_ShowBillInfo.h"
+#include "core/ListModel.h"
+#include "core/OpLog.h"
+#include "core/ShareDM.h"
+#include "support/NamedChild.h"
+#include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+class TestBillLog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> fixture_;
+
+    // What the log window shows for a bill: "operator|time|event" per row.
+    QStringList logOf(int billId, int kind = 1)
+    {
+        QStringList rows;
+        auto ran = whenShown<TForm_AA_OperatorLog>([&rows](TForm_AA_OperatorLog* log) {
+            for (int r = 0; r < log->Model->rowCount(); ++r)
+                rows << log->Model->text(r, 0) + '|' + log->Model->text(r, 1) + '|' + log->Model->text(r, 2);
+            namedChild<QToolButton>(log, "SpBtClose")->click();
+        });
+        ShowBillLog(billId, kind);
+        if (!*ran)
+            rows << QStringLiteral("(not shown)");
+        return rows;
+    }
+
+    void log(int billId, const QString& what, int kind = 1)
+    {
+        db::Transaction t(ShareDM1->ShareConn);
+        WriteOpLog(false, what, QStringLiteral("B%1").arg(billId), billId, kind);
+        t.commit();
+    }
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup() { fixture_.reset(); }
+
+    void aBillsRowsInTheOrderTheyWereWrittenAndNoOthers()
+    {
+        log(7, QStringLiteral("【新增】单据"));
+        log(8, QStringLiteral("【新增】单据")); // another bill
+        log(7, QStringLiteral("【打印】单据"));
+        log(7, QStringLiteral("其它"), 2); // another kind
+        fixture_->clock.advanceSeconds(61);
+        log(7, QStringLiteral("【打印】单据"));
+        log(7, QStringLiteral("【修改】单据"));
+        QCOMPARE(logOf(7),
+            (QStringList{
+                QStringLiteral("系统管理员|2014-05-20 08:05:09|【新增】单据"),
+                QStringLiteral("系统管理员|2014-05-20 08:05:09|【打印】单据"),
+                QStringLiteral("系统管理员|2014-05-20 08:06:10|【打印】单据"),
+                QStringLiteral("系统管理员|2014-05-20 08:06:10|【修改】单据"),
+            }));
+    }
+
+    void aBillWithoutRowsGivesAnEmptyList() { QCOMPARE(logOf(99), QStringList()); }
+
+    void theLogWindowHasItsColumnsAndNavySelection()
+    {
+        TForm_AA_OperatorLog window;
+        QCOMPARE(window.Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("操作员"));
+        QCOMPARE(window.Model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("操作事件"));
+        QCOMPARE(
+            namedChild<QTableView>(&window, "ListView1")->palette().color(QPalette::Highlight), QColor(10, 36, 106));
+        QCOMPARE(window.minimumSize(), QSize(430, 500));
+    }
+
+    void aFailureTextOfThreeLinesShowsThreeLines()
+    {
+        QStringList lines;
+        bool exitFocused = false;
+        auto ran = whenShown<TForm_AA_ShowBillInfo>([&](TForm_AA_ShowBillInfo* d) {
+            QPlainTextEdit* memo = namedChild<QPlainTextEdit>(d, "Memo1");
+            for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+                lines << b.text();
+            exitFocused = d->focusWidget() == namedChild<QPushButton>(d, "BitBtn3");
+            QVERIFY(memo->isReadOnly());
+            namedChild<QPushButton>(d, "BitBtn3")->click();
+        });
+        ShowFailureList(QStringLiteral("A1：删除失败！\r\nA2：删除失败！\r\nA3：删除失败！\r\n"), nullptr);
+        QVERIFY(*ran);
+        QCOMPARE(lines, (QStringList{"A1：删除失败！", "A2：删除失败！", "A3：删除失败！"}));
+        QVERIFY(exitFocused);
+    }
+};
+
+QTEST_MAIN(TestBillLog)
+#include "test_bill_log.moc"
