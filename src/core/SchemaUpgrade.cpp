@@ -9,9 +9,7 @@ namespace {
 bool probeSucceeds(db::Query& probe, const QString& statement)
 {
     try {
-        probe.close();
-        probe.sql().clear();
-        probe.sql().append(statement);
+        probe.setSql(statement);
         probe.open();
         probe.close();
         return true;
@@ -29,9 +27,7 @@ void addLoginFlag()
     };
     db::Query& update = ShareDM1->ShareUpdate1;
     for (const char* statement : statements) {
-        update.close();
-        update.sql().clear();
-        update.sql().append(QString::fromUtf8(statement));
+        update.setSql(QString::fromUtf8(statement));
         update.execSql();
     }
 }

@@ -13,9 +13,7 @@ namespace {
 
 void openStatement(db::Query& query, const QString& statement)
 {
-    query.close();
-    query.sql().clear();
-    query.sql().append(statement);
+    query.setSql(statement);
     query.open();
 }
 
