@@ -11,6 +11,7 @@
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 #include "printing/PrintBill.h"
+#include "shell/TForm_Main.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 #include "ui/PopupBelow.h"
@@ -26,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -139,13 +139,7 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    QAction* refresh = item(QStringLiteral("刷新"), "RefreshItem");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(refresh);
-    QAction* checkAll = item(QStringLiteral("全选"), "CheckAllItem");
-    QAction* clearAll = item(QStringLiteral("全清"), "ClearAllItem");
-    QAction* invert = item(QStringLiteral("反选"), "InvertItem");
+    List->addListItems(AutoResfreshPop1, this, [this] { LoadList(); });
     AutoResfreshPop1->addSeparator();
     N5 = item(QStringLiteral("修改单据"), "N5");
     N6 = item(QStringLiteral("操作日志"), "N6");
@@ -155,10 +149,6 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
     N9 = item(QStringLiteral("表格列配置"), "N9");
     N9->setEnabled(false); // the grid column dialog is not built yet
 
-    connect(refresh, &QAction::triggered, this, &TForm_SS_History::LoadList);
-    connect(checkAll, &QAction::triggered, List, &ListBinding::checkAll);
-    connect(clearAll, &QAction::triggered, List, &ListBinding::clearChecks);
-    connect(invert, &QAction::triggered, List, &ListBinding::invertChecks);
     connect(N5, &QAction::triggered, this, &TForm_SS_History::ChangeBill);
     connect(N6, &QAction::triggered, this, &TForm_SS_History::ShowLog);
     connect(exportItem, &QAction::triggered, this, &TForm_SS_History::ExportList);
@@ -166,10 +156,7 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
         [this](const QPoint& at) { AutoResfreshPop1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ChangeBill(); });
     connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, AutoResfreshPop1); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        keyPressEvent(&escape);
-    });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm_SS_History::Search);
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm_SS_History::Search);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
@@ -227,13 +214,7 @@ void TForm_SS_History::showEvent(QShowEvent* event)
 void TForm_SS_History::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        QWidget* frame = parentWidget();
-        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
-            frame = frame->parentWidget();
-        if (frame)
-            frame->close();
-        else
-            close();
+        CloseChildForm(this);
         return;
     }
     QWidget::keyPressEvent(event);

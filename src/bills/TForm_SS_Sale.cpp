@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "printing/BillNumbering.h"
 #include "printing/PrintBill.h"
+#include "shell/TForm_Main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -82,14 +82,7 @@ void TForm_SS_Sale::showEvent(QShowEvent* event)
 void TForm_SS_Sale::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // as a tabbed child the frame around it is what closes
-        QWidget* frame = parentWidget();
-        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
-            frame = frame->parentWidget();
-        if (frame)
-            frame->close();
-        else
-            close();
+        CloseChildForm(this);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -5,6 +5,7 @@
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
+#include "shell/TForm_Main.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 #include "ui/TForm_Importprocess.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
@@ -82,22 +82,12 @@ TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    QAction* refresh = item(QStringLiteral("刷新"), "RefreshItem");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(refresh);
-    QAction* checkAll = item(QStringLiteral("全选"), "CheckAllItem");
-    QAction* clearAll = item(QStringLiteral("全清"), "ClearAllItem");
-    QAction* invert = item(QStringLiteral("反选"), "InvertItem");
+    List->addListItems(PopupMenu1, this, [this] { LoadList(); });
     PopupMenu1->addSeparator();
     DeleteItem = item(QStringLiteral("删除"), "DeleteItem");
     PopupMenu1->addSeparator();
     QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
 
-    connect(refresh, &QAction::triggered, this, &TForm_XT_SysLog::LoadList);
-    connect(checkAll, &QAction::triggered, List, &ListBinding::checkAll);
-    connect(clearAll, &QAction::triggered, List, &ListBinding::clearChecks);
-    connect(invert, &QAction::triggered, List, &ListBinding::invertChecks);
     connect(DeleteItem, &QAction::triggered, this, &TForm_XT_SysLog::DeleteRows);
     connect(exportItem, &QAction::triggered, this, [this] {
         Model->fetchAll(); // every row, not only those read so far
@@ -105,10 +95,7 @@ TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
     });
     connect(ListView1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        keyPressEvent(&escape);
-    });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm_XT_SysLog::Search);
     connect(Edit1, &QLineEdit::returnPressed, this, &TForm_XT_SysLog::Search);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
@@ -140,13 +127,7 @@ void TForm_XT_SysLog::showEvent(QShowEvent* event)
 void TForm_XT_SysLog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        QWidget* frame = parentWidget();
-        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
-            frame = frame->parentWidget();
-        if (frame)
-            frame->close();
-        else
-            close();
+        CloseChildForm(this);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -325,31 +325,27 @@ int ListModel::checkedCount()
     return total_ - marksSet_;
 }
 
-void ListModel::checkAll()
-{
-    std::fill(marks_.begin(), marks_.end(), false);
-    marksSet_ = 0;
-    flipped_ = true;
-    if (!rows_.empty())
-        emit dataChanged(
-            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
-    emit checkedCountChanged();
-}
+void ListModel::checkAll() { resetMarks(true); }
 
-void ListModel::clearChecks()
+void ListModel::clearChecks() { resetMarks(false); }
+
+void ListModel::resetMarks(bool allChecked)
 {
+    // "All checked" is no mark on a flipped list, so neither needs the rows read.
     std::fill(marks_.begin(), marks_.end(), false);
     marksSet_ = 0;
-    flipped_ = false;
-    if (!rows_.empty())
-        emit dataChanged(
-            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});
-    emit checkedCountChanged();
+    flipped_ = allChecked;
+    marksChanged();
 }
 
 void ListModel::invertChecks()
 {
     flipped_ = !flipped_;
+    marksChanged();
+}
+
+void ListModel::marksChanged()
+{
     if (!rows_.empty())
         emit dataChanged(
             index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::BackgroundRole});

@@ -121,6 +121,8 @@ signals:
     void columnsChanged();
 
 private:
+    void resetMarks(bool allChecked);
+    void marksChanged(); // every row's check mark may have changed
     // Where each field of the list is among the query's columns; throws
     // db::DbError when one is missing.
     std::vector<int> fieldIndexes(const db::Query& query) const;

@@ -578,6 +578,14 @@ QWidget* OpenChildForm(const QString& caption)
     return ChildFormContent(Form_Main ? Form_Main->OpenChildForm(caption) : nullptr);
 }
 
+void CloseChildForm(QWidget* content)
+{
+    QWidget* frame = content->parentWidget();
+    while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+        frame = frame->parentWidget();
+    (frame ? frame : content)->close();
+}
+
 QWidget* ChildFormContent(QMdiSubWindow* window)
 {
     auto* scroller = window ? qobject_cast<QScrollArea*>(window->widget()) : nullptr;

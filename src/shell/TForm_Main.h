@@ -90,3 +90,6 @@ void CloseActiveChild();
 QWidget* OpenChildForm(const QString& caption);
 // The window a kind created, inside the frame (and scroll area) that holds it.
 QWidget* ChildFormContent(QMdiSubWindow* window);
+// Closes a tabbed child window the way its close box does (its frame; the
+// window itself when it is shown on its own): Esc and "退出" of the windows.
+void CloseChildForm(QWidget* content);

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
 
@@ -168,4 +169,21 @@ bool ListBinding::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh)
+{
+    auto item = [menu](const QString& text, const char* name) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QAction* refreshItem = item(QStringLiteral("刷新"), "RefreshItem");
+    refreshItem->setShortcut(QKeySequence(Qt::Key_F5));
+    refreshItem->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    window->addAction(refreshItem);
+    connect(refreshItem, &QAction::triggered, this, std::move(refresh));
+    connect(item(QStringLiteral("全选"), "CheckAllItem"), &QAction::triggered, this, &ListBinding::checkAll);
+    connect(item(QStringLiteral("全清"), "ClearAllItem"), &QAction::triggered, this, &ListBinding::clearChecks);
+    connect(item(QStringLiteral("反选"), "InvertItem"), &QAction::triggered, this, &ListBinding::invertChecks);
 }

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
 class QLabel;
 class QStatusBar;
+class QMenu;
 class QTableView;
 class QWidget;
 
@@ -53,6 +55,11 @@ public:
     void checkAll();
     void clearChecks();
     void invertChecks();
+
+    // Adds the items every list window's menu starts with: "刷新"
+    // (RefreshItem, F5 anywhere in the window, runs refresh), "全选",
+    // "全清" and "反选" (CheckAllItem, ClearAllItem, InvertItem).
+    void addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh);
 
     // The rows a batch command acts on: the checked rows in list order
     // (every row is read first), else the selected row, else none.

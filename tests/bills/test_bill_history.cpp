@@ -1,6 +1,7 @@
 // "单据查询" inside the main window, driven by object name on a prepared
 // database: what it lists, its searches, batch print and delete with the
 // failure list, change, copy, the per-bill log and export.
+#include "MainWithBillWindows.h"
 #include "bills/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/TForm_AA_OperatorLog.h"
@@ -100,12 +101,7 @@ private slots:
         bill(3, "2014-05-19", "苏C12");
         bill(4, "2013-05-20", "苏D12");
         bill(5, "2014-05-20", "O'Neil");
-        ClearRegistrations();
-        RegisterBillWindows();
-        main_ = std::make_unique<TForm_Main>();
-        main_->resize(1100, 700);
-        main_->show();
-        QApplication::setActiveWindow(main_.get());
+        main_ = ShowMainWithBillWindows(QSize(1100, 700));
         QVERIFY(QTest::qWaitForWindowActive(main_.get()));
     }
     void cleanup()

@@ -1,5 +1,6 @@
 // The requests other windows make of the bill windows, inside the main
 // window as the program shows them.
+#include "MainWithBillWindows.h"
 #include "bills/BillWindows.h"
 #include "bills/TForm_SS_Edit1.h"
 #include "bills/TForm_SS_Sale.h"
@@ -37,12 +38,7 @@ private slots:
         fixture_ = std::make_unique<WindowFixture>();
         fixture_->db.exec("insert into ss_sale(saleid,unitname,carno,billcode,billdate,billtime,opname)"
                           "values(5,'三号站','苏B1','OLD-0001','2013-01-02','23:04:05','李四')");
-        ClearRegistrations();
-        RegisterBillWindows();
-        main_ = std::make_unique<TForm_Main>();
-        main_->resize(1000, 700);
-        main_->show();
-        QApplication::setActiveWindow(main_.get());
+        main_ = ShowMainWithBillWindows(QSize(1000, 700));
         QVERIFY(QTest::qWaitForWindowActive(main_.get()));
     }
     void cleanup()

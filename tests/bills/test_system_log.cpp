@@ -1,6 +1,7 @@
 // "系统日志" inside the main window, driven by object name on a prepared
 // database: periods, keywords, deleting chosen rows with the failure list,
 // and the administrators-only opening.
+#include "MainWithBillWindows.h"
 #include "bills/BillWindows.h"
 #include "bills/TForm_AA_ShowBillInfo.h"
 #include "bills/TForm_XT_SysLog.h"
@@ -81,12 +82,7 @@ private slots:
         logRow(2, "2014-05-19 09:00:00", "李四", "【删除】单据", "B2");
         logRow(3, "2013-05-20 10:00:00", "王五", "【打印】单据", "B3");
         logRow(4, "2014-05-20 11:00:00", "O'Neil", "【修改】单据", "B'4");
-        ClearRegistrations();
-        RegisterBillWindows();
-        main_ = std::make_unique<TForm_Main>();
-        main_->resize(1100, 700);
-        main_->show();
-        QApplication::setActiveWindow(main_.get());
+        main_ = ShowMainWithBillWindows(QSize(1100, 700));
         QVERIFY(QTest::qWaitForWindowActive(main_.get()));
     }
     void cleanup()
