@@ -19,21 +19,22 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <malloc.h>
 
 namespace {
 
 QTextStream out(stdout);
 
-long residentKilobytes()
+// Bytes the program holds on the heap (small blocks and mapped ones): unlike
+// the resident size, it does not hide an allocation in memory the filling
+// of the database freed before.
+long heapBytes()
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+    const struct mallinfo2 m = mallinfo2();
+    return long(m.uordblks + m.hblkhd);
 }
 
 qint64 walk(const QString& statement, qint64* characters = nullptr)
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     const qint64 scan = walk(statement, &shownChars);
     out << "engine walk of the list statement: " << scan << " ms\n";
 
-    const long before = residentKilobytes();
+    const long before = heapBytes();
     ListModel model;
     model.setCheckable(true);
     model.setColumns(layout.columns, BillListHiddenFields());
@@ -99,9 +100,10 @@ int main(int argc, char** argv)
     timer.restart();
     model.fetchAll();
     const qint64 whole = timer.elapsed() + firstScreen;
-    const long after = residentKilobytes();
-    out << "whole list: " << whole << " ms (" << double(whole) / scan << " x); memory " << (after - before) / 1024
-        << " MiB for " << shownChars * 2 / 1024 / 1024 << " MiB of text read (UTF-16)\n";
+    const long after = heapBytes();
+    out << "whole list: " << whole << " ms (" << double(whole) / scan << " x); memory " << (after - before) / 1048576
+        << " MiB for " << shownChars * 2 / 1048576
+        << " MiB of text read (UTF-16): " << double(after - before) / double(shownChars * 2) << " x\n";
 
     timer.restart();
     model.checkAll();

@@ -40,10 +40,7 @@ TForm_AA_OperatorLog::TForm_AA_OperatorLog(QWidget* parent) : QDialog(parent)
     setMinimumSize(430, 500);
     resize(430, 500);
 
-    connect(SpBtAdd, &QToolButton::clicked, this, [this] {
-        Model->fetchAll();
-        ExportListView(ListView1);
-    });
+    connect(SpBtAdd, &QToolButton::clicked, this, [this] { ExportListView(ListView1); });
     connect(SpBtClose, &QToolButton::clicked, this, &QDialog::reject);
 }
 

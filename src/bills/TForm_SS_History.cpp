@@ -376,9 +376,4 @@ void TForm_SS_History::ShowLog()
     ShowBillLog(List->CurrentKey, 1);
 }
 
-void TForm_SS_History::ExportList()
-{
-    // every row of the list, not only those read so far
-    Model->fetchAll();
-    ExportListView(ListView1);
-}
+void TForm_SS_History::ExportList() { ExportListView(ListView1); }

@@ -89,10 +89,7 @@ TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
     QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
 
     connect(DeleteItem, &QAction::triggered, this, &TForm_XT_SysLog::DeleteRows);
-    connect(exportItem, &QAction::triggered, this, [this] {
-        Model->fetchAll(); // every row, not only those read so far
-        ExportListView(ListView1);
-    });
+    connect(exportItem, &QAction::triggered, this, [this] { ExportListView(ListView1); });
     connect(ListView1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { CloseChildForm(this); });

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QChar Separator(0x1F); // between the cells of a packed row
+constexpr char Separator = 0x1F; // between the cells of a packed row (never part of a longer UTF-8 sequence)
 
 const QColor OddRowTint(231, 242, 245);
 
@@ -112,22 +112,22 @@ ListModel::RowRef ListModel::packRow(const db::Query& query, const std::vector<i
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         if (i)
             buffer_ += Separator;
-        const QString text = query.field(indexes[i]).asString();
-        if (text.contains(Separator))
-            buffer_ += QString(text).replace(Separator, QLatin1Char(' '));
-        else
-            buffer_ += text;
+        const qsizetype start = buffer_.size();
+        query.appendUtf8(indexes[i], buffer_);
+        // a separator inside a cell would shift the cells after it
+        for (qsizetype at = buffer_.indexOf(Separator, start); at >= 0; at = buffer_.indexOf(Separator, at + 1))
+            buffer_[at] = ' ';
     }
     return store(buffer_);
 }
 
-ListModel::RowRef ListModel::store(QStringView text)
+ListModel::RowRef ListModel::store(QByteArrayView text)
 {
-    constexpr quint32 ChunkUnits = 1u << 19; // 1 MiB of UTF-16
+    constexpr quint32 ChunkUnits = 1u << 20; // 1 MiB
     const auto length = quint32(text.size());
     if (chunks_.empty() || chunkSize_.back() - chunkUsed_.back() < length) {
         const quint32 size = std::max(ChunkUnits, length);
-        chunks_.push_back(std::make_unique<char16_t[]>(size));
+        chunks_.push_back(std::make_unique<char[]>(size));
         chunkSize_.push_back(size);
         chunkUsed_.push_back(0);
     }
@@ -135,7 +135,7 @@ ListModel::RowRef ListModel::store(QStringView text)
     ref.chunk = quint32(chunks_.size() - 1);
     ref.start = chunkUsed_.back();
     ref.length = length;
-    std::copy(text.utf16(), text.utf16() + length, chunks_.back().get() + ref.start);
+    std::copy(text.data(), text.data() + length, chunks_.back().get() + ref.start);
     chunkUsed_.back() += length;
     return ref;
 }
@@ -260,14 +260,25 @@ void ListModel::readRows(int count)
 
 void ListModel::fetchAll()
 {
-    while (query_)
-        readRows(std::max(batch_, 4096));
+    fetchAll([](int) { return true; });
 }
 
-QStringView ListModel::cell(int row, int index) const
+bool ListModel::fetchAll(const std::function<bool(int)>& progress)
+{
+    if (query_ && totalKnown_)
+        rows_.reserve(std::size_t(std::max(total_, int(rows_.size())))); // no growth slack in a long list
+    while (query_) {
+        readRows(std::max(batch_, 4096));
+        if (query_ && !progress(int(rows_.size())))
+            return false;
+    }
+    return true;
+}
+
+QByteArrayView ListModel::cell(int row, int index) const
 {
     const RowRef& ref = rows_[std::size_t(row)];
-    const QStringView packed(chunks_[ref.chunk].get() + ref.start, qsizetype(ref.length));
+    const QByteArrayView packed(chunks_[ref.chunk].get() + ref.start, qsizetype(ref.length));
     qsizetype start = 0;
     for (int i = 0; i < index; ++i) {
         start = packed.indexOf(Separator, start);
@@ -278,14 +289,14 @@ QStringView ListModel::cell(int row, int index) const
     qsizetype end = packed.indexOf(Separator, start);
     if (end < 0)
         end = packed.size();
-    return packed.mid(start, end - start);
+    return packed.sliced(start, end - start);
 }
 
 QString ListModel::text(int row, int column) const
 {
     if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= columns_.size())
         return {};
-    return cell(row, column).toString();
+    return QString::fromUtf8(cell(row, column));
 }
 
 QString ListModel::hidden(int row, const QString& field) const
@@ -294,7 +305,7 @@ QString ListModel::hidden(int row, const QString& field) const
         return {};
     for (int i = int(columns_.size()); i < fields_.size(); ++i)
         if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
-            return cell(row, i).toString();
+            return QString::fromUtf8(cell(row, i));
     return {};
 }
 
@@ -357,7 +368,8 @@ QList<int> ListModel::checkedRows()
     QList<int> rows;
     if (checkedCount() == 0)
         return rows;
-    fetchAll();
+    if (checksBeyondRead())
+        fetchAll();
     for (int r = 0; r < int(rows_.size()); ++r)
         if (isChecked(r))
             rows << r;
@@ -376,7 +388,7 @@ void ListModel::sortByColumn(int column, bool reversed)
     if (numeric) {
         std::vector<std::optional<double>> values(static_cast<std::size_t>(n));
         for (int r = 0; r < n; ++r)
-            values[std::size_t(r)] = numberOf(cell(r, column));
+            values[std::size_t(r)] = numberOf(QString::fromUtf8(cell(r, column)));
         // Ascending by value; a cell that is no number comes below every number.
         auto compare = [&](int a, int b) -> int {
             const auto& x = values[std::size_t(a)];
@@ -391,9 +403,10 @@ void ListModel::sortByColumn(int column, bool reversed)
             return reversed ? r > 0 : r < 0;
         });
     } else {
-        std::vector<QStringView> texts(static_cast<std::size_t>(n));
+        // compared as UTF-16, as the sort rule says
+        std::vector<QString> texts(static_cast<std::size_t>(n));
         for (int r = 0; r < n; ++r)
-            texts[std::size_t(r)] = cell(r, column);
+            texts[std::size_t(r)] = QString::fromUtf8(cell(r, column));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const int r = -CompareText(texts[std::size_t(a)], texts[std::size_t(b)]);
             return reversed ? r > 0 : r < 0;
@@ -482,13 +495,13 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return cell(row, column).toString();
+        return QString::fromUtf8(cell(row, column));
     case SortValueRole: {
-        const QStringView text = cell(row, column);
+        const QString text = QString::fromUtf8(cell(row, column));
         if (column > 0 && columns_[column].numeric)
             if (const auto value = numberOf(text))
                 return *value;
-        return text.toString();
+        return text;
     }
     case Qt::CheckStateRole:
         if (checkable_ && column == 0)

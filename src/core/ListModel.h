@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct ListColumn {
 //
 // Each row keeps the texts of the visible columns and then the hidden
 // fields (the record key and whatever else the window acts on), packed in
-// one string per row. Column 0 carries the check box of windows that have
+// one UTF-8 text per row. Column 0 carries the check box of windows that have
 // them. Check marks of rows not read yet follow "全选"/"反选" without reading
 // them, so those commands cost nothing at any size.
 //
@@ -76,6 +77,10 @@ public:
     bool allRead() const { return !query_; }
     // Reads every row not read yet.
     void fetchAll();
+    // The same in batches, calling progress(rows read so far) after each;
+    // stops early, keeping what was read, when progress returns false.
+    // Returns whether every row is read.
+    bool fetchAll(const std::function<bool(int)>& progress);
 
     QString text(int row, int column) const;
     QString hidden(int row, const QString& field) const;
@@ -86,7 +91,11 @@ public:
     void checkAll();
     void clearChecks();
     void invertChecks();
-    // Rows that are checked, in list order; reads every row first.
+    // Whether some checked rows are not read yet ("全选"/"反选" mark the
+    // rows to come too).
+    bool checksBeyondRead() const { return flipped_ && query_; }
+    // Rows that are checked, in list order; reads the rest of the list
+    // first when checksBeyondRead().
     QList<int> checkedRows();
 
     // Sorts every row (reading them all first) by the column: text columns
@@ -133,9 +142,9 @@ private:
         quint32 length = 0;
     };
     RowRef packRow(const db::Query& query, const std::vector<int>& indexes);
-    RowRef store(QStringView text);
+    RowRef store(QByteArrayView text);
     void clearStore();
-    QStringView cell(int row, int index) const;
+    QByteArrayView cell(int row, int index) const; // UTF-8
     void readRows(int count);
     void releaseQuery();
     void ensureTotal();
@@ -154,14 +163,15 @@ private:
 
     std::unique_ptr<db::Query> query_;
     std::vector<int> indexes_; // of fields_ in query_
-    // The rows' texts live in large chunks, one row after the other (cells
-    // separated by U+001F): no allocation per row, and the memory is close
-    // to the text itself. A refreshed row is stored anew; its old text stays
+    // The rows' texts live in large chunks, one row after the other, as
+    // UTF-8 (cells separated by 0x1F) copied straight from the engine: no
+    // allocation or conversion per row, and digits, codes and dates take a
+    // byte a character. A refreshed row is stored anew; its old text stays
     // unused until the next load.
-    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
     std::vector<quint32> chunkUsed_;
     std::vector<quint32> chunkSize_;
-    QString buffer_; // the row being packed
+    QByteArray buffer_; // the row being packed
     std::vector<RowRef> rows_;
     std::vector<bool> marks_; // per row read: checked unless flipped_
     bool flipped_ = false; // every row's mark inverted (rows not read yet included)

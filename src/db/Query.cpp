@@ -5,6 +5,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <charconv>
 #include <utility>
 
 namespace db {
@@ -251,6 +252,55 @@ Field Query::liveField(int index) const
     default: {
         const char* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
         return Field(name, QString::fromUtf8(data, sqlite3_column_bytes(stmt_, index)), true);
+    }
+    }
+}
+
+void Query::appendValue(int type, qint64 integer, double real, const char* text, qsizetype length, QByteArray& out)
+{
+    switch (type) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, integer).ptr;
+        out.append(digits, end - digits);
+        return;
+    }
+    case SQLITE_FLOAT:
+        out += QString::number(real, 'g', 15).toLatin1();
+        return;
+    default: // texts, and blobs read as UTF-8 texts
+        out.append(text, length);
+        return;
+    }
+}
+
+void Query::appendUtf8(int index, QByteArray& out) const
+{
+    if (index < 0 || index >= names_.size())
+        throw DbError(QStringLiteral("查询结果中没有第 %1 个字段。").arg(index + 1));
+    if (eof_)
+        throw DbError(QStringLiteral("查询没有当前记录（字段 %1）。").arg(names_.at(index)));
+    if (!live_) {
+        const Cell& cell = current_.cells.at(index);
+        appendValue(cell.type, cell.integer, cell.real, current_.bytes.constData() + cell.offset, cell.length, out);
+        return;
+    }
+    const int type = sqlite3_column_type(stmt_, index);
+    switch (type) {
+    case SQLITE_INTEGER:
+        appendValue(type, sqlite3_column_int64(stmt_, index), 0, nullptr, 0, out);
+        return;
+    case SQLITE_FLOAT:
+        appendValue(type, 0, sqlite3_column_double(stmt_, index), nullptr, 0, out);
+        return;
+    case SQLITE_NULL:
+        return;
+    default: {
+        const void* data = type == SQLITE_BLOB ? sqlite3_column_blob(stmt_, index) : sqlite3_column_text(stmt_, index);
+        appendValue(type, 0, 0, static_cast<const char*>(data), sqlite3_column_bytes(stmt_, index), out);
+        return;
     }
     }
 }

@@ -86,6 +86,11 @@ public:
     // statement has no such column or no current row.
     Field fieldByName(const QString& name) const;
     Field field(int index) const;
+    // Appends the text field(index).asString() gives to out as UTF-8,
+    // straight from the engine's bytes (texts are stored as UTF-8): the
+    // cheap path for a caller that keeps many fields as one text. Same
+    // errors as field().
+    void appendUtf8(int index, QByteArray& out) const;
 
 private:
     // One value of a fetched row as the engine gave it; texts and blobs are
@@ -111,6 +116,7 @@ private:
     int indexOf(const QString& name) const; // -1 when there is no such column
     Field copiedField(int index) const; // from current_ (the first row)
     Field liveField(int index) const; // from the statement's current row
+    static void appendValue(int type, qint64 integer, double real, const char* text, qsizetype length, QByteArray& out);
 
     Connection* connection_ = nullptr;
     QStringList sql_;

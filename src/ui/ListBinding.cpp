@@ -1,5 +1,7 @@
 #include "ui/ListBinding.h"
 
+#include "ui/TForm_Importprocess.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -125,6 +127,8 @@ void ListBinding::columnClicked(int column)
     SortColumn = column;
     SortReversed = 1 - SortReversed;
     const int key = selectedRow() >= 0 ? CurrentKey : 0;
+    if (!model_->allRead())
+        readRest(QStringLiteral("正在读取列表，请稍候......"));
     model_->sortByColumn(column, SortReversed == 1);
     // the selection moves with its row
     if (key != 0 && selectedRow() >= 0)
@@ -137,12 +141,32 @@ void ListBinding::invertChecks() { model_->invertChecks(); }
 
 QList<int> ListBinding::batchRows()
 {
-    if (CheckedCount() > 0)
+    if (CheckedCount() > 0) {
+        if (model_->checksBeyondRead())
+            readRest(QStringLiteral("正在读取勾选的记录，请稍候......"));
         return model_->checkedRows();
+    }
     const int row = selectedRow();
     if (row >= 0)
         return {row};
     return {};
+}
+
+void ListBinding::readRest(const QString& note)
+{
+    // Rows not read yet are read under the progress note: a list of a
+    // million rows takes seconds, and the window keeps painting.
+    const int total = std::max(model_->totalCount(), 1);
+    constexpr int Steps = 100;
+    if (Form_Importprocess)
+        Form_Importprocess->start(Steps, note);
+    model_->fetchAll([total](int read) {
+        if (Form_Importprocess)
+            Form_Importprocess->stepTo(int(qint64(std::min(read, total)) * Steps / total));
+        return true;
+    });
+    if (Form_Importprocess)
+        Form_Importprocess->hide();
 }
 
 void ListBinding::afterDelete()

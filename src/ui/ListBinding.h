@@ -62,7 +62,8 @@ public:
     void addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh);
 
     // The rows a batch command acts on: the checked rows in list order
-    // (every row is read first), else the selected row, else none.
+    // (checked rows not read yet are read first, under the progress note),
+    // else the selected row, else none.
     QList<int> batchRows();
     // After a batch delete: the first row selected, or the counters at 0;
     // "当前行：" and "已勾选：" rewritten (the total waits for the next load).
@@ -72,6 +73,7 @@ public:
 
 private:
     void currentChanged();
+    void readRest(const QString& note);
 
     QTableView* view_;
     ListModel* model_;

@@ -1,7 +1,9 @@
 #include "ui/ListExport.h"
 
 #include "core/FileDialogs.h"
+#include "core/ListModel.h"
 #include "core/MessageBoxes.h"
+#include "ui/TForm_Importprocess.h"
 
 #include <xlsxwriter.h>
 
@@ -22,6 +24,8 @@ namespace {
 
 const QString XlsxFilter = QStringLiteral("Excel 工作簿 (*.xlsx)");
 const QString CsvFilter = QStringLiteral("CSV 文件 (*.csv)");
+constexpr int ProgressSteps = 200;
+constexpr int ProgressFrom = 5000; // rows; a shorter export is over before a note would help
 
 // What the list shows, as it shows it: its columns in the shown order and
 // its rows, read one at a time so that an export of any length keeps its
@@ -29,17 +33,25 @@ const QString CsvFilter = QStringLiteral("CSV 文件 (*.csv)");
 class ShownList {
 public:
     explicit ShownList(QAbstractItemView* list);
+    ~ShownList();
+    ShownList(const ShownList&) = delete;
+    ShownList& operator=(const ShownList&) = delete;
 
     QStringList captions;
     QList<int> widths; // pixels
 
-    int modelRows() const { return model_ ? model_->rowCount(root_) : 0; }
+    // Whether the list has row <r>, asking a model that reads its rows as
+    // they are needed for more: rows are read as they are written. Moves
+    // the progress note on.
+    bool has(int r) const;
     // The texts and right alignment of model row <r>; false when the list
     // hides that row.
     bool row(int r, QStringList* texts, QList<bool>* right) const;
 
 private:
-    const QAbstractItemModel* model_ = nullptr;
+    QAbstractItemModel* model_ = nullptr;
+    ListModel* listModel_ = nullptr; // the total is known before every row is read
+    mutable int shownStep_ = -1; // of the progress bar, out of ProgressSteps
     QTreeView* tree_ = nullptr;
     QTableView* table_ = nullptr;
     QModelIndex root_;
@@ -59,6 +71,7 @@ ShownList::ShownList(QAbstractItemView* list)
     model_ = list->model();
     if (!model_)
         return;
+    listModel_ = qobject_cast<ListModel*>(model_);
     tree_ = qobject_cast<QTreeView*>(list);
     table_ = qobject_cast<QTableView*>(list);
     QHeaderView* header = tree_ ? tree_->header() : table_ ? table_->horizontalHeader() : nullptr;
@@ -82,6 +95,33 @@ ShownList::ShownList(QAbstractItemView* list)
         headerRight_ << bool(
             alignmentOf(model_->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)) & Qt::AlignRight);
     }
+}
+
+bool ShownList::has(int r) const
+{
+    if (!model_)
+        return false;
+    while (r >= model_->rowCount(root_) && model_->canFetchMore(root_))
+        model_->fetchMore(root_);
+    const int rows = model_->rowCount(root_);
+    if (r >= rows)
+        return false;
+    // The note moves in steps of the bar, not per row: repainting is what costs.
+    const int total = std::max(listModel_ ? listModel_->totalCount() : rows, 1);
+    const int step = int(qint64(r) * ProgressSteps / total);
+    if (Form_Importprocess && total >= ProgressFrom && step != shownStep_) {
+        if (shownStep_ < 0)
+            Form_Importprocess->start(ProgressSteps, QStringLiteral("正在导出，请稍候......"));
+        shownStep_ = step;
+        Form_Importprocess->stepTo(step);
+    }
+    return true;
+}
+
+ShownList::~ShownList()
+{
+    if (Form_Importprocess && shownStep_ >= 0)
+        Form_Importprocess->hide();
 }
 
 bool ShownList::row(int r, QStringList* texts, QList<bool>* right) const
@@ -192,7 +232,7 @@ QString saveXlsx(const ShownList& t, const QString& target)
     QStringList row;
     QList<bool> right;
     int written = 0;
-    for (int r = 0; r < t.modelRows() && error == LXW_NO_ERROR; ++r) {
+    for (int r = 0; t.has(r) && error == LXW_NO_ERROR; ++r) {
         if (!t.row(r, &row, &right))
             continue;
         ++written;
@@ -253,7 +293,7 @@ QString saveCsv(const ShownList& t, const QString& target)
     addLine(t.captions);
     QStringList row;
     QList<bool> right;
-    for (int r = 0; r < t.modelRows() && ok; ++r)
+    for (int r = 0; t.has(r) && ok; ++r)
         if (t.row(r, &row, &right))
             addLine(row);
     if (!ok || !file.commit())

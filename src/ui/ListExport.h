@@ -18,7 +18,10 @@ class QAbstractItemView;
 // formulas (=, +, -, @ first) written as text behind a single quote.
 //
 // Rows are read from the list and written one at a time: the memory an
-// export needs does not grow with the number of rows.
+// export needs does not grow with the number of rows. A list that reads
+// its rows as they are needed (canFetchMore) is asked for more as the
+// export goes, so every row is written, not only those read so far. A long
+// export shows the progress note (Form_Importprocess) with its bar.
 //
 // A cancelled dialog does nothing. The file is written beside the target
 // under a temporary name and renamed at the end, so a failed export leaves

@@ -9,12 +9,16 @@
 
 TForm_Importprocess* Form_Importprocess = nullptr;
 
+namespace {
+QString DefaultText() { return QStringLiteral("正在处理数据，请稍候......"); }
+} // namespace
+
 TForm_Importprocess::TForm_Importprocess(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form_Importprocess"));
     setWindowTitle(QStringLiteral("处理中......请耐心等待"));
     ShapeNoteWindow(this);
-    Label1 = new QLabel(QStringLiteral("正在处理数据，请稍候......"), this);
+    Label1 = new QLabel(DefaultText(), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -29,16 +33,19 @@ TForm_Importprocess::TForm_Importprocess(QWidget* parent) : QWidget(parent)
     layout->addWidget(ProgressBar1);
 }
 
-void TForm_Importprocess::start(int steps)
+void TForm_Importprocess::start(int steps, const QString& text)
 {
+    Label1->setText(text.isEmpty() ? DefaultText() : text);
     ProgressBar1->setRange(0, steps);
     ProgressBar1->setValue(0);
     ShowNoteNow(this);
 }
 
-void TForm_Importprocess::step()
+void TForm_Importprocess::step() { stepTo(ProgressBar1->value() + 1); }
+
+void TForm_Importprocess::stepTo(int value)
 {
-    ProgressBar1->setValue(ProgressBar1->value() + 1);
+    ProgressBar1->setValue(value);
     ProgressBar1->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

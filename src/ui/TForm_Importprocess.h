@@ -15,8 +15,11 @@ public:
     QLabel* Label1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
-    void start(int steps); // range 0..steps, shown and painted at once
+    // Range 0..steps, shown and painted at once, with the text (the
+    // default "正在处理数据，请稍候......" when empty).
+    void start(int steps, const QString& text = QString());
     void step(); // one step further, painted at once
+    void stepTo(int value); // the bar at value, painted at once
 };
 
 extern TForm_Importprocess* Form_Importprocess;

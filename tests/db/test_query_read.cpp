@@ -49,6 +49,12 @@ private slots:
             QCOMPARE(q.fieldByName("num").asString(), e.num);
             QCOMPARE(q.field(3).isNull(), e.blbNull);
             QCOMPARE(q.field(3).value().toByteArray(), e.blb);
+            // the packing path gives the same text as the field
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                QByteArray packed("|");
+                q.appendUtf8(i, packed);
+                QCOMPARE(QString::fromUtf8(packed), QLatin1Char('|') + q.field(i).asString());
+            }
             if (n == 4)
                 kept = q.fieldByName("num"); // outlives its row
         }

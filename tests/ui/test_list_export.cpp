@@ -1,4 +1,7 @@
 #include "core/FileDialogs.h"
+#include "core/ListModel.h"
+#include "core/ShareDM.h"
+#include "support/TestDatabase.h"
 #include "ui/ListExport.h"
 
 #include "support/ScriptedFileDialogs.h"
@@ -135,6 +138,7 @@ private slots:
     void failedWriteLeavesNothing();
     void replacesExistingFile();
     void workbookLimitReported();
+    void aListReadAsNeededIsWrittenWhole();
 
 private:
     void buildList();
@@ -417,3 +421,32 @@ void TestListExport::workbookLimitReported()
 
 QTEST_MAIN(TestListExport)
 #include "test_list_export.moc"
+
+// A list that reads its rows as the view scrolls is written whole: every
+// row of its statement, in its order, not only the rows read so far.
+void TestListExport::aListReadAsNeededIsWrittenWhole()
+{
+    TestDatabase db;
+    db.exec(QStringLiteral("with recursive k(i) as (select 1 union all select i+1 from k where i<6000) "
+                           "insert into ss_sale(saleid,carno,netweight) select i,'车'||i,i from k"));
+    ListModel model;
+    model.setBatchSize(50);
+    model.setColumns({{QStringLiteral("carno"), QStringLiteral("车号"), 100, false},
+                         {QStringLiteral("netweight"), QStringLiteral("净重"), 60, true}},
+        {QStringLiteral("saleid")});
+    QTableView table;
+    table.setModel(&model);
+    QVERIFY(model.load(
+        QStringLiteral("select * from ss_sale order by saleid desc"), QStringLiteral("select count(*) from ss_sale")));
+    QVERIFY(model.rowCount() < 6000);
+    dialogs->setNextChoice(FileChoice{path(QStringLiteral("bills.csv")), Csv});
+
+    QVERIFY(!ExportListView(&table).isEmpty());
+
+    QFile file(path(QStringLiteral("bills.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 6002); // header, 6000 rows, the empty rest after the last line break
+    QCOMPARE(lines[1], QByteArray("车6000,6000\r"));
+    QCOMPARE(lines[6000], QByteArray("车1,1\r"));
+}

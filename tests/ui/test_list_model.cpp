@@ -114,6 +114,12 @@ private slots:
         QVERIFY(model.rowCount() < 1000);
         QCOMPARE(model.text(0, 0), QStringLiteral("车20000"));
 
+        // rows checked by hand are all read already: a batch reads no further
+        model.setChecked(2, true);
+        QCOMPARE(binding.batchRows(), QList<int>{2});
+        QVERIFY(model.rowCount() < 1000);
+        model.setChecked(2, false);
+
         // the counts need no further reading
         binding.checkAll();
         QCOMPARE(model.checkedCount(), 20000);
