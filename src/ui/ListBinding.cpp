@@ -192,6 +192,18 @@ bool ListBinding::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // Ctrl+End goes to the list's real last row, reading the rows not read
+    // yet first; the view alone would stop at the last row read so far.
+    if (watched == view_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_End
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::ControlModifier) {
+        if (!model_->allRead())
+            readRest(QStringLiteral("正在读取列表，请稍候......"));
+        if (model_->rowCount() > 0) {
+            const int column = std::max(view_->currentIndex().column(), 0);
+            view_->setCurrentIndex(model_->index(model_->rowCount() - 1, column));
+        }
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -16,7 +16,8 @@ class QWidget;
 // settings (grid lines, whole-row single selection, 20-pixel rows, the
 // selected row aqua, or navy with white text), the column-click sort whose
 // direction flips on every click, the current row and key, the check
-// boxes by mouse and Space, "全选"/"全清"/"反选" and the status panels
+// boxes by mouse and Space, Ctrl+End to the real last row (reading the
+// rest of the list first), "全选"/"全清"/"反选" and the status panels
 // "总记录：", "当前行：", "已勾选：".
 class ListBinding : public QObject {
     Q_OBJECT

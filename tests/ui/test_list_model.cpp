@@ -134,6 +134,26 @@ private slots:
         QCOMPARE(model.rowCount(), 20000);
     }
 
+    void ctrlEndGoesToTheLastRowOfTheWholeList()
+    {
+        fill(*db_, 3000);
+        ListModel model;
+        model.setBatchSize(100);
+        model.setColumns(columns(), {QStringLiteral("saleid")});
+        QTableView view;
+        ListBinding binding(&view, &model, QStringLiteral("saleid"), 0);
+        QVERIFY(model.load(QStringLiteral("select * from ss_sale order by saleid desc"), QString()));
+        binding.afterLoad();
+        QVERIFY(model.rowCount() < 3000);
+
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+
+        QCOMPARE(model.rowCount(), 3000);
+        QCOMPARE(binding.CurrentRow, 3000);
+        QCOMPARE(binding.CurrentKey, 1);
+        QCOMPARE(view.currentIndex().column(), 0);
+    }
+
     void invertingThreeOfTenLeavesSevenCheckedAndSaysSo()
     {
         fill(*db_, 10);
