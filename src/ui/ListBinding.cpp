@@ -18,6 +18,7 @@ ListBinding::ListBinding(
     view_->setModel(model_);
     view_->setShowGrid(true);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setTabKeyNavigation(false); // Tab leaves the list: rows are selected whole, cells are not visited
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setWordWrap(false);

@@ -8,9 +8,11 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -152,6 +154,30 @@ private slots:
         QCOMPARE(binding.CurrentRow, 3000);
         QCOMPARE(binding.CurrentKey, 1);
         QCOMPARE(view.currentIndex().column(), 0);
+    }
+
+    void tabLeavesTheListInsteadOfWalkingItsCells()
+    {
+        fill(*db_, 5);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new QTableView(&window);
+        auto* after = new QLineEdit(&window);
+        layout->addWidget(view);
+        layout->addWidget(after);
+        ListModel model;
+        model.setColumns(columns(), {QStringLiteral("saleid")});
+        ListBinding binding(view, &model, QStringLiteral("saleid"), 0);
+        QVERIFY(model.load(QStringLiteral("select * from ss_sale order by saleid desc"), QString()));
+        binding.afterLoad();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+
+        QTest::keyClick(view, Qt::Key_Tab);
+
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(binding.CurrentRow, 1);
     }
 
     void invertingThreeOfTenLeavesSevenCheckedAndSaysSo()
