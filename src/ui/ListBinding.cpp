@@ -131,9 +131,12 @@ void ListBinding::columnClicked(int column)
     if (!model_->allRead())
         readRest(QStringLiteral("正在读取列表，请稍候......"));
     model_->sortByColumn(column, SortReversed == 1);
-    // the selection moves with its row
-    if (key != 0 && selectedRow() >= 0)
+    // the selection moves with its row, and the list shows it there
+    if (key != 0 && selectedRow() >= 0) {
         currentChanged();
+        view_->doItemsLayout(); // the rows read for the sort count for the scroll range
+        view_->scrollTo(view_->currentIndex());
+    }
 }
 
 void ListBinding::checkAll() { model_->checkAll(); }
@@ -201,6 +204,7 @@ bool ListBinding::eventFilter(QObject* watched, QEvent* event)
             readRest(QStringLiteral("正在读取列表，请稍候......"));
         if (model_->rowCount() > 0) {
             const int column = std::max(view_->currentIndex().column(), 0);
+            view_->doItemsLayout();
             view_->setCurrentIndex(model_->index(model_->rowCount() - 1, column));
         }
         return true;

@@ -290,6 +290,26 @@ private slots:
         QCOMPARE(binding.SortColumn, 0);
     }
 
+    void theSelectedRowStaysInSightAfterASort()
+    {
+        fill(*db_, 2000);
+        ListModel model;
+        model.setColumns(columns(), {QStringLiteral("saleid")});
+        QTableView view;
+        ListBinding binding(&view, &model, QStringLiteral("saleid"), 1);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(model.load(QStringLiteral("select * from ss_sale order by saleid desc"), QString()));
+        binding.afterLoad(); // the first row, 净重 2000, selected
+
+        binding.columnClicked(1); // by 净重, small to large: that row goes last
+
+        QCOMPARE(binding.CurrentRow, 2000);
+        QCOMPARE(binding.CurrentKey, 2000);
+        QVERIFY(view.viewport()->rect().intersects(view.visualRect(view.currentIndex())));
+    }
+
     void rowsAreTintedAndCheckedRowsAqua()
     {
         fill(*db_, 6);
