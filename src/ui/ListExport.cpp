@@ -304,7 +304,12 @@ QString saveCsv(const ShownList& t, const QString& target)
 QString suggestedName(QAbstractItemView* list)
 {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
-    QString name = list->window() ? list->window()->windowTitle() : QString();
+    // The list's own window: the nearest one with a title (a child window
+    // inside the main window has its caption, the main window's title names
+    // the program).
+    QString name;
+    for (QWidget* w = list->parentWidget(); w && name.isEmpty(); w = w->parentWidget())
+        name = w->windowTitle();
     name = name.remove(unsafe).trimmed();
     return name.isEmpty() ? QStringLiteral("导出") : name;
 }
@@ -318,6 +323,8 @@ QString ExportListView(QAbstractItemView* list)
     // The next export starts where the last one saved.
     static QString lastDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
+    if (!QDir(lastDir).exists())
+        lastDir = QDir::homePath(); // a new account has no documents folder yet
     const FileRequest request{QStringLiteral("导出"),
         QDir(lastDir).filePath(suggestedName(list) + QStringLiteral(".xlsx")), {XlsxFilter, CsvFilter}};
     const std::optional<FileChoice> choice = fileDialogs().saveFile(list, request);

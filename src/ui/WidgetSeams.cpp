@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHash>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -87,6 +90,39 @@ public:
 
 namespace {
 
+// The file list's type and date columns as Qt's own file model writes them
+// follow the system's locale and untranslated names ("Folder", "16 Dec"):
+// here they are written in Chinese, whatever the system's locale.
+class ChineseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files || role != Qt::DisplayRole || (index.column() != TypeColumn && index.column() != DateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == DateColumn)
+            return QLocale().toString(info.lastModified(), QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        return info.suffix().isEmpty() ? QStringLiteral("文件") : info.suffix() + QStringLiteral(" 文件");
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char* const captions[] = {"名称", "大小", "类型", "修改日期"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromUtf8(captions[section]);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+private:
+    static constexpr int TypeColumn = 2;
+    static constexpr int DateColumn = 3;
+};
+
 class WidgetFileDialogs : public FileDialogs {
 public:
     std::optional<FileChoice> saveFile(QWidget* parent, const FileRequest& request) override
@@ -106,6 +142,7 @@ private:
         dialog.setAcceptMode(mode);
         dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setNameFilters(request.filters);
+        dialog.setProxyModel(new ChineseFileColumns(&dialog));
         // Chinese labels whatever translations are installed.
         dialog.setLabelText(QFileDialog::Accept,
             mode == QFileDialog::AcceptSave ? QStringLiteral("保存(&S)") : QStringLiteral("打开(&O)"));
