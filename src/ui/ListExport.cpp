@@ -339,8 +339,11 @@ QString ExportListView(QAbstractItemView* list)
         path += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
     }
 
-    const ShownList shown(list);
-    const QString error = csv ? saveCsv(shown, path) : saveXlsx(shown, path);
+    QString error;
+    {
+        const ShownList shown(list); // its progress note goes before the message below
+        error = csv ? saveCsv(shown, path) : saveXlsx(shown, path);
+    }
     if (!error.isEmpty()) {
         InfoBox(QStringLiteral("导出失败：") + QDir::toNativeSeparators(path) + QLatin1Char('\n') + error);
         return QString();

@@ -3,6 +3,7 @@
 #include "core/ShareDM.h"
 #include "support/TestDatabase.h"
 #include "ui/ListExport.h"
+#include "ui/TForm_Importprocess.h"
 
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -12,6 +13,8 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QProcess>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -440,8 +443,25 @@ void TestListExport::aListReadAsNeededIsWrittenWhole()
         QStringLiteral("select * from ss_sale order by saleid desc"), QStringLiteral("select count(*) from ss_sale")));
     QVERIFY(model.rowCount() < 6000);
     dialogs->setNextChoice(FileChoice{path(QStringLiteral("bills.csv")), Csv});
+    // the progress note moves while rows are written and is gone before the closing message
+    struct NoteWatchingBoxes : ScriptedMessageBoxes {
+        bool noteShownAtMessage = true;
+        MessageButton show(QWidget* parent, const MessageRequest& request) override
+        {
+            noteShownAtMessage = Form_Importprocess->isVisible();
+            return ScriptedMessageBoxes::show(parent, request);
+        }
+    };
+    boxes.reset();
+    NoteWatchingBoxes watching;
+    const std::unique_ptr<TForm_Importprocess> note(Form_Importprocess = new TForm_Importprocess);
+    const auto forget = qScopeGuard([] { Form_Importprocess = nullptr; });
 
     QVERIFY(!ExportListView(&table).isEmpty());
+
+    QCOMPARE(watching.texts().size(), 1);
+    QVERIFY(!watching.noteShownAtMessage);
+    QVERIFY(note->ProgressBar1->value() > 100); // of 200 steps
 
     QFile file(path(QStringLiteral("bills.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
