@@ -296,20 +296,22 @@ void TForm_SS_History::PrintBills()
     const QList<int> rows = List->batchRows();
     if (rows.isEmpty())
         return;
-    const bool batch = rows.size() > 1;
-    if (batch && Form_Importprocess)
+    // With a preview before each print the previews pace the batch; the
+    // note would only cover them.
+    const bool showProgress = rows.size() > 1 && !session().PrintPreviewFlag;
+    if (showProgress && Form_Importprocess)
         Form_Importprocess->start(int(rows.size()));
     setEnabled(false);
     for (int row : rows) {
         PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
             Model->hidden(row, QStringLiteral("billcode")), style);
         RefreshRow(row); // shows the printed image
-        if (batch && Form_Importprocess)
+        if (showProgress && Form_Importprocess)
             Form_Importprocess->step();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     setEnabled(true);
-    if (batch && Form_Importprocess)
+    if (showProgress && Form_Importprocess)
         Form_Importprocess->hide();
 }
 
