@@ -35,7 +35,9 @@ TForm_PR_ReportPreview::TForm_PR_ReportPreview(
     preview_ = new QPrintPreviewWidget(&printer_, this);
     preview_->setObjectName(QStringLiteral("PreviewWidget1"));
 
-    bar->addAction(QStringLiteral("打印(&P)"), this, &TForm_PR_ReportPreview::printWithDialog);
+    // A tool button shows no underlined letter, so the Alt keys are given here.
+    bar->addAction(QStringLiteral("打印(&P)"), this, &TForm_PR_ReportPreview::printWithDialog)
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
     bar->addAction(QStringLiteral("页面设置"), this, &TForm_PR_ReportPreview::pageSetup);
     bar->addSeparator();
     bar->addAction(QStringLiteral("放大"), preview_, [this] { preview_->zoomIn(1.25); });
@@ -64,7 +66,7 @@ TForm_PR_ReportPreview::TForm_PR_ReportPreview(
     bar->addAction(QStringLiteral("导出PDF"), this, &TForm_PR_ReportPreview::exportPdfClick);
     bar->addAction(QStringLiteral("导出JPEG"), this, &TForm_PR_ReportPreview::exportJpegClick);
     bar->addSeparator();
-    bar->addAction(QStringLiteral("关闭(&C)"), this, &QDialog::reject);
+    bar->addAction(QStringLiteral("关闭(&C)"), this, &QDialog::reject)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

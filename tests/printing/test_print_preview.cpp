@@ -78,6 +78,16 @@ private slots:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
+    void altCClosesThePreview()
+    {
+        TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+    }
+
     void opensModalAtFullSize()
     {
         TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
