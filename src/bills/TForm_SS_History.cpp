@@ -12,6 +12,7 @@
 #include "db/DbError.h"
 #include "printing/PrintBill.h"
 #include "shell/TForm_Main.h"
+#include "ui/BusyWindow.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 #include "ui/PopupBelow.h"
@@ -301,7 +302,7 @@ void TForm_SS_History::PrintBills()
     const bool showProgress = rows.size() > 1 && !session().PrintPreviewFlag;
     if (showProgress && Form_Importprocess)
         Form_Importprocess->start(int(rows.size()));
-    setEnabled(false);
+    const BusyWindow busy(this);
     for (int row : rows) {
         PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
             Model->hidden(row, QStringLiteral("billcode")), style);
@@ -310,7 +311,6 @@ void TForm_SS_History::PrintBills()
             Form_Importprocess->step();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    setEnabled(true);
     if (showProgress && Form_Importprocess)
         Form_Importprocess->hide();
 }
@@ -333,24 +333,25 @@ void TForm_SS_History::DeleteBills()
     QList<int> rows = List->batchRows();
     if (Form_Importprocess)
         Form_Importprocess->start(int(rows.size()));
-    setEnabled(false);
     QString failures;
-    QList<int> deleted;
-    // last to first: the rows still to visit keep their places
-    for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
-        const QString billCode = Model->hidden(*r, QStringLiteral("billcode"));
-        const QString error = DeleteBill(Model->hidden(*r, QStringLiteral("saleid")).toInt(), billCode);
-        if (error.isEmpty())
-            deleted << *r;
-        else
-            failures += billCode + QStringLiteral("：删除失败！\r\n");
-        if (Form_Importprocess)
-            Form_Importprocess->step();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    { // the window takes input again before the failure list opens over it
+        const BusyWindow busy(this);
+        QList<int> deleted;
+        // last to first: the rows still to visit keep their places
+        for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
+            const QString billCode = Model->hidden(*r, QStringLiteral("billcode"));
+            const QString error = DeleteBill(Model->hidden(*r, QStringLiteral("saleid")).toInt(), billCode);
+            if (error.isEmpty())
+                deleted << *r;
+            else
+                failures += billCode + QStringLiteral("：删除失败！\r\n");
+            if (Form_Importprocess)
+                Form_Importprocess->step();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        Model->removeRowsAt(deleted);
+        List->afterDelete();
     }
-    Model->removeRowsAt(deleted);
-    List->afterDelete();
-    setEnabled(true);
     if (Form_Importprocess)
         Form_Importprocess->hide();
     if (!failures.isEmpty())

@@ -6,6 +6,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "shell/TForm_Main.h"
+#include "ui/BusyWindow.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 #include "ui/TForm_Importprocess.h"
@@ -179,21 +180,22 @@ void TForm_XT_SysLog::DeleteRows()
     const QList<int> rows = List->batchRows();
     if (Form_Importprocess)
         Form_Importprocess->start(int(rows.size()));
-    setEnabled(false);
     QString failures;
-    QList<int> deleted;
-    for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
-        if (DeleteLogRow(Model->hidden(*r, QStringLiteral("logid")).toInt()).isEmpty())
-            deleted << *r;
-        else
-            failures += Model->hidden(*r, QStringLiteral("billcode")) + QStringLiteral("：删除失败！\r\n");
-        if (Form_Importprocess)
-            Form_Importprocess->step();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    { // the window takes input again before the failure list opens over it
+        const BusyWindow busy(this);
+        QList<int> deleted;
+        for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
+            if (DeleteLogRow(Model->hidden(*r, QStringLiteral("logid")).toInt()).isEmpty())
+                deleted << *r;
+            else
+                failures += Model->hidden(*r, QStringLiteral("billcode")) + QStringLiteral("：删除失败！\r\n");
+            if (Form_Importprocess)
+                Form_Importprocess->step();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        Model->removeRowsAt(deleted);
+        List->afterDelete();
     }
-    Model->removeRowsAt(deleted);
-    List->afterDelete();
-    setEnabled(true);
     if (Form_Importprocess)
         Form_Importprocess->hide();
     if (!failures.isEmpty())
