@@ -45,7 +45,15 @@ std::unique_ptr<db::Query> NewListQuery()
 {
     if (!ShareDM1)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
-    return std::make_unique<db::Query>(&ShareDM1->ListConn);
+    if (!ShareDM1->ListConn.reading())
+        return std::make_unique<db::Query>(&ShareDM1->ListConn);
+    for (const auto& reader : ShareDM1->MoreReaders)
+        if (!reader->reading())
+            return std::make_unique<db::Query>(reader.get());
+    auto reader = std::make_unique<db::Connection>();
+    reader->openReaderOf(ShareDM1->ShareConn);
+    ShareDM1->MoreReaders.push_back(std::move(reader));
+    return std::make_unique<db::Query>(ShareDM1->MoreReaders.back().get());
 }
 
 void ReleaseDatabase()

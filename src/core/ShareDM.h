@@ -4,6 +4,7 @@
 #include "db/Query.h"
 
 #include <memory>
+#include <vector>
 
 // The shared data module: the program's database connection and the
 // queries that every window uses on it.
@@ -17,19 +18,26 @@
 //                while the user scrolls, exports, print batches) keep a
 //                query of their own on it (NewListQuery), so no routine
 //                closes their cursor and their view of the file never keeps
-//                ShareConn from saving
+//                ShareConn from saving. While one such cursor is part way
+//                through its rows, the connection reads the file as it was
+//                when that cursor started; NewListQuery then hands out
+//                another reader (opened once, kept for later), so a list
+//                read afterwards sees what was saved since.
 class TShareDM1 {
 public:
     db::Connection ShareConn; // declared first: the queries go before it
     db::Connection ListConn;
+    std::vector<std::unique_ptr<db::Connection>> MoreReaders; // opened as needed, see above
     db::Query ShareQuery1{&ShareConn};
     db::Query ShareUpdate1{&ShareConn};
     db::Query PrintQuery1{&ShareConn};
     db::Query PrintQuery2{&ShareConn};
 };
 
-// A query of the caller's own on ListConn (reads only). Throws
-// db::DbError without a data module.
+// A query of the caller's own on a reader that no other cursor is part way
+// through (ListConn when it is free), so it reads the file as it is now.
+// Open it at once: until then another call may hand out the same reader.
+// Throws db::DbError without a data module.
 std::unique_ptr<db::Query> NewListQuery();
 
 // The data module of the run; null until ConnectDatabase().

@@ -114,6 +114,16 @@ void Connection::openReaderOf(const Connection& other)
     executeNative(QStringLiteral("PRAGMA query_only = ON"));
 }
 
+bool Connection::reading() const
+{
+    if (!db_)
+        return false;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            return true;
+    return false;
+}
+
 void Connection::openAlone(const QString& fileName, const QString& password)
 {
     close();

@@ -66,6 +66,10 @@ public:
     void rollbackTrans();
     // True while levels are open, also when the engine has cancelled them.
     bool inTransaction() const;
+    // True while a statement on this connection is part way through its
+    // rows: the connection then reads one fixed view of the file, and every
+    // other statement on it sees that view too.
+    bool reading() const;
     int transactionLevel() const;
     // Rolls back every level above `level`: what a failed piece of work
     // began, leaving a transaction its caller already had. Never throws.

@@ -77,6 +77,33 @@ private slots:
         QCOMPARE(keys.last(), QStringLiteral("10"));
     }
 
+    // A list part way through its rows reads the file as it was when it
+    // started; a reader asked for afterwards (a row refreshed after a
+    // change, another window's list) sees what was saved since.
+    void aReaderAskedForLaterSeesWhatWasSavedMeanwhile()
+    {
+        TestDatabase db;
+        db.exec(QStringLiteral("with recursive k(i) as (select 2 union all select i+1 from k where i<20) "
+                               "insert into aa_staff(staffid,name) select i,'员工'||i from k"));
+        std::unique_ptr<db::Query> longList = NewListQuery();
+        longList->setSql(QStringLiteral("select staffid from aa_staff order by staffid"));
+        longList->open();
+        longList->next(); // part way through
+
+        db.exec(QStringLiteral("insert into aa_staff(staffid,name) values(21,'新员工')"));
+
+        for (int i = 0; i < 2; ++i) { // a second time on the reader kept from the first
+            std::unique_ptr<db::Query> later = NewListQuery();
+            later->setSql(QStringLiteral("select count(*) from aa_staff"));
+            later->open();
+            QCOMPARE(later->field(0).asInteger(), 21);
+        }
+        int seen = 0;
+        for (; !longList->eof(); longList->next())
+            ++seen;
+        QCOMPARE(seen, 19); // the long list keeps its own view: rows 2..20 after the first
+    }
+
     void theListConnectionOnlyReads()
     {
         TestDatabase db;
