@@ -59,7 +59,7 @@ class TestStaffDirectory : public QObject {
         main_->command("N37")->trigger();
         auto* window = qobject_cast<TForm_AA_Staff*>(ChildFormContent(main_->findChildForm(TForm_AA_Staff::Caption())));
         if (window)
-            QTest::qWaitForWindowExposed(window);
+            (void)QTest::qWaitForWindowExposed(window);
         return window;
     }
 
@@ -137,8 +137,9 @@ private slots:
         auto opened = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); }, 3000);
         namedChild<QToolButton>(w, "SpBtAdd")->click();
         namedChild<QToolButton>(w, "SpBtEdit")->click();
-        QTest::mouseDClick(
-            w->ListView1->viewport(), Qt::LeftButton, {}, w->ListView1->visualRect(w->Model->index(1, 0)).center());
+        const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
+        QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
+        QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, at);
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         namedChild<QAction>(w, "ExportItem")->trigger();
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
@@ -220,7 +221,7 @@ private slots:
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
         d->Edit5->setFocus();
-        QTest::keyClicks(d->Edit5, QStringLiteral("王五"));
+        d->Edit5->insert(QStringLiteral("王五"));
         QTest::keyClick(d->Edit5, Qt::Key_Return); // Enter moves on to the spelling code
         QVERIFY(d->Edit2->hasFocus());
         QCOMPARE(d->Edit2->text(), QStringLiteral("WW"));

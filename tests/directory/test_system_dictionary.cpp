@@ -47,7 +47,7 @@ class TestSystemDictionary : public QObject {
     {
         window_ = std::make_unique<TForm_AA_BaseInfo>();
         window_->show();
-        QTest::qWaitForWindowExposed(window_.get());
+        (void)QTest::qWaitForWindowExposed(window_.get());
         return window_.get();
     }
 
@@ -128,7 +128,7 @@ private slots:
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
         d->Edit1->setFocus();
-        QTest::keyClicks(d->Edit1, QStringLiteral("一号站"));
+        d->Edit1->insert(QStringLiteral("一号站"));
         QTest::keyClick(d->Edit1, Qt::Key_Return);
         QVERIFY(d->Edit2->hasFocus());
         QCOMPARE(d->Edit2->text(), QStringLiteral("YHZ"));
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(window_->Model->text(window_->List->selectedRow(), 0), QStringLiteral("一号站"));
         // a typed code stays as typed
         d->Edit1->setFocus();
-        QTest::keyClicks(d->Edit1, QStringLiteral("二号站"));
+        d->Edit1->insert(QStringLiteral("二号站"));
         d->Edit2->setText(QStringLiteral("E2"));
         d->Edit1->setFocus();
         d->Edit2->setFocus();
@@ -331,6 +331,7 @@ private slots:
         auto d = editor(false);
         d->Edit1->setText(QStringLiteral("新站"));
         d->BitBtn2->click();
+        d.reset();
         window_.reset();
 
         entry->SpeedButton1->click(); // "...": the lists again
