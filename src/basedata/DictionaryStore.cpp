@@ -21,6 +21,17 @@ bool nameTaken(const DictionaryDescription& d, const QString& name)
     return taken;
 }
 
+bool entryExists(const DictionaryDescription& d, int key)
+{
+    db::Query& q = ShareDM1->ShareQuery1;
+    q.setSql(QStringLiteral("select count(") + d.keyColumn + QStringLiteral(") as iCnt from ") + d.table
+        + QStringLiteral(" where ") + d.keyColumn + QLatin1Char('=') + QString::number(key));
+    q.open();
+    const bool exists = q.fieldByName(QStringLiteral("iCnt")).asInteger() > 0;
+    q.close();
+    return exists;
+}
+
 void runUpdate(const QString& statement)
 {
     ShareDM1->ShareUpdate1.setSql(statement);
@@ -109,6 +120,8 @@ DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int k
         return failed(QStringLiteral("数据库没有连接。"));
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
+        if (!entryExists(d, key))
+            return failed(QStringLiteral("该条目已被删除。"));
         QString assignments;
         if (name != loadedName) {
             if (nameTaken(d, name))

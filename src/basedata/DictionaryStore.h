@@ -46,7 +46,8 @@ DictionarySaveResult AddDictionaryEntry(const DictionaryDescription& d, const QS
 
 // Writes what differs from the loaded name and code (nothing when neither
 // does). A changed name is checked against every entry, this one included,
-// so a change of letter case alone is refused as a duplicate.
+// so a change of letter case alone is refused as a duplicate. An entry
+// deleted meanwhile is a failure, not a change of nothing.
 DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int key, const QString& loadedName,
     const QString& loadedCode, const QString& name, const QString& code);
 

@@ -134,7 +134,7 @@ private slots:
         QVERIFY(w); // the directory itself opens for everyone
         w->List->selectRow(1);
         // a dialog that opened would be closed again, and counted
-        auto opened = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); }, 3000);
+        auto opened = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); }, 500);
         namedChild<QToolButton>(w, "SpBtAdd")->click();
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
@@ -143,7 +143,7 @@ private slots:
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         namedChild<QAction>(w, "ExportItem")->trigger();
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
-        QTest::qWait(50);
+        QTest::qWait(600); // the watch above has ended: it closes no later dialog
         QVERIFY(!*opened);
         QCOMPARE(fixture_->boxes.texts(), QStringList(6, Denied));
         QCOMPARE(fixture_->dialogs.requests.size(), 0);
@@ -243,6 +243,8 @@ private slots:
         auto d = editor(w, true);
         QCOMPARE(d->Edit1->text(), QStringLiteral("YG0002"));
         QCOMPARE(d->Edit5->text(), QStringLiteral("张三"));
+        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("录入人"));
+        QVERIFY(d->CheckBox1->isChecked()); // the login flag as loaded from the list
         d->BitBtn1->click(); // the shown values as a new operator: the code is taken
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("编号重复！")});
         d->Edit1->setText(QStringLiteral("YG0010"));
@@ -276,6 +278,14 @@ private slots:
         const int row = rowOfKey(w, 3);
         QCOMPARE(w->Model->text(row, 0), QStringLiteral("Q'1"));
         QCOMPARE(w->Model->hidden(row, QStringLiteral("loginflag")), QStringLiteral("0"));
+        // and as the list reads it from the database
+        namedChild<QAction>(w, "RefreshItem")->trigger();
+        w->List->selectRow(rowOfKey(w, 3));
+        d = editor(w, true);
+        QVERIFY(!d->CheckBox1->isChecked());
+        w->List->selectRow(rowOfKey(w, 2));
+        d = editor(w, true);
+        QVERIFY(d->CheckBox1->isChecked());
     }
 
     void refusalsKeepTheDialogOpen_data()

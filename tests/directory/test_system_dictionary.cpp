@@ -202,6 +202,19 @@ private slots:
         QCOMPARE(window_->Model->hidden(2, QStringLiteral("entrykey")), QStringLiteral("3"));
     }
 
+    void changingAnEntryDeletedMeanwhileFails()
+    {
+        show();
+        window_->List->selectRow(rowOf(QStringLiteral("西站")));
+        auto d = editor(true);
+        fixture_->db.exec("delete from aa_unit where unitid=3"); // another station
+        d->Edit1->setText(QStringLiteral("北站"));
+        d->BitBtn2->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("保存失败！\n该条目已被删除。")});
+        QVERIFY(d->isVisible());
+        QCOMPARE(fixture_->db.count("aa_unit"), 2);
+    }
+
     void saveAndExitWithoutChangesJustCloses()
     {
         show();
