@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SpellCode.h"
+#include "shell/TForm_Main.h"
 #include "ui/ListBinding.h"
 #include "ui/NoMinimise.h"
 #include "ui/StorableInput.h"
@@ -290,6 +291,8 @@ bool TForm_AA_Staff_Edit1::Save(bool editMode)
         if (loaded_.name.compare(s.OperatorName, Qt::CaseInsensitive) == 0) {
             s.OperatorName = values.name;
             s.OperatorType = values.type;
+            if (Form_Main)
+                Form_Main->showOperatorInStatusBar();
         }
         writeRow(currentRow_, values, StaffKey);
         Edit1->setText(values.code);

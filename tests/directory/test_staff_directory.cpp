@@ -12,6 +12,7 @@
 #include "directory/DirectoryWindows.h"
 #include "directory/TForm_AA_Staff.h"
 #include "directory/TForm_AA_Staff_Edit1.h"
+#include "shell/StatusPanels.h"
 #include "shell/TForm_Main.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
@@ -463,6 +464,7 @@ private slots:
         d->Edit5->setText(QStringLiteral("站长"));
         d->BitBtn2->click();
         QCOMPARE(session().OperatorName, QStringLiteral("站长"));
+        QCOMPARE(main_->StatusBar1->panelText(3), QStringLiteral("姓名：站长"));
         // the password change finds the operator under the new name
         QCOMPARE(
             ChangeOperatorPassword(session().OperatorName, QString(), QStringLiteral("pw")), PasswordChange::Changed);
