@@ -1,9 +1,13 @@
 #include "admin/AdminCommands.h"
 
+#include "access/StaffStore.h"
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
 #include "core/InstallSettings.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
@@ -19,7 +23,11 @@ const char* const Usage = "用法：\n"
                           "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
                           "  kelvo-admin generate 目录 张数 [--add]\n"
                           "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
-                          "时补在最早的单据之前）\n";
+                          "时补在最早的单据之前）\n"
+                          "  kelvo-admin reset-password 目录 姓名\n"
+                          "                           清除该员工的登陆密码（忘记密码时使用），下次登陆时不需要密码\n"
+                          "  kelvo-admin list-operators 目录\n"
+                          "                           列出员工的编号、姓名、类型、能否登陆和是否设置了密码\n";
 
 int init(const QString& dirArg, AdminIo& io)
 {
@@ -134,13 +142,84 @@ int generate(const QString& dirArg, const QString& countArg, bool add, AdminIo& 
     return 0;
 }
 
+// The program's data module on the directory's database, for the commands
+// that work through the program's own routines; released on the way out.
+class DataModule {
+public:
+    explicit DataModule(const QString& dir) : saved_(session())
+    {
+        settleDatabasePassword(dir);
+        const InstallSettings settings(dir);
+        SessionState& s = session();
+        s.AppDir = dir;
+        s.ConnectionString = BuildConnectionString(dir, settings.databasePassword());
+        s.OperatorName = QStringLiteral("kelvo-admin"); // the name in the system log
+        ConnectDatabase();
+    }
+    ~DataModule()
+    {
+        ReleaseDatabase();
+        session() = saved_;
+    }
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
+
+private:
+    SessionState saved_;
+};
+
+bool databaseMissing(const QString& dir, AdminIo& io)
+{
+    const QString dbFile = DatabaseFilePath(dir);
+    if (QFileInfo::exists(dbFile))
+        return false;
+    io.err << "找不到数据库文件：" << dbFile << "\n";
+    return true;
+}
+
+int resetPassword(const QString& dirArg, const QString& name, AdminIo& io)
+{
+    const QString dir = QDir(dirArg).absolutePath();
+    if (databaseMissing(dir, io))
+        return 1;
+    const DataModule data(dir);
+    QString reason;
+    const int cleared = ClearOperatorPasswordByName(name, &reason);
+    if (cleared < 0) {
+        io.err << "清除密码失败：" << reason << "\n";
+        return 1;
+    }
+    if (cleared == 0) {
+        io.err << "没有这个员工，没有改动：" << name << "\n";
+        return 1;
+    }
+    io.out << "已清除员工 " << name
+           << " 的登陆密码：下次登陆时不需要密码，请登陆后立即在“更改登陆密码”中设置新密码。\n";
+    return 0;
+}
+
+int listOperators(const QString& dirArg, AdminIo& io)
+{
+    const QString dir = QDir(dirArg).absolutePath();
+    if (databaseMissing(dir, io))
+        return 1;
+    const DataModule data(dir);
+    io.out << "编号\t姓名\t类型\t能否登陆\t密码\n";
+    for (const OperatorSummary& op : ListOperators())
+        io.out << op.code << "\t" << op.name << "\t" << op.type << "\t" << (op.loginFlag ? "能登陆" : "不能登陆")
+               << "\t" << (op.hasPassword ? "已设置" : "未设置") << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunAdminCommand(const QStringList& arguments, AdminIo& io)
 {
     const bool generateCommand = !arguments.isEmpty() && arguments[0] == QLatin1String("generate")
         && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
-    if (!generateCommand
+    const bool resetCommand = arguments.size() == 3 && arguments[0] == QLatin1String("reset-password");
+    const bool listCommand = arguments.size() == 2 && arguments[0] == QLatin1String("list-operators");
+    if (!generateCommand && !resetCommand && !listCommand
         && (arguments.size() != 2
             || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey")))) {
         io.err << Usage;
@@ -149,6 +228,10 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
     try {
         if (generateCommand)
             return generate(arguments[1], arguments[2], arguments.size() == 4, io);
+        if (resetCommand)
+            return resetPassword(arguments[1], arguments[2], io);
+        if (listCommand)
+            return listOperators(arguments[1], io);
         if (arguments[0] == QLatin1String("init"))
             return init(arguments[1], io);
         return rekey(arguments[1], io);

@@ -21,5 +21,10 @@ struct AdminIo {
 // kelvo-admin generate DIR N [--add]  fills the database with N realistic
 //                        bills and their log rows (see GenerateBills);
 //                        refuses a database that holds bills unless --add
+// kelvo-admin reset-password DIR NAME  clears the operator's password (the
+//                        next login takes any password), with a system log
+//                        row; refuses an unknown name
+// kelvo-admin list-operators DIR  codes, names, types, whether each may log
+//                        in and has a password (never the stored hashes)
 // Returns the process exit code; prints what it did or why it failed.
 int RunAdminCommand(const QStringList& arguments, AdminIo& io);

@@ -114,11 +114,31 @@ ListModel::RowRef ListModel::packRow(const db::Query& query, const std::vector<i
             buffer_ += Separator;
         const qsizetype start = buffer_.size();
         query.appendUtf8(indexes[i], buffer_);
-        // a separator inside a cell would shift the cells after it
-        for (qsizetype at = buffer_.indexOf(Separator, start); at >= 0; at = buffer_.indexOf(Separator, at + 1))
-            buffer_[at] = ' ';
+        blankSeparatorsFrom(start);
     }
     return store(buffer_);
+}
+
+ListModel::RowRef ListModel::packTexts(const QStringList& texts)
+{
+    buffer_.truncate(0);
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (i)
+            buffer_ += Separator;
+        if (i < texts.size()) {
+            const qsizetype start = buffer_.size();
+            buffer_ += texts[i].toUtf8();
+            blankSeparatorsFrom(start);
+        }
+    }
+    return store(buffer_);
+}
+
+void ListModel::blankSeparatorsFrom(qsizetype start)
+{
+    // a separator inside a cell would shift the cells after it
+    for (qsizetype at = buffer_.indexOf(Separator, start); at >= 0; at = buffer_.indexOf(Separator, at + 1))
+        buffer_[at] = ' ';
 }
 
 ListModel::RowRef ListModel::store(QByteArrayView text)
@@ -443,6 +463,30 @@ void ListModel::refreshRow(int row, const db::Query& query)
         return; // the row stays as it was
     }
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void ListModel::setRowTexts(int row, const QStringList& texts)
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    rows_[std::size_t(row)] = packTexts(texts);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int ListModel::appendRow(const QStringList& texts)
+{
+    fetchAll(); // the new row goes after every row of the statement
+    ensureTotal();
+    const int row = int(rows_.size());
+    beginInsertRows(QModelIndex(), row, row);
+    rows_.push_back(packTexts(texts));
+    marks_.push_back(flipped_); // not checked
+    if (flipped_)
+        ++marksSet_;
+    endInsertRows();
+    ++total_;
+    emit totalChanged();
+    return row;
 }
 
 void ListModel::removeRowsAt(QList<int> rows)

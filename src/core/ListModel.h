@@ -108,6 +108,12 @@ public:
     // Replaces the texts of a row with the current record of query (same
     // fields as the statement).
     void refreshRow(int row, const db::Query& query);
+    // Replaces the texts of a row, or adds a row at the end (reading every
+    // row first), from texts in the order of the fields (visible columns,
+    // then hidden fields); missing texts are empty. Lists that a dialog
+    // keeps up to date use them after a save. appendRow returns the row.
+    void setRowTexts(int row, const QStringList& texts);
+    int appendRow(const QStringList& texts);
     // Removes the rows (any order).
     void removeRowsAt(QList<int> rows);
 
@@ -142,7 +148,9 @@ private:
         quint32 length = 0;
     };
     RowRef packRow(const db::Query& query, const std::vector<int>& indexes);
+    RowRef packTexts(const QStringList& texts);
     RowRef store(QByteArrayView text);
+    void blankSeparatorsFrom(qsizetype start); // in buffer_
     void clearStore();
     QByteArrayView cell(int row, int index) const; // UTF-8
     void readRows(int count);

@@ -56,6 +56,10 @@ public:
     // The web pages of the help menu.
     QString WebPage(const QString& path) const;
 
+    // Writes the operator's name and type into the status bar (after a
+    // login, or when the staff directory changed the operator's own row).
+    void showOperatorInStatusBar();
+
 signals:
     // Another operator logged in through "更换操作员".
     void operatorSwitched(const QString& previousOperator, const QString& newOperator);
@@ -72,7 +76,6 @@ private:
     void buildToolBar();
     void FormShow();
     void tabSelected(int index);
-    void showOperatorInStatusBar();
     void bringToFront(QMdiSubWindow* window);
     bool shownOnce_ = false;
 };

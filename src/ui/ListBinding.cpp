@@ -212,7 +212,7 @@ bool ListBinding::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh)
+void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh, bool checkItems)
 {
     auto item = [menu](const QString& text, const char* name) {
         QAction* a = menu->addAction(text);
@@ -224,6 +224,8 @@ void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void(
     refreshItem->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     window->addAction(refreshItem);
     connect(refreshItem, &QAction::triggered, this, std::move(refresh));
+    if (!checkItems)
+        return;
     connect(item(QStringLiteral("全选"), "CheckAllItem"), &QAction::triggered, this, &ListBinding::checkAll);
     connect(item(QStringLiteral("全清"), "ClearAllItem"), &QAction::triggered, this, &ListBinding::clearChecks);
     connect(item(QStringLiteral("反选"), "InvertItem"), &QAction::triggered, this, &ListBinding::invertChecks);

@@ -58,9 +58,10 @@ public:
     void invertChecks();
 
     // Adds the items every list window's menu starts with: "刷新"
-    // (RefreshItem, F5 anywhere in the window, runs refresh), "全选",
-    // "全清" and "反选" (CheckAllItem, ClearAllItem, InvertItem).
-    void addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh);
+    // (RefreshItem, F5 anywhere in the window, runs refresh) and, for lists
+    // with check boxes, "全选", "全清" and "反选" (CheckAllItem,
+    // ClearAllItem, InvertItem).
+    void addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh, bool checkItems = true);
 
     // The rows a batch command acts on: the checked rows in list order
     // (checked rows not read yet are read first, under the progress note),

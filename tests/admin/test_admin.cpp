@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -320,6 +321,56 @@ private slots:
         }
         QCOMPARE(admin({"rekey", tmp.path()}, {"next"}).code, 0);
         QCOMPARE(QFile::permissions(settings.filePath()) & others, QFile::Permissions());
+    }
+
+    void resetPasswordClearsOneOperatorAndRefusesUnknownNames()
+    {
+        QTemporaryDir tmp;
+        QCOMPARE(admin({"init", tmp.path()}).code, 0);
+        db::Connection c;
+        c.open(DatabaseFilePath(tmp.path()), InstallSettings(tmp.path()).databasePassword());
+        c.execute("update aa_staff set loginpwd='$argon2id$first' where staffid=1");
+        c.execute("insert into aa_staff(staffid,tablecode,name,type,loginflag,loginpwd)"
+                  "values(2,'YG0002','O''Neil','录入人',false,'$argon2id$second')");
+        auto count = [&c](const QString& condition) {
+            db::Query q(&c);
+            q.setSql("select count(*) from " + condition);
+            q.open();
+            return q.field(0).asInteger();
+        };
+
+        const Run unknown = admin({"reset-password", tmp.path(), "没有此人"});
+        QCOMPARE(unknown.code, 1);
+        QVERIFY(unknown.err.contains(QStringLiteral("没有这个员工")));
+        QCOMPARE(count("aa_staff where loginpwd is null"), 0);
+
+        const Run run = admin({"reset-password", tmp.path(), "O'Neil"});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(count("aa_staff where staffid=2 and loginpwd is null"), 1);
+        QCOMPARE(count("aa_staff where staffid=1 and loginpwd='$argon2id$first'"), 1);
+        QCOMPARE(
+            count("xt_log where opname='kelvo-admin' and opcontent='【清除密码】O''Neil' and billcode='YG0002'"), 1);
+        QCOMPARE(admin({"reset-password", tmp.path()}).code, 2);
+    }
+
+    void listOperatorsShowsWhoMayLogInButNoHashes()
+    {
+        QTemporaryDir tmp;
+        QCOMPARE(admin({"init", tmp.path()}).code, 0);
+        {
+            db::Connection c;
+            c.open(DatabaseFilePath(tmp.path()), InstallSettings(tmp.path()).databasePassword());
+            c.execute("insert into aa_staff(staffid,tablecode,name,type,loginflag,loginpwd)"
+                      "values(2,'YG0002','张三','录入人',false,'$argon2id$secret')");
+        }
+        const Run run = admin({"list-operators", tmp.path()});
+        QCOMPARE(run.code, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1], QStringLiteral("YG0001\t系统管理员\t管理员\t能登陆\t未设置"));
+        QCOMPARE(lines[2], QStringLiteral("YG0002\t张三\t录入人\t不能登陆\t已设置"));
+        QVERIFY(!run.out.contains("argon2"));
+        QCOMPARE(admin({"list-operators", tmp.filePath("nothing")}).code, 1);
     }
 
     void usage()

@@ -353,6 +353,30 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(model.rowCount(), 3);
     }
+
+    void aRowAddedByADialogComesAfterEveryRowOfTheStatement()
+    {
+        fill(*db_, 30);
+        ListModel model;
+        model.setBatchSize(5);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setColumns(columns(), {QStringLiteral("saleid")});
+        QVERIFY(model.load(
+            QStringLiteral("select * from ss_sale order by saleid"), QStringLiteral("select count(*) from ss_sale")));
+        QVERIFY(model.rowCount() < 30);
+        const int row = model.appendRow({QStringLiteral("新车"), QStringLiteral("7.5"), QStringLiteral("99")});
+        QCOMPARE(row, 30);
+        QCOMPARE(model.rowCount(), 31);
+        QCOMPARE(model.totalCount(), 31);
+        QCOMPARE(model.text(29, 0), QStringLiteral("车30"));
+        QCOMPARE(model.hidden(30, QStringLiteral("saleid")), QStringLiteral("99"));
+        // a row's texts replaced in place; missing texts are empty
+        model.setRowTexts(2, {QStringLiteral("改车")});
+        QCOMPARE(model.text(2, 0), QStringLiteral("改车"));
+        QCOMPARE(model.text(2, 1), QString());
+        QCOMPARE(model.hidden(2, QStringLiteral("saleid")), QString());
+        QCOMPARE(model.text(3, 0), QStringLiteral("车4"));
+    }
 };
 
 QTEST_MAIN(TestListModel)

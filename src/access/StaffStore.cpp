@@ -1,0 +1,283 @@
+#include "access/StaffStore.h"
+
+#include "access/Rights.h"
+#include "core/OpLog.h"
+#include "core/ShareDM.h"
+#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "printing/BillNumbering.h"
+
+#include <exception>
+
+namespace {
+
+// Thrown inside a transaction to roll it back with a refusal.
+struct Refused {
+    StaffSaveError error;
+};
+
+db::Query& reader() { return ShareDM1->ShareQuery1; }
+
+void runUpdate(const QString& statement)
+{
+    ShareDM1->ShareUpdate1.setSql(statement);
+    ShareDM1->ShareUpdate1.execSql();
+}
+
+int countWhere(const QString& condition)
+{
+    db::Query& q = reader();
+    q.setSql(QStringLiteral("select count(staffid) as iCnt from aa_staff where ") + condition);
+    q.open();
+    const int n = q.fieldByName(QStringLiteral("iCnt")).asInteger();
+    q.close();
+    return n;
+}
+
+// Operators who are administrators and may log in. The administrator rule
+// is the one of the rights (type containing "管理员"), so it is applied here
+// rather than spelled again in SQL.
+int loginAdministrators()
+{
+    db::Query& q = reader();
+    q.setSql(QStringLiteral("select type,loginflag from aa_staff"));
+    q.open();
+    int n = 0;
+    for (; !q.eof(); q.next())
+        if (q.fieldByName(QStringLiteral("loginflag")).asBoolean()
+            && IsAdministratorType(q.fieldByName(QStringLiteral("type")).asString()))
+            ++n;
+    q.close();
+    return n;
+}
+
+QString reasonOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const db::DbError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) { }
+    return QStringLiteral("未知错误。");
+}
+
+QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace
+
+QString LastAdministratorDeleteMessage()
+{
+    return QStringLiteral("不能删除最后一个可以登陆的管理员！\r\n请先增加其他管理员。");
+}
+
+QString LastAdministratorChangeMessage()
+{
+    return QStringLiteral("不能取消最后一个可以登陆的管理员的管理员类型或登陆标志！\r\n请先增加其他管理员。");
+}
+
+QString StaffSaveMessage(const StaffSaveResult& result)
+{
+    switch (result.error) {
+    case StaffSaveError::None:
+        return QString();
+    case StaffSaveError::DuplicateCode:
+        return QStringLiteral("编号重复！");
+    case StaffSaveError::DuplicateName:
+        return QStringLiteral("姓名重复！");
+    case StaffSaveError::LastAdministrator:
+        return LastAdministratorChangeMessage();
+    case StaffSaveError::Missing:
+        return QStringLiteral("保存失败！\n该员工已被删除。");
+    case StaffSaveError::Failed:
+        break;
+    }
+    return result.reason.isEmpty() ? QStringLiteral("保存失败！") : QStringLiteral("保存失败！\n") + result.reason;
+}
+
+QString StaffListStatement() { return QStringLiteral("select * from aa_staff where 1=1 order by tablecode asc"); }
+
+QString StaffCountStatement() { return QStringLiteral("select count(*) from aa_staff"); }
+
+StaffSaveResult AddOperator(const StaffValues& values)
+{
+    StaffSaveResult result;
+    if (!ShareDM1) {
+        result.error = StaffSaveError::Failed;
+        result.reason = QStringLiteral("数据库没有连接。");
+        return result;
+    }
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        // An empty code is checked too: a stored empty code makes it a duplicate.
+        if (countWhere(QStringLiteral("tablecode=") + QuotedSql(values.code)) > 0)
+            throw Refused{StaffSaveError::DuplicateCode};
+        if (countWhere(QStringLiteral("name=") + QuotedSql(values.name)) > 0)
+            throw Refused{StaffSaveError::DuplicateName};
+        const QString code = values.code.isEmpty() ? NewBillCode(1) : values.code;
+        const int staffId = NextTableKey(QStringLiteral("aa_staff"));
+        runUpdate(QStringLiteral("insert into aa_Staff(tablecode,name,namecode,type,loginflag,staffid)values(")
+            + QuotedSql(code) + QLatin1Char(',') + QuotedSql(values.name) + QLatin1Char(',')
+            + QuotedSql(values.spellCode) + QLatin1Char(',') + QuotedSql(values.type) + QLatin1Char(',')
+            + flag(values.loginFlag) + QLatin1Char(',') + QString::number(staffId) + QLatin1Char(')'));
+        transaction.commit();
+        result.staffId = staffId;
+        result.code = code;
+    } catch (const Refused& refused) {
+        result.error = refused.error;
+    } catch (...) {
+        result.error = StaffSaveError::Failed;
+        result.reason = reasonOf(std::current_exception());
+    }
+    return result;
+}
+
+StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const StaffValues& edited)
+{
+    StaffSaveResult result;
+    result.staffId = staffId;
+    result.code = edited.code;
+    if (loaded == edited)
+        return result;
+    if (!ShareDM1) {
+        result.error = StaffSaveError::Failed;
+        result.reason = QStringLiteral("数据库没有连接。");
+        return result;
+    }
+    const QString key = QString::number(staffId);
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        if (countWhere(QStringLiteral("staffid=") + key) == 0)
+            throw Refused{StaffSaveError::Missing};
+        if (edited.code != loaded.code && countWhere(QStringLiteral("tablecode=") + QuotedSql(edited.code)) > 0)
+            throw Refused{StaffSaveError::DuplicateCode};
+        // letter case aside, as login compares names; the operator's own row does not count
+        if (edited.name != loaded.name
+            && countWhere(QStringLiteral("name=") + QuotedSql(edited.name) + QStringLiteral(" and staffid<>") + key)
+                > 0)
+            throw Refused{StaffSaveError::DuplicateName};
+        QString assignments;
+        if (edited.code != loaded.code)
+            assignments += QStringLiteral("tablecode=") + QuotedSql(edited.code) + QLatin1Char(',');
+        if (edited.name != loaded.name)
+            assignments += QStringLiteral("name=") + QuotedSql(edited.name) + QLatin1Char(',');
+        if (edited.spellCode != loaded.spellCode)
+            assignments += QStringLiteral("namecode=") + QuotedSql(edited.spellCode) + QLatin1Char(',');
+        if (edited.type != loaded.type)
+            assignments += QStringLiteral("type=") + QuotedSql(edited.type) + QLatin1Char(',');
+        if (edited.loginFlag != loaded.loginFlag)
+            assignments += QStringLiteral("loginflag=") + flag(edited.loginFlag) + QLatin1Char(',');
+        assignments.chop(1);
+        const int before = loginAdministrators();
+        runUpdate(QStringLiteral("update aa_staff set ") + assignments + QStringLiteral(" where staffid=") + key);
+        if (before > 0 && loginAdministrators() == 0)
+            throw Refused{StaffSaveError::LastAdministrator};
+        transaction.commit();
+    } catch (const Refused& refused) {
+        result.error = refused.error;
+    } catch (...) {
+        result.error = StaffSaveError::Failed;
+        result.reason = reasonOf(std::current_exception());
+    }
+    return result;
+}
+
+StaffDeleteResult DeleteOperator(int staffId, QString* reason)
+{
+    if (staffId == 1)
+        return StaffDeleteResult::Protected;
+    if (!ShareDM1) {
+        if (reason)
+            *reason = QStringLiteral("数据库没有连接。");
+        return StaffDeleteResult::Failed;
+    }
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        const int before = loginAdministrators();
+        runUpdate(QStringLiteral("delete from aa_staff where staffid=") + QString::number(staffId));
+        if (before > 0 && loginAdministrators() == 0)
+            return StaffDeleteResult::LastAdministrator; // rolled back on the way out
+        transaction.commit();
+        return StaffDeleteResult::Deleted;
+    } catch (...) {
+        if (reason)
+            *reason = reasonOf(std::current_exception());
+    }
+    return StaffDeleteResult::Failed;
+}
+
+namespace {
+
+// Clears the passwords of the operators the condition picks, with one log
+// row each; returns how many.
+int clearPasswords(const QString& condition)
+{
+    QList<QPair<QString, QString>> operators; // name, code
+    db::Query& q = reader();
+    q.setSql(QStringLiteral("select name,tablecode from aa_staff where ") + condition);
+    q.open();
+    for (; !q.eof(); q.next())
+        operators.append(
+            {q.fieldByName(QStringLiteral("name")).asString(), q.fieldByName(QStringLiteral("tablecode")).asString()});
+    q.close();
+    if (operators.isEmpty())
+        return 0;
+    runUpdate(QStringLiteral("update aa_staff set loginpwd=null where ") + condition);
+    for (const auto& [name, code] : operators)
+        WriteOpLog(false, QStringLiteral("【清除密码】") + name, code, 0, 0);
+    return int(operators.size());
+}
+
+int clearInTransaction(const QString& condition, QString* reason)
+{
+    if (!ShareDM1) {
+        if (reason)
+            *reason = QStringLiteral("数据库没有连接。");
+        return -1;
+    }
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        const int cleared = clearPasswords(condition);
+        transaction.commit();
+        return cleared;
+    } catch (...) {
+        if (reason)
+            *reason = reasonOf(std::current_exception());
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ClearOperatorPassword(int staffId, QString* reason)
+{
+    const int cleared = clearInTransaction(QStringLiteral("staffid=") + QString::number(staffId), reason);
+    if (cleared == 0 && reason)
+        *reason = QStringLiteral("该员工已被删除。");
+    return cleared > 0;
+}
+
+int ClearOperatorPasswordByName(const QString& name, QString* reason)
+{
+    return clearInTransaction(QStringLiteral("name=") + QuotedSql(name), reason);
+}
+
+QList<OperatorSummary> ListOperators()
+{
+    QList<OperatorSummary> list;
+    db::Query& q = reader();
+    q.setSql(QStringLiteral("select tablecode,name,type,loginflag,loginpwd from aa_staff order by tablecode asc"));
+    q.open();
+    for (; !q.eof(); q.next()) {
+        OperatorSummary op;
+        op.code = q.fieldByName(QStringLiteral("tablecode")).asString();
+        op.name = q.fieldByName(QStringLiteral("name")).asString();
+        op.type = q.fieldByName(QStringLiteral("type")).asString();
+        op.loginFlag = q.fieldByName(QStringLiteral("loginflag")).asBoolean();
+        op.hasPassword = !q.fieldByName(QStringLiteral("loginpwd")).isNull();
+        list.append(op);
+    }
+    q.close();
+    return list;
+}

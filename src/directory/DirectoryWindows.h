@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the staff directory ("员工目录", N37: a tabbed child window)
+// and the system dictionary ("系统字典", N33: a modal dialog) with the main
+// window. Called before the main window is created.
+void RegisterDirectoryWindows();

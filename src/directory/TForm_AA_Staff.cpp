@@ -1,0 +1,200 @@
+#include "directory/TForm_AA_Staff.h"
+
+#include "access/Rights.h"
+#include "access/StaffStore.h"
+#include "core/ListModel.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "directory/TForm_AA_Staff_Edit1.h"
+#include "shell/TForm_Main.h"
+#include "ui/ListBinding.h"
+#include "ui/ListExport.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QString TForm_AA_Staff::Caption() { return QStringLiteral("员工目录"); }
+
+TForm_AA_Staff::TForm_AA_Staff(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_AA_Staff"));
+    setWindowTitle(Caption());
+    QFont base = font();
+    base.setPixelSize(12);
+    setFont(base);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    auto* bar = new QHBoxLayout;
+    auto button = [this, bar](const QString& text, const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    SpBtAdd = button(QStringLiteral("新增"), "SpBtAdd");
+    SpBtEdit = button(QStringLiteral("修改"), "SpBtEdit");
+    SpBtDelete = button(QStringLiteral("删除"), "SpBtDelete");
+    bar->addStretch(1);
+    SpBtClose = button(QStringLiteral("退出"), "SpBtClose");
+    layout->addLayout(bar);
+
+    ListView1 = new QTableView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setToolTip(QStringLiteral("单击右键操作"));
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(ListView1, 1);
+
+    Model = new ListModel(this);
+    List = new ListBinding(ListView1, Model, QStringLiteral("staffid"), 1);
+    Model->setColumns({{QStringLiteral("tablecode"), QStringLiteral("编号"), 160, false},
+                          {QStringLiteral("name"), QStringLiteral("姓名"), 200, false},
+                          {QStringLiteral("namecode"), QStringLiteral("助记码"), 100, false},
+                          {QStringLiteral("type"), QStringLiteral("类型"), 200, false}},
+        {QStringLiteral("staffid"), QStringLiteral("loginflag")});
+    layout->addWidget(List->createStatusBar(this, false));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& text, const char* name) {
+        QAction* a = PopupMenu1->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    List->addListItems(
+        PopupMenu1, this, [this] { LoadList(); }, false);
+    DeleteAllItem = item(QStringLiteral("全部删除"), "DeleteAllItem");
+    DeleteAllItem->setVisible(false); // operators are deleted one by one
+    PopupMenu1->addSeparator();
+    ExportItem = item(QStringLiteral("导出Excel"), "ExportItem");
+    PopupMenu1->addSeparator();
+    ClearPasswordItem = item(QStringLiteral("清除密码"), "ClearPasswordItem");
+
+    connect(ExportItem, &QAction::triggered, this, &TForm_AA_Staff::ExportList);
+    connect(ClearPasswordItem, &QAction::triggered, this, &TForm_AA_Staff::ClearPassword);
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(ListView1, &QTableView::doubleClicked, this, &TForm_AA_Staff::EditStaff);
+    connect(SpBtAdd, &QToolButton::clicked, this, &TForm_AA_Staff::AddStaff);
+    connect(SpBtEdit, &QToolButton::clicked, this, &TForm_AA_Staff::EditStaff);
+    connect(SpBtDelete, &QToolButton::clicked, this, &TForm_AA_Staff::DeleteStaff);
+    connect(SpBtClose, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
+
+    setMinimumSize(430, 500);
+    const SessionState& s = session();
+    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
+        resize(s.MainClientWidth, s.MainClientHeight);
+    else
+        resize(430, 500);
+}
+
+void TForm_AA_Staff::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    LoadList();
+    ListView1->setFocus();
+}
+
+void TForm_AA_Staff::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        CloseChildForm(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm_AA_Staff::LoadList()
+{
+    ListView1->setUpdatesEnabled(false);
+    // a failed read keeps the old rows
+    Model->load(StaffListStatement(), StaffCountStatement());
+    List->afterLoad();
+    ListView1->setUpdatesEnabled(true);
+}
+
+void TForm_AA_Staff::openEditor(bool editMode)
+{
+    TForm_AA_Staff_Edit1 dialog(List, this);
+    dialog.StaffEditMode = editMode;
+    dialog.exec();
+}
+
+void TForm_AA_Staff::AddStaff()
+{
+    if (!RequireAdministrator())
+        return;
+    openEditor(false);
+}
+
+void TForm_AA_Staff::EditStaff()
+{
+    if (List->selectedRow() < 0 || !RequireAdministrator())
+        return;
+    openEditor(true);
+}
+
+void TForm_AA_Staff::DeleteStaff()
+{
+    const int row = List->selectedRow();
+    if (row < 0)
+        return;
+    const QString key = Model->hidden(row, QStringLiteral("staffid"));
+    if (key == QLatin1String("1"))
+        return; // the first operator is never deleted
+    if (!RequireAdministrator())
+        return;
+    if (!AskYesNo(QStringLiteral("是否确定删除数据？")))
+        return;
+    QString reason;
+    switch (DeleteOperator(key.toInt(), &reason)) {
+    case StaffDeleteResult::Deleted:
+        Model->removeRowsAt({row});
+        List->afterDelete();
+        List->writePanels(true);
+        break;
+    case StaffDeleteResult::Protected:
+        break;
+    case StaffDeleteResult::LastAdministrator:
+        InfoBox(LastAdministratorDeleteMessage());
+        break;
+    case StaffDeleteResult::Failed:
+        InfoBox(reason.isEmpty() ? QStringLiteral("删除失败！") : QStringLiteral("删除失败！\n") + reason);
+        break;
+    }
+}
+
+void TForm_AA_Staff::ExportList()
+{
+    if (!RequireAdministrator())
+        return;
+    Model->fetchAll();
+    ExportListView(ListView1);
+}
+
+void TForm_AA_Staff::ClearPassword()
+{
+    const int row = List->selectedRow();
+    if (row < 0 || !RequireAdministrator())
+        return;
+    const QString name = Model->text(row, 1);
+    if (!AskYesNo(QStringLiteral("是否确定清除员工“") + name
+            + QStringLiteral("”的登陆密码？\r\n清除后该员工登陆时不需要密码，请让其登陆后立即设置新密码。")))
+        return;
+    QString reason;
+    if (ClearOperatorPassword(Model->hidden(row, QStringLiteral("staffid")).toInt(), &reason))
+        InfoBox(QStringLiteral("已清除员工“") + name + QStringLiteral("”的登陆密码。"));
+    else
+        InfoBox(QStringLiteral("清除密码失败！\n") + reason);
+}

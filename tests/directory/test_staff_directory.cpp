@@ -1,0 +1,475 @@
+// "员工目录" inside the main window and its dialog "员工资料", driven by
+// object name on a prepared database: the administrators' commands, row 1,
+// the last administrator, duplicates, the change guard and the record
+// buttons.
+#include "access/LoginRoutines.h"
+#include "access/PasswordHash.h"
+#include "access/StaffStore.h"
+#include "bills/BillWindows.h"
+#include "core/ListModel.h"
+#include "core/Session.h"
+#include "core/SqlRoutines.h"
+#include "directory/DirectoryWindows.h"
+#include "directory/TForm_AA_Staff.h"
+#include "directory/TForm_AA_Staff_Edit1.h"
+#include "shell/StatusPanels.h"
+#include "shell/TForm_Main.h"
+#include "support/NamedChild.h"
+#include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
+#include "ui/ListBinding.h"
+#include "ui/TForm_XT_ShareControl.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString Denied = QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n"
+                                      "建议：请在基础数据->员工目录->员工资料中增加管理员权限！");
+
+QString q(const QString& text) { return QuotedSql(text); }
+
+} // namespace
+
+class TestStaffDirectory : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> fixture_;
+    std::unique_ptr<TForm_Main> main_;
+
+    void addStaff(int id, const QString& code, const QString& name, const QString& type, bool login = true)
+    {
+        fixture_->db.exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name,namecode,type,loginflag)values(")
+            + QString::number(id) + QLatin1Char(',') + q(code) + QLatin1Char(',') + q(name) + QStringLiteral(",'',")
+            + q(type) + QLatin1Char(',') + (login ? QStringLiteral("true") : QStringLiteral("false"))
+            + QLatin1Char(')'));
+        fixture_->db.exec(QStringLiteral("update xt_tablekey set maxkey=") + QString::number(id)
+            + QStringLiteral(" where tablename='aa_staff' and maxkey<") + QString::number(id));
+    }
+
+    TForm_AA_Staff* open()
+    {
+        main_->command("N37")->trigger();
+        auto* window = qobject_cast<TForm_AA_Staff*>(ChildFormContent(main_->findChildForm(TForm_AA_Staff::Caption())));
+        if (window)
+            (void)QTest::qWaitForWindowExposed(window);
+        return window;
+    }
+
+    static int rowOfKey(TForm_AA_Staff* w, int key)
+    {
+        for (int r = 0; r < w->Model->rowCount(); ++r)
+            if (w->Model->hidden(r, QStringLiteral("staffid")).toInt() == key)
+                return r;
+        return -1;
+    }
+
+    static QStringList names(TForm_AA_Staff* w)
+    {
+        QStringList list;
+        for (int r = 0; r < w->Model->rowCount(); ++r)
+            list << w->Model->text(r, 1);
+        return list;
+    }
+
+    // The edit dialog as the directory opens it, shown without a modal loop.
+    static std::unique_ptr<TForm_AA_Staff_Edit1> editor(TForm_AA_Staff* w, bool editMode)
+    {
+        auto dialog = std::make_unique<TForm_AA_Staff_Edit1>(w->List, w);
+        dialog->StaffEditMode = editMode;
+        dialog->show();
+        return dialog;
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<WindowFixture>(); // administrator 系统管理员
+        CreateSharedForms();
+        addStaff(2, QStringLiteral("YG0002"), QStringLiteral("张三"), QStringLiteral("录入人"));
+        addStaff(3, QStringLiteral("YG0003"), QStringLiteral("O'Neil"), QStringLiteral("录入人"));
+        ClearRegistrations();
+        RegisterBillWindows();
+        RegisterDirectoryWindows();
+        main_ = std::make_unique<TForm_Main>();
+        main_->resize(1100, 700);
+        main_->show();
+        QApplication::setActiveWindow(main_.get());
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    }
+    void cleanup()
+    {
+        main_.reset();
+        ClearRegistrations();
+        fixture_.reset();
+    }
+
+    void listsEveryOperatorByCode()
+    {
+        QVERIFY(main_->command("N37")->isEnabled());
+        TForm_AA_Staff* w = open();
+        QVERIFY(w);
+        QCOMPARE(names(w), (QStringList{"系统管理员", "张三", "O'Neil"}));
+        QCOMPARE(w->Model->text(0, 0), QStringLiteral("YG0001"));
+        QCOMPARE(w->Model->text(0, 3), QStringLiteral("管理员"));
+        QCOMPARE(namedChild<QLabel>(w, "PanelTotal")->text(), QStringLiteral("总记录：3"));
+        QCOMPARE(namedChild<QLabel>(w, "PanelCurrent")->text(), QStringLiteral("当前行：1"));
+        QCOMPARE(w->List->CurrentKey, 1);
+        // no check boxes, and "全部删除" is never shown
+        QVERIFY(!w->findChild<QAction*>("CheckAllItem"));
+        QVERIFY(!namedChild<QAction>(w, "DeleteAllItem")->isVisible());
+    }
+
+    void anEntryClerkIsTurnedAwayButMayRefresh()
+    {
+        session().OperatorType = QStringLiteral("录入人");
+        TForm_AA_Staff* w = open();
+        QVERIFY(w); // the directory itself opens for everyone
+        w->List->selectRow(1);
+        // a dialog that opened would be closed again, and counted
+        auto opened = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); }, 500);
+        namedChild<QToolButton>(w, "SpBtAdd")->click();
+        namedChild<QToolButton>(w, "SpBtEdit")->click();
+        const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
+        QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
+        QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, at);
+        namedChild<QToolButton>(w, "SpBtDelete")->click();
+        namedChild<QAction>(w, "ExportItem")->trigger();
+        namedChild<QAction>(w, "ClearPasswordItem")->trigger();
+        QTest::qWait(600); // the watch above has ended: it closes no later dialog
+        QVERIFY(!*opened);
+        QCOMPARE(fixture_->boxes.texts(), QStringList(6, Denied));
+        QCOMPARE(fixture_->dialogs.requests.size(), 0);
+        QCOMPARE(fixture_->db.count("aa_staff"), 3);
+
+        fixture_->db.exec("insert into aa_staff(staffid,tablecode,name,type)values(9,'YG0009','李四','录入人')");
+        namedChild<QAction>(w, "RefreshItem")->trigger();
+        QCOMPARE(w->Model->rowCount(), 4);
+        QCOMPARE(namedChild<QLabel>(w, "PanelTotal")->text(), QStringLiteral("总记录：4"));
+    }
+
+    void rowOneIsNeverDeleted()
+    {
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 1));
+        namedChild<QToolButton>(w, "SpBtDelete")->click();
+        QCOMPARE(fixture_->boxes.shown().size(), 0); // not even the question
+        QCOMPARE(w->Model->rowCount(), 3);
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=1"), 1);
+    }
+
+    void deletingAnOperatorAfterTheQuestion()
+    {
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 3));
+        fixture_->boxes.setNextAnswer(MessageButton::No);
+        namedChild<QToolButton>(w, "SpBtDelete")->click();
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=3"), 1);
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        namedChild<QToolButton>(w, "SpBtDelete")->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList(2, QStringLiteral("是否确定删除数据？")));
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=3"), 0);
+        QCOMPARE(names(w), (QStringList{"系统管理员", "张三"}));
+        QCOMPARE(namedChild<QLabel>(w, "PanelTotal")->text(), QStringLiteral("总记录：2"));
+    }
+
+    void theLastAdministratorIsNotDeleted()
+    {
+        // row 1 is no administrator any more; operator 4 is the last one
+        fixture_->db.exec("update aa_staff set type='录入人' where staffid=1");
+        addStaff(4, QStringLiteral("YG0004"), QStringLiteral("管理员乙"), QStringLiteral("管理员"));
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 4));
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        namedChild<QToolButton>(w, "SpBtDelete")->click();
+        QCOMPARE(fixture_->boxes.texts().last(), LastAdministratorDeleteMessage());
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=4"), 1);
+        QCOMPARE(w->Model->rowCount(), 4);
+    }
+
+    void aNewOperatorGetsRuleOnesCodeAndLogsInAtOnce()
+    {
+        TForm_AA_Staff* w = open();
+        auto d = editor(w, false);
+        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("管理员"));
+        QVERIFY(d->CheckBox1->isChecked());
+        d->Edit5->setText(QStringLiteral("李四"));
+        d->ComboBox1->setEditText(QStringLiteral("录入人"));
+        d->BitBtn2->click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(fixture_->db.scalar("select tablecode from aa_staff where name='李四'"), QStringLiteral("YG0004"));
+        const int row = w->List->selectedRow();
+        QCOMPARE(w->Model->text(row, 0), QStringLiteral("YG0004"));
+        QCOMPARE(w->Model->text(row, 1), QStringLiteral("李四"));
+        QCOMPARE(w->Model->hidden(row, QStringLiteral("staffid")), QStringLiteral("4"));
+        QCOMPARE(namedChild<QLabel>(w, "PanelTotal")->text(), QStringLiteral("总记录：4"));
+        QVERIFY(LoginOperatorNames().contains(QStringLiteral("李四")));
+        QVERIFY(CheckLogin(QStringLiteral("李四"), QString()));
+    }
+
+    void theSpellingCodeIsFilledOnLeavingTheName()
+    {
+        TForm_AA_Staff* w = open();
+        auto d = editor(w, false);
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->Edit5->setFocus();
+        d->Edit5->insert(QStringLiteral("王五"));
+        QTest::keyClick(d->Edit5, Qt::Key_Return); // Enter moves on to the spelling code
+        QVERIFY(d->Edit2->hasFocus());
+        QCOMPARE(d->Edit2->text(), QStringLiteral("WW"));
+        // a typed code stays
+        d->Edit2->setText(QStringLiteral("ABC"));
+        d->Edit5->setFocus();
+        d->Edit2->setFocus();
+        QCOMPARE(d->Edit2->text(), QStringLiteral("ABC"));
+        QTest::keyClick(d->Edit2, Qt::Key_Return);
+        QVERIFY(d->ComboBox1->hasFocus());
+        QTest::keyClick(d->ComboBox1, Qt::Key_Return);
+        QVERIFY(d->BitBtn1->hasFocus());
+    }
+
+    void saveNewWhileARowIsShown()
+    {
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 2));
+        auto d = editor(w, true);
+        QCOMPARE(d->Edit1->text(), QStringLiteral("YG0002"));
+        QCOMPARE(d->Edit5->text(), QStringLiteral("张三"));
+        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("录入人"));
+        QVERIFY(d->CheckBox1->isChecked()); // the login flag as loaded from the list
+        d->BitBtn1->click(); // the shown values as a new operator: the code is taken
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("编号重复！")});
+        d->Edit1->setText(QStringLiteral("YG0010"));
+        d->BitBtn1->click(); // and so is the name
+        QCOMPARE(fixture_->boxes.texts().last(), QStringLiteral("姓名重复！"));
+        QCOMPARE(fixture_->db.count("aa_staff"), 3);
+        d->Edit5->setText(QStringLiteral("张三丰"));
+        d->BitBtn1->click();
+        QCOMPARE(fixture_->boxes.texts().size(), 2);
+        QCOMPARE(fixture_->db.count("aa_staff", "tablecode='YG0010' and name='张三丰' and type='录入人'"), 1);
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and name='张三'"), 1);
+        // the dialog is ready for the next new operator, on the new row
+        QVERIFY(d->isVisible());
+        QVERIFY(d->Edit1->text().isEmpty() && d->Edit5->text().isEmpty());
+        QCOMPARE(d->currentRow(), 3);
+        QCOMPARE(w->List->selectedRow(), 3);
+        QCOMPARE(w->Model->text(3, 1), QStringLiteral("张三丰"));
+    }
+
+    void aChangeIsWrittenIntoTheRow()
+    {
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 3));
+        auto d = editor(w, true);
+        QCOMPARE(d->Edit5->text(), QStringLiteral("O'Neil"));
+        d->Edit1->setText(QStringLiteral("Q'1"));
+        d->CheckBox1->setChecked(false);
+        d->BitBtn2->click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=3 and tablecode='Q''1' and loginflag=false"), 1);
+        const int row = rowOfKey(w, 3);
+        QCOMPARE(w->Model->text(row, 0), QStringLiteral("Q'1"));
+        QCOMPARE(w->Model->hidden(row, QStringLiteral("loginflag")), QStringLiteral("0"));
+        // and as the list reads it from the database
+        namedChild<QAction>(w, "RefreshItem")->trigger();
+        w->List->selectRow(rowOfKey(w, 3));
+        d = editor(w, true);
+        QVERIFY(!d->CheckBox1->isChecked());
+        w->List->selectRow(rowOfKey(w, 2));
+        d = editor(w, true);
+        QVERIFY(d->CheckBox1->isChecked());
+    }
+
+    void refusalsKeepTheDialogOpen_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty code") << 2 << " "
+                                    << "张三"
+                                    << "录入人"
+                                    << "编号不能为空！";
+        QTest::newRow("empty name") << 2 << "YG0002"
+                                    << ""
+                                    << "录入人"
+                                    << "姓名不能为空！";
+        QTest::newRow("code of another") << 2 << "YG0003"
+                                         << "张三"
+                                         << "录入人"
+                                         << "编号重复！";
+        QTest::newRow("name of another") << 2 << "YG0002"
+                                         << "O'Neil"
+                                         << "录入人"
+                                         << "姓名重复！";
+        QTest::newRow("the last administrator demoted") << 1 << "YG0001"
+                                                        << "系统管理员"
+                                                        << "录入人" << LastAdministratorChangeMessage();
+    }
+    void refusalsKeepTheDialogOpen()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, message);
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, key));
+        auto d = editor(w, true);
+        d->Edit1->setText(code);
+        d->Edit5->setText(name);
+        d->ComboBox1->setEditText(type);
+        d->BitBtn2->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList{message});
+        QVERIFY(d->isVisible());
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=1 and type='管理员'"), 1);
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and name='张三' and tablecode='YG0002'"), 1);
+        d->BitBtn3->click();
+    }
+
+    void theChangeGuardsThreeAnswers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("yes saves and closes") << int(MessageButton::Yes) << true << "张三丰";
+        QTest::newRow("no closes without saving") << int(MessageButton::No) << true << "张三";
+        QTest::newRow("cancel stays") << int(MessageButton::Cancel) << false << "张三";
+    }
+    void theChangeGuardsThreeAnswers()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 2));
+        auto d = editor(w, true);
+        d->Edit5->setText(QStringLiteral("张三丰"));
+        fixture_->boxes.setNextAnswer(MessageButton(answer));
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
+        QCOMPARE(fixture_->boxes.shown()[0].buttons,
+            (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
+        QCOMPARE(!d->isVisible(), closed);
+        QCOMPARE(fixture_->db.scalar("select name from aa_staff where staffid=2"), stored);
+        QCOMPARE(w->Model->text(rowOfKey(w, 2), 1), stored);
+    }
+
+    void cancelAndUnchangedFormsCloseWithoutAsking()
+    {
+        TForm_AA_Staff* w = open();
+        auto d = editor(w, true);
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        d = editor(w, true);
+        d->Edit5->setText(QStringLiteral("改了"));
+        d->BitBtn3->click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(fixture_->boxes.shown().size(), 0);
+        QCOMPARE(fixture_->db.count("aa_staff", "name='改了'"), 0);
+    }
+
+    void recordButtonsStopAtTheEnds()
+    {
+        TForm_AA_Staff* w = open(); // rows: 系统管理员, 张三, O'Neil
+        w->List->selectRow(0);
+        auto d = editor(w, true);
+        d->SpeedButton1->click();
+        QCOMPARE(d->currentRow(), 0);
+        QCOMPARE(d->Edit5->text(), QStringLiteral("系统管理员"));
+        d->SpeedButton2->click();
+        d->SpeedButton2->click();
+        QCOMPARE(d->Edit5->text(), QStringLiteral("O'Neil"));
+        QCOMPARE(w->List->selectedRow(), 2);
+        QCOMPARE(namedChild<QLabel>(w, "PanelCurrent")->text(), QStringLiteral("当前行：3"));
+        d->SpeedButton2->click();
+        QCOMPARE(d->currentRow(), 2);
+        QCOMPARE(d->StaffKey, 3);
+        // moving away from a change asks first; Cancel stays on the row
+        d->Edit5->setText(QStringLiteral("改了"));
+        fixture_->boxes.setNextAnswer(MessageButton::Cancel);
+        d->SpeedButton1->click();
+        QCOMPARE(d->currentRow(), 2);
+        QCOMPARE(d->Edit5->text(), QStringLiteral("改了"));
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
+    }
+
+    void recordButtonsFromANewEntryWithoutASelectedRow_data()
+    {
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("前一记录 goes to the first row") << true << "系统管理员";
+        QTest::newRow("后一记录 goes to the last row") << false << "O'Neil";
+    }
+    void recordButtonsFromANewEntryWithoutASelectedRow()
+    {
+        QFETCH(bool, previous);
+        QFETCH(QString, shown);
+        TForm_AA_Staff* w = open();
+        w->ListView1->selectionModel()->clear();
+        auto d = editor(w, false);
+        QCOMPARE(d->currentRow(), -1);
+        (previous ? d->SpeedButton1 : d->SpeedButton2)->click();
+        QCOMPARE(d->Edit5->text(), shown);
+        QVERIFY(d->StaffEditMode);
+        QCOMPARE(w->Model->text(w->List->selectedRow(), 1), shown);
+    }
+
+    void theEditCommandOpensTheDialogOnTheSelectedRow()
+    {
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 2));
+        QString seen;
+        auto ran = whenShown<TForm_AA_Staff_Edit1>([&seen](TForm_AA_Staff_Edit1* d) {
+            seen = d->Edit5->text() + (d->StaffEditMode ? "/edit" : "/new");
+            d->BitBtn3->click();
+        });
+        namedChild<QToolButton>(w, "SpBtEdit")->click();
+        QVERIFY(*ran);
+        QCOMPARE(seen, QStringLiteral("张三/edit"));
+    }
+
+    void anAdministratorClearsAPasswordAfterTheQuestion()
+    {
+        fixture_->db.exec("update aa_staff set loginpwd=" + q(HashPassword("secret")) + " where staffid=2");
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 2));
+        fixture_->boxes.setNextAnswer(MessageButton::No);
+        namedChild<QAction>(w, "ClearPasswordItem")->trigger();
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and loginpwd is null"), 0);
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        namedChild<QAction>(w, "ClearPasswordItem")->trigger();
+        QVERIFY(fixture_->boxes.texts()[0].contains(QStringLiteral("张三")));
+        QCOMPARE(fixture_->boxes.shown()[0].buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No}));
+        QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and loginpwd is null"), 1);
+        QCOMPARE(fixture_->db.count("xt_log", "opname='系统管理员' and opcontent='【清除密码】张三'"), 1);
+        QVERIFY(CheckLogin(QStringLiteral("张三"), QStringLiteral("any")));
+    }
+
+    void renamingOneselfKeepsTheSessionRight()
+    {
+        TForm_AA_Staff* w = open();
+        w->List->selectRow(rowOfKey(w, 1));
+        auto d = editor(w, true);
+        d->Edit5->setText(QStringLiteral("站长"));
+        d->BitBtn2->click();
+        QCOMPARE(session().OperatorName, QStringLiteral("站长"));
+        QCOMPARE(main_->StatusBar1->panelText(3), QStringLiteral("姓名：站长"));
+        // the password change finds the operator under the new name
+        QCOMPARE(
+            ChangeOperatorPassword(session().OperatorName, QString(), QStringLiteral("pw")), PasswordChange::Changed);
+    }
+};
+
+QTEST_MAIN(TestStaffDirectory)
+#include "test_staff_directory.moc"

@@ -1,0 +1,359 @@
+// "系统字典" and its dialog on a prepared database: the station list,
+// adding and changing entries with their spelling codes and duplicate
+// checks, the deletes, the change guard, the record buttons, and the bill
+// entry window offering the stations as they are after its next load.
+#include "basedata/DictionaryStore.h"
+#include "bills/BillForm.h"
+#include "bills/BillWindows.h"
+#include "bills/TForm_SS_Sale.h"
+#include "core/ListModel.h"
+#include "core/Session.h"
+#include "directory/DirectoryWindows.h"
+#include "directory/TForm_AA_BaseInfo.h"
+#include "directory/TForm_AA_BaseInfo_Edit1.h"
+#include "shell/TForm_Main.h"
+#include "support/NamedChild.h"
+#include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
+#include "ui/ListBinding.h"
+#include "ui/TForm_XT_ShareControl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+class TestSystemDictionary : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> fixture_;
+    std::unique_ptr<TForm_AA_BaseInfo> window_;
+
+    void addStation(int id, const QString& name, const QString& code)
+    {
+        fixture_->db.exec(QStringLiteral("insert into aa_unit(unitid,name,namecode)values(%1,'%2','%3')")
+                              .arg(id)
+                              .arg(QString(name).replace("'", "''"), code));
+        fixture_->db.exec(
+            QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey)values('aa_unit',%1)").arg(id));
+    }
+
+    TForm_AA_BaseInfo* show()
+    {
+        window_ = std::make_unique<TForm_AA_BaseInfo>();
+        window_->show();
+        (void)QTest::qWaitForWindowExposed(window_.get());
+        return window_.get();
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (int r = 0; r < window_->Model->rowCount(); ++r)
+            list << window_->Model->text(r, 0);
+        return list;
+    }
+
+    int rowOf(const QString& name) const { return int(names().indexOf(name)); }
+
+    std::unique_ptr<TForm_AA_BaseInfo_Edit1> editor(bool editMode)
+    {
+        auto d = std::make_unique<TForm_AA_BaseInfo_Edit1>(window_->List, window_->Description, window_.get());
+        d->EditMode = editMode;
+        d->show();
+        return d;
+    }
+
+    QString stored(const QString& condition) { return QString::number(fixture_->db.count("aa_unit", condition)); }
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<WindowFixture>();
+        CreateSharedForms();
+        addStation(1, QStringLiteral("东站"), QStringLiteral("DZ"));
+        addStation(2, QStringLiteral("A'站"), QStringLiteral("A"));
+        addStation(3, QStringLiteral("西站"), QStringLiteral("XZ"));
+    }
+    void cleanup()
+    {
+        window_.reset();
+        fixture_.reset();
+    }
+
+    void showsTheStationsByName()
+    {
+        TForm_AA_BaseInfo* w = show();
+        QCOMPARE(w->windowTitle(), QStringLiteral("系统字典"));
+        QCOMPARE(w->TreeView1->topLevelItemCount(), 1);
+        QCOMPARE(w->TreeView1->currentItem()->text(0), QStringLiteral("计量站列表"));
+        QCOMPARE(names(), (QStringList{"A'站", "东站", "西站"}));
+        QCOMPARE(w->Model->text(1, 1), QStringLiteral("DZ"));
+        QCOMPARE(w->Model->columnCount(), 2);
+        QCOMPARE(w->List->selectedRow(), 0);
+        QCOMPARE(w->List->CurrentKey, 2);
+    }
+
+    void theMainWindowOpensItForEveryone()
+    {
+        session().OperatorType = QStringLiteral("录入人");
+        ClearRegistrations();
+        RegisterDirectoryWindows();
+        TForm_Main main;
+        main.show();
+        QVERIFY(main.command("N33")->isEnabled());
+        QString title;
+        auto ran = whenShown<TForm_AA_BaseInfo>([&title](TForm_AA_BaseInfo* w) {
+            title = w->windowTitle();
+            w->SpBtClose->click();
+        });
+        main.command("N33")->trigger();
+        QVERIFY(*ran);
+        QCOMPARE(title, QStringLiteral("系统字典"));
+        QCOMPARE(fixture_->boxes.shown().size(), 0);
+        ClearRegistrations();
+    }
+
+    void aNewStationGetsItsSpellingCodeOnLeavingTheName()
+    {
+        show();
+        auto d = editor(false);
+        QCOMPARE(d->windowTitle(), QStringLiteral("计量站"));
+        QCOMPARE(d->Label1->text(), QStringLiteral("计量站："));
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->Edit1->setFocus();
+        d->Edit1->insert(QStringLiteral("一号站"));
+        QTest::keyClick(d->Edit1, Qt::Key_Return);
+        QVERIFY(d->Edit2->hasFocus());
+        QCOMPARE(d->Edit2->text(), QStringLiteral("YHZ"));
+        QTest::keyClick(d->Edit2, Qt::Key_Return);
+        QVERIFY(d->BitBtn1->hasFocus());
+        QTest::keyClick(d->BitBtn1, Qt::Key_Return); // saves, ready for the next one
+        QCOMPARE(stored("name='一号站' and namecode='YHZ' and unitid=4"), QStringLiteral("1"));
+        QVERIFY(d->Edit1->text().isEmpty() && d->Edit2->text().isEmpty());
+        QCOMPARE(window_->Model->text(window_->List->selectedRow(), 0), QStringLiteral("一号站"));
+        // a typed code stays as typed
+        d->Edit1->setFocus();
+        d->Edit1->insert(QStringLiteral("二号站"));
+        d->Edit2->setText(QStringLiteral("E2"));
+        d->Edit1->setFocus();
+        d->Edit2->setFocus();
+        QCOMPARE(d->Edit2->text(), QStringLiteral("E2"));
+    }
+
+    void duplicatesAreRefused_data()
+    {
+        QTest::addColumn<bool>("editMode");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a new name that exists") << false << ""
+                                                << "东站";
+        QTest::newRow("with a quote") << false << ""
+                                      << "A'站";
+        QTest::newRow("renamed to another entry") << true << "西站"
+                                                  << "东站";
+        QTest::newRow("only the letter case changed") << true << "A'站"
+                                                      << "a'站";
+    }
+    void duplicatesAreRefused()
+    {
+        QFETCH(bool, editMode);
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        show();
+        if (!row.isEmpty())
+            window_->List->selectRow(rowOf(row));
+        auto d = editor(editMode);
+        d->Edit1->setText(name);
+        d->BitBtn2->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("计量站重复！")});
+        QVERIFY(d->isVisible());
+        QCOMPARE(fixture_->db.count("aa_unit"), 3);
+        QCOMPARE(stored("name='西站' and unitid=3") + stored("name='A''站' and unitid=2"), QStringLiteral("11"));
+    }
+
+    void anEmptyNameIsRefused()
+    {
+        show();
+        auto d = editor(false);
+        d->Edit1->setText(QStringLiteral("  "));
+        d->BitBtn1->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("计量站不能为空，请重新输入！")});
+        QCOMPARE(fixture_->db.count("aa_unit"), 3);
+    }
+
+    void changesAreWrittenIntoTheRow()
+    {
+        show();
+        window_->List->selectRow(rowOf(QStringLiteral("西站")));
+        auto d = editor(true);
+        QCOMPARE(d->Edit1->text(), QStringLiteral("西站"));
+        d->Edit1->setText(QStringLiteral("O'西站"));
+        d->BitBtn2->click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(stored("unitid=3 and name='O''西站' and namecode='XZ'"), QStringLiteral("1"));
+        QCOMPARE(window_->Model->text(2, 0), QStringLiteral("O'西站"));
+        QCOMPARE(window_->Model->hidden(2, QStringLiteral("entrykey")), QStringLiteral("3"));
+    }
+
+    void changingAnEntryDeletedMeanwhileFails()
+    {
+        show();
+        window_->List->selectRow(rowOf(QStringLiteral("西站")));
+        auto d = editor(true);
+        fixture_->db.exec("delete from aa_unit where unitid=3"); // another station
+        d->Edit1->setText(QStringLiteral("北站"));
+        d->BitBtn2->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("保存失败！\n该条目已被删除。")});
+        QVERIFY(d->isVisible());
+        QCOMPARE(fixture_->db.count("aa_unit"), 2);
+    }
+
+    void saveAndExitWithoutChangesJustCloses()
+    {
+        show();
+        const QString before = fixture_->db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'");
+        auto d = editor(true);
+        d->BitBtn2->click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(fixture_->boxes.shown().size(), 0);
+        QCOMPARE(fixture_->db.count("aa_unit"), 3);
+        QCOMPARE(fixture_->db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'"), before);
+    }
+
+    void saveNewFromAShownEntryAddsASecondOne()
+    {
+        show();
+        window_->List->selectRow(rowOf(QStringLiteral("东站")));
+        auto d = editor(true);
+        d->BitBtn1->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("计量站重复！")});
+        d->Edit1->setText(QStringLiteral("东站二"));
+        d->BitBtn1->click();
+        QCOMPARE(stored("name='东站二' and namecode='DZ' and unitid=4"), QStringLiteral("1"));
+        QCOMPARE(stored("name='东站' and unitid=1"), QStringLiteral("1"));
+        QCOMPARE(window_->Model->rowCount(), 4);
+        QCOMPARE(d->currentRow(), 3);
+    }
+
+    void theChangeGuardsThreeAnswers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("yes saves") << int(MessageButton::Yes) << true << "南站";
+        QTest::newRow("no discards") << int(MessageButton::No) << true << "东站";
+        QTest::newRow("cancel stays") << int(MessageButton::Cancel) << false << "东站";
+    }
+    void theChangeGuardsThreeAnswers()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, name);
+        show();
+        window_->List->selectRow(rowOf(QStringLiteral("东站")));
+        auto d = editor(true);
+        d->Edit1->setText(QStringLiteral("南站"));
+        fixture_->boxes.setNextAnswer(MessageButton(answer));
+        d->close(); // the close box
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
+        QCOMPARE(!d->isVisible(), closed);
+        QCOMPARE(fixture_->db.scalar("select name from aa_unit where unitid=1"), name);
+        if (!closed) {
+            d->BitBtn3->click(); // 取消退出 closes without asking
+            QVERIFY(!d->isVisible());
+            QCOMPARE(fixture_->boxes.shown().size(), 1);
+        }
+    }
+
+    void recordButtons()
+    {
+        show(); // A'站, 东站, 西站
+        auto d = editor(true);
+        d->SpeedButton1->click();
+        QCOMPARE(d->currentRow(), 0);
+        d->SpeedButton2->click();
+        d->SpeedButton2->click();
+        d->SpeedButton2->click();
+        QCOMPARE(d->currentRow(), 2);
+        QCOMPARE(d->Edit1->text(), QStringLiteral("西站"));
+        QCOMPARE(window_->List->selectedRow(), 2);
+        d.reset();
+
+        window_->ListView1->selectionModel()->clear();
+        d = editor(false);
+        d->SpeedButton2->click();
+        QCOMPARE(d->Edit1->text(), QStringLiteral("西站"));
+        QVERIFY(d->EditMode);
+        d.reset();
+        window_->ListView1->selectionModel()->clear();
+        d = editor(false);
+        d->SpeedButton1->click();
+        QCOMPARE(d->Edit1->text(), QStringLiteral("A'站"));
+    }
+
+    void deletingOneAndAll()
+    {
+        TForm_AA_BaseInfo* w = show();
+        w->List->selectRow(rowOf(QStringLiteral("东站")));
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        w->SpBtDelete->click();
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("是否确定删除数据？")});
+        QCOMPARE(names(), (QStringList{"A'站", "西站"}));
+        QCOMPARE(stored("unitid=1"), QStringLiteral("0"));
+
+        fixture_->boxes.setNextAnswer(MessageButton::No);
+        w->DeleteAllItem->trigger();
+        QCOMPARE(fixture_->db.count("aa_unit"), 2);
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        w->DeleteAllItem->trigger();
+        QCOMPARE(fixture_->boxes.texts().last(), QStringLiteral("是否确定删除所有数据？"));
+        QCOMPARE(fixture_->db.count("aa_unit"), 0);
+        QCOMPARE(w->Model->rowCount(), 0);
+        // on an empty list it asks nothing
+        fixture_->boxes.clear();
+        w->DeleteAllItem->trigger();
+        QCOMPARE(fixture_->boxes.shown().size(), 0);
+    }
+
+    void theBillEntryWindowOffersTheStationsOnItsNextLoad()
+    {
+        ClearRegistrations();
+        RegisterBillWindows();
+        RegisterDirectoryWindows();
+        auto main = std::make_unique<TForm_Main>();
+        main->resize(1100, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
+        QVERIFY(entry);
+        QComboBox* box = entry->Form->BoxJLZ;
+        QVERIFY(box->findText(QStringLiteral("东站")) >= 0);
+
+        show();
+        window_->List->selectRow(rowOf(QStringLiteral("东站")));
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        window_->SpBtDelete->click();
+        auto d = editor(false);
+        d->Edit1->setText(QStringLiteral("新站"));
+        d->BitBtn2->click();
+        d.reset();
+        window_.reset();
+
+        entry->SpeedButton1->click(); // "...": the lists again
+        QCOMPARE(box->findText(QStringLiteral("东站")), -1);
+        QVERIFY(box->findText(QStringLiteral("新站")) >= 0);
+        main.reset();
+        ClearRegistrations();
+    }
+};
+
+QTEST_MAIN(TestSystemDictionary)
+#include "test_system_dictionary.moc"
