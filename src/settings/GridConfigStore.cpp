@@ -32,8 +32,8 @@ QList<GridColumnRow> LoadGridColumns(const QString& gridName)
     q.open();
     for (; !q.eof(); q.next())
         rows << GridColumnRow{q.fieldByName(QStringLiteral("defaultcaption")).asString(),
-            q.fieldByName(QStringLiteral("colcaption")).asString(), q.fieldByName(QStringLiteral("colwidth")).asString(),
-            q.fieldByName(QStringLiteral("colno")).asString()};
+            q.fieldByName(QStringLiteral("colcaption")).asString(),
+            q.fieldByName(QStringLiteral("colwidth")).asString(), q.fieldByName(QStringLiteral("colno")).asString()};
     q.close();
     return rows;
 }

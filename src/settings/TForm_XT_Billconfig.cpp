@@ -53,8 +53,8 @@ QTableView* grid(QWidget* parent, const char* name)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     // A double-click toggles the switches, so it opens no editor.
-    view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-        | QAbstractItemView::AnyKeyPressed);
+    view->setEditTriggers(
+        QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->verticalHeader()->setDefaultSectionSize(22);
     view->verticalHeader()->setFixedWidth(12);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -150,9 +150,9 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const QStringList titles{QStringLiteral("单据类型"), QStringLiteral("单据代号"), QStringLiteral("编号方式"),
-            QStringLiteral("分隔符"), QStringLiteral("起始编号"), QStringLiteral("当日日期连续流水"),
-            QStringLiteral("日期包含分隔符"), QStringLiteral("例子")};
+        static const QStringList titles{QStringLiteral("单据类型"), QStringLiteral("单据代号"),
+            QStringLiteral("编号方式"), QStringLiteral("分隔符"), QStringLiteral("起始编号"),
+            QStringLiteral("当日日期连续流水"), QStringLiteral("日期包含分隔符"), QStringLiteral("例子")};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
             return titles.value(section);
         return {};
@@ -278,7 +278,7 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
     DBGridEh2 = grid(settingsPage, "DBGridEh2");
     DBGridEh2->setModel(settings_);
     settingsDelegate_ = new GridDelegate(DBGridEh2);
-    settingsDelegate_->setEditorFactory([this](QWidget* parent, const QModelIndex& index) -> QWidget* {
+    settingsDelegate_->setEditorFactory([this](QWidget* parent, const QModelIndex&) -> QWidget* {
         auto* box = new QLineEdit(parent);
         box->setMaxLength(255);
         DropUnstorableInput(box);
@@ -286,14 +286,12 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
         QAction* more = box->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
         more->setObjectName(QStringLiteral("EllipsisAction"));
         more->setToolTip(QStringLiteral("输入值"));
-        const QPersistentModelIndex cell(index);
-        connect(more, &QAction::triggered, box, [this, box, cell] {
+        connect(more, &QAction::triggered, box, [this, box] {
             const std::optional<QString> answer = InputBox(QStringLiteral("输入值"), QStringLiteral("值："));
             if (!answer || answer->trimmed().isEmpty())
                 return;
             box->setText(answer->trimmed());
             settingsDelegate_->commitOpenEditor();
-            Q_UNUSED(cell);
         });
         return box;
     });
@@ -321,18 +319,22 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
             return box;
         }
         const QStringList& choices = index.column() == RulesModel::CodeType ? CodeTypeChoices()
-            : index.column() == RulesModel::Separator                     ? SeparatorChoices()
-                                                                          : StartNoChoices();
+            : index.column() == RulesModel::Separator                       ? SeparatorChoices()
+                                                                            : StartNoChoices();
         auto* box = new QComboBox(parent);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(choices);
+        box->setCompleter(nullptr); // what is typed stays as typed
         box->setMaxVisibleItems(int(choices.size()));
         box->lineEdit()->setMaxLength(index.column() == RulesModel::Separator ? 1
-                : index.column() == RulesModel::CodeType                   ? 6
-                                                                           : 8);
+                : index.column() == RulesModel::CodeType                      ? 6
+                                                                              : 8);
         DropUnstorableInput(box);
-        connect(box, &QComboBox::currentTextChanged, box, [this, box] { emit rulesDelegate_->commitData(box); });
+        connect(box, &QComboBox::currentTextChanged, box, [this, box] {
+            if (rulesDelegate_->openEditor() == box && box->isVisible())
+                emit rulesDelegate_->commitData(box);
+        });
         return box;
     });
     DBGridEh6->setItemDelegate(rulesDelegate_);

@@ -33,8 +33,8 @@ TForm_XT_GridConfig::TForm_XT_GridConfig(const QString& gridName, const QString&
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setColumnCount(4);
-    StringGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("默认列名"), QStringLiteral("自定义列名"), QStringLiteral("自定义列宽"), QStringLiteral("自定义顺序")});
+    StringGrid1->setHorizontalHeaderLabels({QStringLiteral("默认列名"), QStringLiteral("自定义列名"),
+        QStringLiteral("自定义列宽"), QStringLiteral("自定义顺序")});
     const int widths[] = {65, 100, 70, 70};
     for (int c = 0; c < 4; ++c)
         StringGrid1->setColumnWidth(c, widths[c]);

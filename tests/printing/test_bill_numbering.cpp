@@ -303,8 +303,8 @@ void TestBillNumbering::sequenceNearItsEnd_data()
                                         << true;
     QTest::newRow("daily, yesterday's count is no matter")
         << makeRule("A", "年月日", d, "01", false, true) << "A-20140519-95" << 1 << false << true;
-    QTest::newRow("daily, today's count") << makeRule("A", "年月日", d, "01", false, true) << "A-20140520-95" << 96
-                                          << true << true;
+    QTest::newRow("daily, today's count")
+        << makeRule("A", "年月日", d, "01", false, true) << "A-20140520-95" << 96 << true << true;
     QTest::newRow("staff") << makeRule("YG", "自定义", "", "01", false, false, "aa_staff") << "YG91" << 92 << true
                            << true;
 }

@@ -6,8 +6,8 @@
 #include "bills/TForm_SS_History.h"
 #include "core/BillColumns.h"
 #include "core/ListModel.h"
-#include "core/ShareDM.h"
 #include "core/Session.h"
+#include "core/ShareDM.h"
 #include "settings/GridConfigStore.h"
 #include "settings/TForm_XT_GridConfig.h"
 #include "support/NamedChild.h"
@@ -94,16 +94,17 @@ private slots:
         QTest::newRow("position with a fraction") << BillGrid << QList<GridColumnRow>{{"车号", "车号", "-1", "2.5"}}
                                                   << "保存失败！列名(车号)的顺序必须为大于0的整数！";
         QTest::newRow("first failing row wins")
-            << BillGrid << QList<GridColumnRow>{{"车号", "车号", "60", "2"}, {"总重", "总重", "w", "3"}, {"净重", "", "1", "1"}}
+            << BillGrid
+            << QList<GridColumnRow>{{"车号", "车号", "60", "2"}, {"总重", "总重", "w", "3"}, {"净重", "", "1", "1"}}
             << "保存失败！列名(总重)的列宽必须为大于0的整数！";
         QTest::newRow("序 at 0 only") << BillGrid << QList<GridColumnRow>{{"序", "序", "20", "1"}}
                                       << "保存失败！列名(序)的顺序必须为“0”！";
-        QTest::newRow("width -1 and position 0 pass") << BillGrid << QList<GridColumnRow>{{"车号", "车号", "-1", "0"}}
-                                                      << ok;
+        QTest::newRow("width -1 and position 0 pass")
+            << BillGrid << QList<GridColumnRow>{{"车号", "车号", "-1", "0"}} << ok;
         QTest::newRow("entry grid: 编号 shown") << EntryGrid << QList<GridColumnRow>{{"编号", "编号", "0", "1"}}
                                                 << "保存失败！列名(编号)的列宽必须为大于0的整数！";
-        QTest::newRow("entry grid: positions above 0")
-            << EntryGrid << QList<GridColumnRow>{{"名称", "名称", "10", "0"}} << "保存失败！列名(名称)的顺序必须为大于0的整数！";
+        QTest::newRow("entry grid: positions above 0") << EntryGrid << QList<GridColumnRow>{{"名称", "名称", "10", "0"}}
+                                                       << "保存失败！列名(名称)的顺序必须为大于0的整数！";
         QTest::newRow("entry grid: 编号 at 1") << EntryGrid << QList<GridColumnRow>{{"编号", "编号", "10", "2"}}
                                                << "保存失败！列名(编号)的顺序必须为“1”！";
         QTest::newRow("entry grid: 序 at 0 passes") << EntryGrid << QList<GridColumnRow>{{"序", "序", "10", "0"}} << ok;
@@ -180,11 +181,12 @@ private slots:
         namedChild<QPushButton>(&d, "BitBtn3")->click();
         QVERIFY(d.Saved);
         for (const BillColumn& c : BillListColumns()) {
-            const QString row = fixture_->db.scalar(
-                QStringLiteral("select colcaption||'|'||colwidth||'|'||colno from g_config where gridname='单据查询主表' "
-                               "and colname='%1'")
-                    .arg(c.column));
-            QCOMPARE(row, c.listCaption + QLatin1Char('|') + QString::number(c.listWidth) + QLatin1Char('|')
+            const QString row = fixture_->db.scalar(QStringLiteral(
+                "select colcaption||'|'||colwidth||'|'||colno from g_config where gridname='单据查询主表' "
+                "and colname='%1'")
+                                                        .arg(c.column));
+            QCOMPARE(row,
+                c.listCaption + QLatin1Char('|') + QString::number(c.listWidth) + QLatin1Char('|')
                     + QString::number(c.listNo));
         }
     }

@@ -81,11 +81,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("left");
-        QTest::newRow("text") << "abc" << "0";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("negative") << "-3" << "0";
-        QTest::newRow("fraction") << "1.5" << "0";
-        QTest::newRow("whole") << "12" << "12";
+        QTest::newRow("text") << "abc"
+                              << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("negative") << "-3"
+                                  << "0";
+        QTest::newRow("fraction") << "1.5"
+                                  << "0";
+        QTest::newRow("whole") << "12"
+                               << "12";
     }
     void leavingTheBox()
     {
@@ -161,7 +166,8 @@ private slots:
 
     void aFailedSaveChangesNothing()
     {
-        fixture_->db.exec("create trigger fail_staff before update on aa_staff begin select raise(abort,'磁盘已满'); end");
+        fixture_->db.exec(
+            "create trigger fail_staff before update on aa_staff begin select raise(abort,'磁盘已满'); end");
         TForm_XT_MyConfig d;
         d.show();
         namedChild<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("3"));

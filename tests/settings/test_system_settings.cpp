@@ -119,8 +119,8 @@ private slots:
         for (int c = 0; c < rules->model()->columnCount(); ++c)
             titles << rules->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles,
-            (QStringList{"单据类型", "单据代号", "编号方式", "分隔符", "起始编号", "当日日期连续流水",
-                "日期包含分隔符", "例子"}));
+            (QStringList{"单据类型", "单据代号", "编号方式", "分隔符", "起始编号", "当日日期连续流水", "日期包含分隔符",
+                "例子"}));
         const int bills = rowOfRule(w, 2);
         QCOMPARE(cell(rules, bills, BillType), QStringLiteral("计量单"));
         QCOMPARE(cell(rules, bills, NoType), QStringLiteral("√"));
@@ -220,13 +220,20 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("0") << "0" << "4";
-        QTest::newRow("2001") << "2001" << "4";
-        QTest::newRow("text") << "abc" << "4";
-        QTest::newRow("0012") << "0012" << "12";
-        QTest::newRow("1") << "1" << "1";
-        QTest::newRow("2000") << "2000" << "2000";
-        QTest::newRow("-5") << "-5" << "4";
+        QTest::newRow("0") << "0"
+                           << "4";
+        QTest::newRow("2001") << "2001"
+                              << "4";
+        QTest::newRow("text") << "abc"
+                              << "4";
+        QTest::newRow("0012") << "0012"
+                              << "12";
+        QTest::newRow("1") << "1"
+                           << "1";
+        QTest::newRow("2000") << "2000"
+                              << "2000";
+        QTest::newRow("-5") << "-5"
+                            << "4";
     }
     void rowTwoTakesAWholeNumberFromOneTo2000()
     {
@@ -276,7 +283,8 @@ private slots:
         rules->edit(mark);
         QWidget* editor = qobject_cast<GridDelegate*>(rules->itemDelegate())->openEditor();
         QVERIFY(editor);
-        QTest::keyClicks(editor, QStringLiteral("B"));
+        QTest::keyClick(editor, Qt::Key_End);
+        typeText(editor, QStringLiteral("B"));
         QCOMPARE(cell(rules, row, Example), QStringLiteral("AB-0001"));
         QTest::keyClick(editor, Qt::Key_Return);
 
@@ -302,8 +310,8 @@ private slots:
         QCOMPARE(cell(rules, row, DateSeparator), QStringLiteral("√"));
         namedChild<QPushButton>(&w, "BitBtn1")->click();
         QCOMPARE(fixture_->db.scalar("select notype from xt_billconfig where billconfigid=2"), QStringLiteral("-1"));
-        QCOMPARE(fixture_->db.scalar("select dateseparator from xt_billconfig where billconfigid=2"),
-            QStringLiteral("-1"));
+        QCOMPARE(
+            fixture_->db.scalar("select dateseparator from xt_billconfig where billconfigid=2"), QStringLiteral("-1"));
     }
 
     // The warning counts as the generator does: today's codes of a daily
@@ -373,7 +381,8 @@ private slots:
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QVERIFY(main->command("N14")->isEnabled());
-        QCOMPARE(main->windowTitle(), TForm_Main::DefaultTitle());
+        // (a maximised child window adds " - [单据录入]")
+        QVERIFY(main->windowTitle().startsWith(TForm_Main::DefaultTitle()));
         auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
         QVERIFY(entry);
         QCOMPARE(entry->GeneratedBillCode, QStringLiteral("201405200001"));
@@ -393,12 +402,12 @@ private slots:
         });
         main->command("N14")->trigger();
         QVERIFY(*ran);
-        QCOMPARE(main->windowTitle(), QStringLiteral("某某称重站"));
+        QVERIFY2(main->windowTitle().startsWith(QStringLiteral("某某称重站")), qPrintable(main->windowTitle()));
 
         entry->Form->Edit1()->setText(QStringLiteral("苏A12345"));
         entry->SaveBill();
-        QCOMPARE(fixture_->db.scalar("select billcode from ss_sale where carno='苏A12345'"),
-            QStringLiteral("-201405-0001"));
+        QCOMPARE(
+            fixture_->db.scalar("select billcode from ss_sale where carno='苏A12345'"), QStringLiteral("-201405-0001"));
         entry->NewBill();
         QCOMPARE(entry->GeneratedBillCode, QStringLiteral("-201405-0002"));
     }
