@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -338,7 +339,7 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
         return box;
     });
     DBGridEh6->setItemDelegate(rulesDelegate_);
-    const int ruleWidths[] = {100, 80, 120, 60, 100, 120, 100, 125};
+    const int ruleWidths[] = {100, 70, 110, 60, 90, 115, 100, 125};
     for (int c = 0; c < RulesModel::Count; ++c)
         DBGridEh6->setColumnWidth(c, ruleWidths[c]);
     rulesLayout->addWidget(DBGridEh6, 1);
@@ -365,6 +366,9 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
 
+    // the keyboard goes on in the grid of the page chosen
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+        [this](int page) { (page == 0 ? DBGridEh2 : DBGridEh6)->setFocus(Qt::OtherFocusReason); });
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_XT_Billconfig::SaveClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, &TForm_XT_Billconfig::settingDoubleClicked);
@@ -380,6 +384,7 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
     updateWarning();
     if (settings_->rowCount() > 0)
         DBGridEh2->setCurrentIndex(settings_->index(0, 1));
+    DBGridEh2->setFocus(); // the keys go to the values from the start
     if (rules_->rowCount() > 0)
         DBGridEh6->setCurrentIndex(rules_->index(0, RulesModel::BillMark));
 }
@@ -419,6 +424,8 @@ void TForm_XT_Billconfig::updateWarning()
             lines << line;
     LabelWarning->setText(lines.join(QLatin1Char('\n')));
     LabelWarning->setVisible(!lines.isEmpty());
+    // seen from the other page too
+    PageControl1->setTabIcon(1, lines.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
 }
 
 void TForm_XT_Billconfig::SaveClick()

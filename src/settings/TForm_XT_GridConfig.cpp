@@ -70,7 +70,7 @@ TForm_XT_GridConfig::TForm_XT_GridConfig(const QString& gridName, const QString&
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(StringGrid1, 1);
     layout->addLayout(buttons);
-    setFixedSize(360, 480);
+    setFixedSize(560, 480); // wide enough for the caption
 
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_XT_GridConfig::SaveClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_XT_GridConfig::RestoreClick);

@@ -30,8 +30,6 @@ TForm_XT_MyConfig::TForm_XT_MyConfig(QWidget* parent)
     Edit1->setGeometry(120, 20, 80, 24);
     Edit1->setMaxLength(11);
     DropUnstorableInput(Edit1);
-    auto* unit = new QLabel(QStringLiteral("分钟（0为不锁定）"), this);
-    unit->setGeometry(204, 20, 96, 24);
     CheckBox1 = new QCheckBox(QStringLiteral("打印单据前先预览"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(20, 56, 260, 22);

@@ -26,7 +26,13 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 {
     // A pick list that may be typed into shows the cell's text, listed or not.
     if (auto* box = qobject_cast<QComboBox*>(editor); box && box->isEditable()) {
-        box->setEditText(index.data(Qt::EditRole).toString());
+        // a listed text is chosen, so that the arrow keys go on from it
+        const QString text = index.data(Qt::EditRole).toString();
+        const int listed = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (listed >= 0)
+            box->setCurrentIndex(listed);
+        else
+            box->setEditText(text);
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);

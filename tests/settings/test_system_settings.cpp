@@ -277,6 +277,18 @@ private slots:
         QCOMPARE(cell(rules, row, StartNo), QStringLiteral("0001"));
         check("A-0001");
 
+        // the arrow keys in a pick list go from the rule's own choice, and the
+        // example follows before the list is left
+        const QModelIndex type = rules->model()->index(row, CodeType);
+        rules->setCurrentIndex(type);
+        rules->edit(type);
+        QWidget* list = qobject_cast<GridDelegate*>(rules->itemDelegate())->openEditor();
+        QVERIFY(list);
+        QTest::keyClick(list, Qt::Key_Up);
+        check("A-05-20-2014-0001");
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!qobject_cast<GridDelegate*>(rules->itemDelegate())->openEditor());
+
         // while a part is still being typed, the example already shows it
         const QModelIndex mark = rules->model()->index(row, BillMark);
         rules->setCurrentIndex(mark);
@@ -285,13 +297,13 @@ private slots:
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_End);
         typeText(editor, QStringLiteral("B"));
-        QCOMPARE(cell(rules, row, Example), QStringLiteral("AB-0001"));
+        QCOMPARE(cell(rules, row, Example), QStringLiteral("AB-05-20-2014-0001"));
         QTest::keyClick(editor, Qt::Key_Return);
 
         namedChild<QPushButton>(&w, "BitBtn1")->click();
         QCOMPARE(fixture_->db.scalar("select codetype||'|'||startno||'|'||example from xt_billconfig where "
                                      "billconfigid=2"),
-            QStringLiteral("自定义|0001|AB-0001"));
+            QStringLiteral("月日年|0001|AB-05-20-2014-0001"));
     }
 
     void doubleClickingASwitchTwiceLeavesItAsItWas()
@@ -326,6 +338,7 @@ private slots:
         auto* rules = namedChild<QTableView>(&w, "DBGridEh6");
         typeIntoCell(rules, rowOfRule(w, 2), StartNo, QStringLiteral("01"));
         QTRY_VERIFY(!warning->isHidden());
+        QVERIFY(!namedChild<QTabWidget>(&w, "PageControl1")->tabIcon(1).isNull()); // seen from the first page
         QVERIFY2(warning->text().startsWith(QStringLiteral("计量单：下一个流水号为95，2位流水号最大为99")),
             qPrintable(warning->text()));
         typeIntoCell(rules, rowOfRule(w, 2), StartNo, QStringLiteral("000001"));
