@@ -144,7 +144,26 @@ public:
         setObjectName(QStringLiteral("Query6"));
     }
 
-    const QList<NumberingRule>& rows() const { return rows_; }
+    // The rules as they are kept (corrected).
+    QList<NumberingRule> rows() const
+    {
+        QList<NumberingRule> kept = rows_;
+        for (NumberingRule& r : kept)
+            r.rule = CorrectedRule(r.rule);
+        return kept;
+    }
+
+    // The rows as posted: unknown code types and start numbers corrected.
+    void post()
+    {
+        for (int row = 0; row < rows_.size(); ++row) {
+            const BillCodeRule kept = CorrectedRule(rows_[row].rule);
+            if (kept.codetype != rows_[row].rule.codetype || kept.startno != rows_[row].rule.startno) {
+                rows_[row].rule = kept;
+                changedRow(row);
+            }
+        }
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : Count; }
@@ -192,7 +211,7 @@ public:
             case DateSeparator:
                 return r.rule.dateseparator ? QStringLiteral("√") : QString();
             default:
-                return RuleExample(r.rule, Today());
+                return RuleExample(CorrectedRule(r.rule), Today());
             }
         }
         if (role == Qt::TextAlignmentRole && (index.column() == NoType || index.column() == DateSeparator))
@@ -204,7 +223,8 @@ public:
         return {};
     }
 
-    // Keeps the part as typed, the rule as corrected; the example follows.
+    // Keeps the part as it is being typed; the example shows the rule as it
+    // will be kept. post() corrects the rule when the editor is left.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         if (role != Qt::EditRole || !typed(index.column()) || index.row() >= rows_.size())
@@ -225,7 +245,6 @@ public:
             r.startno = text;
             break;
         }
-        r = CorrectedRule(r);
         changedRow(index.row());
         return true;
     }
@@ -333,12 +352,15 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
                                                                               : 8);
         DropUnstorableInput(box);
         connect(box, &QComboBox::currentTextChanged, box, [this, box] {
-            if (rulesDelegate_->openEditor() == box && box->isVisible())
+            if (rulesDelegate_->openEditor() == box && !rulesDelegate_->fillingEditor())
                 emit rulesDelegate_->commitData(box);
         });
         return box;
     });
     DBGridEh6->setItemDelegate(rulesDelegate_);
+    // leaving a cell posts the row (after the view let go of the editor:
+    // connected after the view's own handler)
+    connect(rulesDelegate_, &QAbstractItemDelegate::closeEditor, rules_, [this] { rules_->post(); });
     const int ruleWidths[] = {100, 70, 110, 60, 90, 115, 100, 125};
     for (int c = 0; c < RulesModel::Count; ++c)
         DBGridEh6->setColumnWidth(c, ruleWidths[c]);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 
 void GridDelegate::commitOpenEditor()
 {
@@ -24,10 +25,14 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    filling_ = true;
+    const auto filled = qScopeGuard([this] { filling_ = false; });
     // A pick list that may be typed into shows the cell's text, listed or not.
     if (auto* box = qobject_cast<QComboBox*>(editor); box && box->isEditable()) {
         // a listed text is chosen, so that the arrow keys go on from it
         const QString text = index.data(Qt::EditRole).toString();
+        if (box->currentText() == text)
+            return; // the person's own typing coming back: the caret stays
         const int listed = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         if (listed >= 0)
             box->setCurrentIndex(listed);
@@ -35,6 +40,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
             box->setEditText(text);
         return;
     }
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && line->text() == index.data(Qt::EditRole).toString())
+        return;
     QStyledItemDelegate::setEditorData(editor, index);
 }
 

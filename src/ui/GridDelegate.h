@@ -27,6 +27,9 @@ public:
     // Hands the open editor's text to the model and closes the editor.
     void commitOpenEditor();
     QWidget* openEditor() const { return editor_; }
+    // The view is filling the editor with the cell's text (its changes are
+    // not the person's).
+    bool fillingEditor() const { return filling_; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -37,4 +40,5 @@ public:
 private:
     EditorFactory factory_;
     mutable QPointer<QWidget> editor_;
+    mutable bool filling_ = false;
 };
