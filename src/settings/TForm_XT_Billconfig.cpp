@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -388,6 +389,14 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
 
+    // Ctrl+Tab changes the page from inside a grid too (the grids keep Tab
+    // for their cells)
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+             QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+            [this] { PageControl1->setCurrentIndex(1 - PageControl1->currentIndex()); });
+    }
     // the keyboard goes on in the grid of the page chosen
     connect(PageControl1, &QTabWidget::currentChanged, this,
         [this](int page) { (page == 0 ? DBGridEh2 : DBGridEh6)->setFocus(Qt::OtherFocusReason); });

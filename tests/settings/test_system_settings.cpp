@@ -108,6 +108,12 @@ private slots:
         QCOMPARE(pages->tabText(0), QStringLiteral("功能配置"));
         QCOMPARE(pages->tabText(1), QStringLiteral("编号配置"));
         QCOMPARE(pages->currentIndex(), 0);
+        // Ctrl+Tab from inside a grid goes to the other page and its grid
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(namedChild<QTableView>(&w, "DBGridEh2")->hasFocus());
+        QTest::keyClick(namedChild<QTableView>(&w, "DBGridEh2"), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 1);
+        QTRY_VERIFY(namedChild<QTableView>(&w, "DBGridEh6")->hasFocus());
         QCOMPARE(namedChild<QPushButton>(&w, "BitBtn1")->text(), QStringLiteral("保存(&S)"));
         QCOMPARE(namedChild<QPushButton>(&w, "BitBtn2")->text(), QStringLiteral("退出(&C)"));
         // by remark, then cfgkey: the yes/no row ("1---...") first
