@@ -1,11 +1,13 @@
 // kelvo: the weighing-bill program.
 #include "bills/BillWindows.h"
 #include "directory/DirectoryWindows.h"
+#include "settings/SettingsWindows.h"
 #include "shell/AppStartup.h"
 
 int main(int argc, char* argv[])
 {
     RegisterBillWindows();
     RegisterDirectoryWindows();
+    RegisterSettingsWindows();
     return KelvoMain(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 #include "printing/PrintBill.h"
+#include "settings/SettingsWindows.h"
 #include "shell/TForm_Main.h"
 #include "ui/BusyWindow.h"
 #include "ui/ListBinding.h"
@@ -148,11 +149,11 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
     QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
     AutoResfreshPop1->addSeparator();
     N9 = item(QStringLiteral("表格列配置"), "N9");
-    N9->setEnabled(false); // the grid column dialog is not built yet
 
     connect(N5, &QAction::triggered, this, &TForm_SS_History::ChangeBill);
     connect(N6, &QAction::triggered, this, &TForm_SS_History::ShowLog);
     connect(exportItem, &QAction::triggered, this, &TForm_SS_History::ExportList);
+    connect(N9, &QAction::triggered, this, &TForm_SS_History::ConfigureColumns);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { AutoResfreshPop1->popup(ListView1->viewport()->mapToGlobal(at)); });
     connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ChangeBill(); });
@@ -380,3 +381,13 @@ void TForm_SS_History::ShowLog()
 }
 
 void TForm_SS_History::ExportList() { ExportListView(ListView1); }
+
+void TForm_SS_History::ConfigureColumns()
+{
+    if (!RequireAdministrator())
+        return;
+    if (!ConfigureBillListColumns(this))
+        return;
+    BuildColumns();
+    LoadList();
+}

@@ -42,7 +42,7 @@ public:
     QMenu* AutoResfreshPop1 = nullptr;
     QAction* N5 = nullptr; // 修改单据
     QAction* N6 = nullptr; // 操作日志
-    QAction* N9 = nullptr; // 表格列配置 (disabled until the column dialog exists)
+    QAction* N9 = nullptr; // 表格列配置
 
     ListModel* Model = nullptr;
     ListBinding* List = nullptr;
@@ -59,6 +59,9 @@ public:
     void ChangeBill();
     void ShowLog();
     void ExportList();
+    // "表格列配置" (administrators): the grid column dialog; after a change
+    // the columns are built again and the list reloaded.
+    void ConfigureColumns();
     // Rereads the row's bill and rewrites it in place (no count changes).
     void RefreshRow(int row);
 

@@ -122,3 +122,5 @@ QList<BillColumn> BillListColumns()
         list.begin(), list.end(), [](const BillColumn& a, const BillColumn& b) { return a.listNo < b.listNo; });
     return list;
 }
+
+QString BillListGridName() { return QStringLiteral("单据查询主表"); }

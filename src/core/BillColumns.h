@@ -48,3 +48,7 @@ QString BillPrintSelectList();
 
 // The columns in the bill list's starting order.
 QList<BillColumn> BillListColumns();
+
+// The name of the bill list's grid in g_config ("单据查询主表"), whose rows
+// start as BillListColumns() and come back to them with "恢复默认".
+QString BillListGridName();

@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "printing/BillCodeRule.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -120,34 +121,54 @@ QString currentMaximum(
 
 } // namespace
 
+bool BillSequence::fits() const { return next <= largest(); }
+
+bool BillSequence::nearEnd() const { return fits() && next > largest() * 9 / 10; }
+
+qint64 BillSequence::largest() const
+{
+    // Zero-filling works on 15 places, so a wider width behaves as 15.
+    qint64 n = 1;
+    for (int i = 0; i < std::min(width, 15); ++i)
+        n *= 10;
+    return n - 1;
+}
+
+BillSequence NextBillSequence(int rule, const BillCodeRule& r)
+{
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
+    BillSequence s;
+    s.width = r.startno.size();
+    s.prefix = BillCodePrefix(r, Today());
+    const QString column
+        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
+
+    QString maximum = currentMaximum(ShareDM1->ShareQuery1, rule, r, s.prefix, column, s.width);
+
+    // Short stored codes count as zero-filled.
+    while (maximum.size() < s.width)
+        maximum.prepend(QLatin1Char('0'));
+    const int current = TrailingNumber(maximum, QString::number(s.width));
+    s.next = current > 0 ? current + 1 : 1;
+    return s;
+}
+
 QString NewBillCode(int rule)
 {
     if (!ShareDM1)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
-    db::Query& query = ShareDM1->ShareQuery1;
     QString ruleName;
-    const BillCodeRule r = readRule(query, rule, &ruleName);
-    const int width = r.startno.size();
-    const QString column
-        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
-    const QString prefix = BillCodePrefix(r, Today());
-
-    QString maximum = currentMaximum(query, rule, r, prefix, column, width);
-
-    // Short stored codes count as zero-filled.
-    while (maximum.size() < width)
-        maximum.prepend(QLatin1Char('0'));
-    const int current = TrailingNumber(maximum, QString::number(width));
-    const int next = current > 0 ? current + 1 : 1;
+    const BillCodeRule r = readRule(ShareDM1->ShareQuery1, rule, &ruleName);
+    const BillSequence s = NextBillSequence(rule, r);
 
     // A number wider than the rule's width would be stored, but the next
     // search (which reads only the last <width> characters, or compares
     // texts of different lengths) would not see it and the same code would
     // come again and again.
-    const int digits = QString::number(next).size();
-    if (digits > width)
+    if (!s.fits())
         throw db::DbError(QStringLiteral("流水号已超出编号位数，请在系统设置中加大起始编号位数（编号规则：%1）。")
                               .arg(ruleName.isEmpty() ? QString::number(rule) : ruleName));
-    const QString padded = PadNumber(QStringLiteral("000000000000000"), next);
-    return prefix + SubText(padded, 16 - width, width);
+    const QString padded = PadNumber(QStringLiteral("000000000000000"), s.next);
+    return s.prefix + SubText(padded, 16 - s.width, s.width);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct BillCodeRule;
+
 // The next code of numbering rule <rule> (billconfigid of xt_billconfig):
 // the rule's prefix (see BillCodePrefix) for today on the program clock,
 // followed by the sequence number after the largest one stored in the rule's
@@ -25,3 +27,25 @@
 // nothing: a missing rule or a failed statement reaches the caller as an
 // exception.
 QString NewBillCode(int rule);
+
+// Where a rule's sequence stands on today's date: what NewBillCode builds
+// its code from.
+struct BillSequence {
+    QString prefix; // everything before the sequence number
+    int next = 1; // the next sequence number
+    int width = 0; // the digits the rule gives it (the length of startno)
+
+    // The next number still fits the width; NewBillCode refuses otherwise.
+    bool fits() const;
+    // It fits, but nine tenths or more of the numbers the width holds are
+    // used up: the rule wants a wider start number soon.
+    bool nearEnd() const;
+    // The largest number the width holds (99 for width 2).
+    qint64 largest() const;
+};
+
+// The sequence of rule <rule> when numbered with the settings <settings>
+// (the rule's row as it stands, or as the settings window is editing it).
+// Reads like NewBillCode and writes only what NewBillCode writes (the kept
+// maximum, inside the caller's transaction); throws db::DbError.
+BillSequence NextBillSequence(int rule, const BillCodeRule& settings);

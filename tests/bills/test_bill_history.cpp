@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(panel(w, "PanelCurrent"), QStringLiteral("当前行：1"));
         QCOMPARE(w->List->CurrentKey, 5);
         QCOMPARE(namedChild<QComboBox>(w, "BoxPrintStyle")->currentText(), QStringLiteral("计量单"));
-        QVERIFY(!namedChild<QAction>(w, "N9")->isEnabled()); // the grid column dialog comes later
+        QVERIFY(namedChild<QAction>(w, "N9")->isEnabled()); // the grid column dialog (tests/settings)
     }
 
     void thisMonthIsTheMonthOfThisYear()

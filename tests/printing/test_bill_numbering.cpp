@@ -25,6 +25,8 @@ private slots:
     void dayChange();
     void outgrownWidth_data();
     void outgrownWidth();
+    void sequenceNearItsEnd_data();
+    void sequenceNearItsEnd();
     void reservesNothing();
     void keptMaximumIsRead();
     void keptMaximumFollowsChanges();
@@ -279,6 +281,59 @@ void TestBillNumbering::outgrownWidth()
         if (inTransaction)
             ShareDM1->ShareConn.rollbackTrans();
     }
+}
+
+// What the settings window warns of, from the facts NewBillCode numbers with:
+// nine tenths of the width used, counted as the generator counts (per day
+// for a daily sequence, across the table otherwise).
+void TestBillNumbering::sequenceNearItsEnd_data()
+{
+    QTest::addColumn<BillCodeRule>("rule");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("next");
+    QTest::addColumn<bool>("nearEnd");
+    QTest::addColumn<bool>("fits");
+
+    const QString d = QStringLiteral("-");
+    QTest::newRow("width 2, 89 next") << makeRule("", "自定义", "", "01") << "88" << 89 << false << true;
+    QTest::newRow("width 2, 90 next") << makeRule("", "自定义", "", "01") << "89" << 90 << true << true;
+    QTest::newRow("width 2, 99 next") << makeRule("", "自定义", "", "01") << "98" << 99 << true << true;
+    QTest::newRow("width 2, used up") << makeRule("", "自定义", "", "01") << "99" << 100 << false << false;
+    QTest::newRow("width 4, 9000 next") << makeRule("A", "年月日", d, "0001") << "A-20130101-8999" << 9000 << true
+                                        << true;
+    QTest::newRow("daily, yesterday's count is no matter")
+        << makeRule("A", "年月日", d, "01", false, true) << "A-20140519-95" << 1 << false << true;
+    QTest::newRow("daily, today's count")
+        << makeRule("A", "年月日", d, "01", false, true) << "A-20140520-95" << 96 << true << true;
+    QTest::newRow("staff") << makeRule("YG", "自定义", "", "01", false, false, "aa_staff") << "YG91" << 92 << true
+                           << true;
+}
+
+void TestBillNumbering::sequenceNearItsEnd()
+{
+    QFETCH(BillCodeRule, rule);
+    QFETCH(QString, stored);
+    QFETCH(int, next);
+    QFETCH(bool, nearEnd);
+    QFETCH(bool, fits);
+    TestDatabase db;
+    FixedClock clock(QDateTime(day(), QTime(10, 0)));
+    ScopedClock scoped(clock);
+    setRule(db, rule);
+    store(db, rule.tablename, stored);
+
+    const BillSequence s = NextBillSequence(Rule, rule);
+    QCOMPARE(s.next, next);
+    QCOMPARE(s.nearEnd(), nearEnd);
+    QCOMPARE(s.fits(), fits);
+    // the same facts NewBillCode goes by: it refuses exactly when the number does not fit
+    bool refused = false;
+    try {
+        NewBillCode(Rule);
+    } catch (const db::DbError&) {
+        refused = true;
+    }
+    QCOMPARE(refused, !fits);
 }
 
 void TestBillNumbering::reservesNothing()

@@ -1,0 +1,96 @@
+#include "settings/GridConfigStore.h"
+
+#include "core/BillColumns.h"
+#include "core/ShareDM.h"
+#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+
+namespace {
+
+// Grids with rules of their own rows.
+const QString EntryDetailGrid = QStringLiteral("单据录入明细");
+const QString Order = QStringLiteral("序");
+const QString Code = QStringLiteral("编号");
+
+void execute(const QString& statement)
+{
+    db::Query& q = ShareDM1->ShareUpdate1;
+    q.close();
+    q.setSql(statement);
+    q.execSql();
+}
+
+} // namespace
+
+QList<GridColumnRow> LoadGridColumns(const QString& gridName)
+{
+    QList<GridColumnRow> rows;
+    db::Query& q = ShareDM1->ShareQuery1;
+    q.close();
+    q.setSql(QStringLiteral("select defaultcaption,colcaption,colwidth,colno from g_config where gridname=")
+        + QuotedSql(gridName) + QStringLiteral(" order by colno asc,recid asc"));
+    q.open();
+    for (; !q.eof(); q.next())
+        rows << GridColumnRow{q.fieldByName(QStringLiteral("defaultcaption")).asString(),
+            q.fieldByName(QStringLiteral("colcaption")).asString(),
+            q.fieldByName(QStringLiteral("colwidth")).asString(), q.fieldByName(QStringLiteral("colno")).asString()};
+    q.close();
+    return rows;
+}
+
+QString CheckGridColumns(const QString& gridName, const QList<GridColumnRow>& rows)
+{
+    const bool entryGrid = gridName == EntryDetailGrid;
+    for (const GridColumnRow& row : rows) {
+        const QString& n = row.defaultCaption;
+        const QString head = QStringLiteral("保存失败！列名(") + n + QLatin1Char(')');
+        if (row.caption.isEmpty())
+            return head + QStringLiteral("不能为空！");
+        bool whole = false;
+        const int width = row.width.toInt(&whole);
+        if (!whole || (width < 1 && n == Code && entryGrid))
+            return head + QStringLiteral("的列宽必须为大于0的整数！");
+        const int position = row.position.toInt(&whole);
+        if (!whole || (position < 1 && n != Order && entryGrid))
+            return head + QStringLiteral("的顺序必须为大于0的整数！");
+        if (n == Order && position != 0)
+            return head + QStringLiteral("的顺序必须为“0”！");
+        if (n == Code && position != 1 && entryGrid)
+            return head + QStringLiteral("的顺序必须为“1”！");
+    }
+    return {};
+}
+
+QString SaveGridColumns(const QString& gridName, const QList<GridColumnRow>& rows)
+{
+    if (!ShareDM1)
+        return QStringLiteral("数据库没有连接。");
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        for (const GridColumnRow& row : rows)
+            execute(QStringLiteral("update g_config set colcaption=") + QuotedSql(row.caption)
+                + QStringLiteral(",colwidth=") + QString::number(row.width.toInt()) + QStringLiteral(",colno=")
+                + QString::number(row.position.toInt()) + QStringLiteral(" where defaultcaption=")
+                + QuotedSql(row.defaultCaption) + QStringLiteral(" and gridname=") + QuotedSql(gridName));
+        transaction.commit();
+        return {};
+    } catch (const db::DbError& e) {
+        return e.message();
+    }
+}
+
+void RestoreGridDefaults(const QString& gridName)
+{
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
+    const QString grid = QStringLiteral(" where gridname=") + QuotedSql(gridName);
+    db::Transaction transaction(ShareDM1->ShareConn);
+    execute(QStringLiteral("update g_config set colwidth=defaultwidth,colcaption=defaultcaption,colno=defaultcolno")
+        + grid);
+    if (gridName == BillListGridName())
+        for (const BillColumn& c : BillListColumns())
+            execute(QStringLiteral("update g_config set colcaption=") + QuotedSql(c.listCaption)
+                + QStringLiteral(",colwidth=") + QString::number(c.listWidth) + QStringLiteral(",colno=")
+                + QString::number(c.listNo) + grid + QStringLiteral(" and colname=") + QuotedSql(c.column));
+    transaction.commit();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The operator's own settings in their aa_staff row, held in the session
+// while the program runs.
+struct PersonalSettings {
+    int idleMinutes = 0; // idlemin: the idle lock's minutes; 0 or less never locks
+    bool printPreview = false; // printpreview: printing shows a preview first
+    bool defaultPrint = false; // defaultprint: the entry window starts with "保存单据后直接打印预览" ticked
+};
+
+// What the session holds for the logged-in operator.
+PersonalSettings SessionPersonalSettings();
+
+// Writes the settings into the row whose name is operatorName and, when
+// that worked, into the session. False (and nothing changed) when the
+// update failed.
+bool SavePersonalSettings(const QString& operatorName, const PersonalSettings& settings);
+
+// "离开锁定时间：" when the box is left: a text that is no whole number, or a
+// negative one, becomes "0".
+QString IdleMinutesOnLeaving(const QString& text);
