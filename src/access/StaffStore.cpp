@@ -51,18 +51,6 @@ int loginAdministrators()
     return n;
 }
 
-QString reasonOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const db::DbError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) { }
-    return QStringLiteral("未知错误。");
-}
-
 QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
@@ -128,7 +116,7 @@ StaffSaveResult AddOperator(const StaffValues& values)
         result.error = refused.error;
     } catch (...) {
         result.error = StaffSaveError::Failed;
-        result.reason = reasonOf(std::current_exception());
+        result.reason = db::FailureReason(std::current_exception());
     }
     return result;
 }
@@ -178,7 +166,7 @@ StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const Sta
         result.error = refused.error;
     } catch (...) {
         result.error = StaffSaveError::Failed;
-        result.reason = reasonOf(std::current_exception());
+        result.reason = db::FailureReason(std::current_exception());
     }
     return result;
 }
@@ -202,7 +190,7 @@ StaffDeleteResult DeleteOperator(int staffId, QString* reason)
         return StaffDeleteResult::Deleted;
     } catch (...) {
         if (reason)
-            *reason = reasonOf(std::current_exception());
+            *reason = db::FailureReason(std::current_exception());
     }
     return StaffDeleteResult::Failed;
 }
@@ -243,7 +231,7 @@ int clearInTransaction(const QString& condition, QString* reason)
         return cleared;
     } catch (...) {
         if (reason)
-            *reason = reasonOf(std::current_exception());
+            *reason = db::FailureReason(std::current_exception());
     }
     return -1;
 }

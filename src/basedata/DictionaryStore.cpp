@@ -38,18 +38,6 @@ void runUpdate(const QString& statement)
     ShareDM1->ShareUpdate1.execSql();
 }
 
-QString reasonOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const db::DbError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) { }
-    return QStringLiteral("未知错误。");
-}
-
 DictionarySaveResult failed(const QString& reason)
 {
     DictionarySaveResult result;
@@ -104,7 +92,7 @@ DictionarySaveResult AddDictionaryEntry(const DictionaryDescription& d, const QS
     } catch (const Duplicate&) {
         result.error = DictionarySaveError::Duplicate;
     } catch (...) {
-        return failed(reasonOf(std::current_exception()));
+        return failed(db::FailureReason(std::current_exception()));
     }
     return result;
 }
@@ -137,7 +125,7 @@ DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int k
     } catch (const Duplicate&) {
         result.error = DictionarySaveError::Duplicate;
     } catch (...) {
-        return failed(reasonOf(std::current_exception()));
+        return failed(db::FailureReason(std::current_exception()));
     }
     return result;
 }

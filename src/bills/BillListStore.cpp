@@ -1,10 +1,11 @@
 #include "bills/BillListStore.h"
 
 #include "base/DateText.h"
-#include "bills/BillStore.h" // FailureReason
+#include "bills/BillStore.h"
 #include "core/OpLog.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/DbError.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ QString DeleteBill(int saleId, const QString& billCode)
         transaction.commit();
         return {};
     } catch (...) {
-        return FailureReason(std::current_exception());
+        return db::FailureReason(std::current_exception());
     }
 }
 

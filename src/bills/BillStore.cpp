@@ -68,18 +68,6 @@ void AddStationIfNew(const QString& station)
         + QLatin1Char(')'));
 }
 
-QString FailureReason(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const db::DbError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) { }
-    return QStringLiteral("未知错误。");
-}
-
 NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
 {
     NewBillResult result;
@@ -120,7 +108,7 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         result.billCode = billCode;
     } catch (...) {
         result = NewBillResult{};
-        result.error = FailureReason(std::current_exception());
+        result.error = db::FailureReason(std::current_exception());
     }
     return result;
 }
@@ -160,7 +148,7 @@ bool SaveBillChanges(
         return true;
     } catch (...) {
         if (error)
-            *error = FailureReason(std::current_exception());
+            *error = db::FailureReason(std::current_exception());
         return false;
     }
 }

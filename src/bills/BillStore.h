@@ -47,6 +47,3 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode =
 // On failure *error (when given) says why.
 bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode,
     QString* error = nullptr);
-
-// The text of a failure caught by a save, for the operator.
-QString FailureReason(std::exception_ptr failure);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace db {
@@ -22,5 +23,9 @@ class DbBusyError : public DbError {
 public:
     using DbError::DbError;
 };
+
+// The text of a failure caught while saving, for the operator: a DbError's
+// message, another exception's text, or "未知错误。".
+QString FailureReason(std::exception_ptr failure);
 
 } // namespace db

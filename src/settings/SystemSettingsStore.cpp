@@ -11,19 +11,6 @@ namespace {
 
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
-QString reasonOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const db::DbError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("未知错误。");
-    }
-}
-
 void execute(const QString& statement)
 {
     db::Query& q = ShareDM1->ShareUpdate1;
@@ -187,6 +174,6 @@ QString SaveSystemSettings(const QList<AccountSetting>& loadedSettings, const QL
         transaction.commit();
         return {};
     } catch (...) {
-        return reasonOf(std::current_exception());
+        return db::FailureReason(std::current_exception());
     }
 }
