@@ -224,12 +224,8 @@ void TForm_AA_BaseInfo_Edit1::MoveRecord(int step)
     if (rows == 0 || !MayLeave())
         return;
     EditMode = true;
-    int target;
-    if (currentRow_ < 0)
-        target = step < 0 ? 0 : rows - 1; // a new entry with no row to move from
-    else
-        target = currentRow_ + step;
-    if (target < 0 || target >= rows || target == currentRow_)
+    const int target = RecordMoveTarget(currentRow_, rows, step);
+    if (target < 0)
         return;
     currentRow_ = target;
     list_->selectRow(currentRow_);

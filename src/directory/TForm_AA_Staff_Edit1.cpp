@@ -323,12 +323,8 @@ void TForm_AA_Staff_Edit1::MoveRecord(int step)
     if (rows == 0 || !MayLeave())
         return;
     StaffEditMode = true;
-    int target;
-    if (currentRow_ < 0)
-        target = step < 0 ? 0 : rows - 1; // a new entry with no row to move from
-    else
-        target = currentRow_ + step;
-    if (target < 0 || target >= rows || target == currentRow_)
+    const int target = RecordMoveTarget(currentRow_, rows, step);
+    if (target < 0)
         return;
     currentRow_ = target;
     loadDialog(Load::ShowRow);

@@ -230,3 +230,11 @@ void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void(
     connect(item(QStringLiteral("全清"), "ClearAllItem"), &QAction::triggered, this, &ListBinding::clearChecks);
     connect(item(QStringLiteral("反选"), "InvertItem"), &QAction::triggered, this, &ListBinding::invertChecks);
 }
+
+int RecordMoveTarget(int currentRow, int rowCount, int step)
+{
+    if (rowCount <= 0)
+        return -1;
+    const int target = currentRow < 0 ? (step < 0 ? 0 : rowCount - 1) : currentRow + step;
+    return target < 0 || target >= rowCount || target == currentRow ? -1 : target;
+}

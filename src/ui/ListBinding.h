@@ -84,3 +84,8 @@ private:
     QLabel* current_ = nullptr;
     QLabel* checked_ = nullptr;
 };
+
+// Where "前一记录"/"后一记录" (step -1 or +1) go from currentRow in a list of
+// rowCount rows: the row before or after, or -1 at either end. From a new
+// entry (currentRow -1) they go to the first or the last row.
+int RecordMoveTarget(int currentRow, int rowCount, int step);

@@ -180,6 +180,31 @@ private slots:
         QCOMPARE(binding.CurrentRow, 1);
     }
 
+    void recordButtonsStopAtTheEndsAndStartFromANewEntryAtFirstOrLast_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("target");
+        QTest::newRow("next") << 1 << 5 << 1 << 2;
+        QTest::newRow("before") << 1 << 5 << -1 << 0;
+        QTest::newRow("before the first") << 0 << 5 << -1 << -1;
+        QTest::newRow("after the last") << 4 << 5 << 1 << -1;
+        QTest::newRow("new entry, before") << -1 << 5 << -1 << 0;
+        QTest::newRow("new entry, after") << -1 << 5 << 1 << 4;
+        QTest::newRow("empty list") << -1 << 0 << 1 << -1;
+        QTest::newRow("one row, shown") << 0 << 1 << 1 << -1;
+    }
+
+    void recordButtonsStopAtTheEndsAndStartFromANewEntryAtFirstOrLast()
+    {
+        QFETCH(int, current);
+        QFETCH(int, rows);
+        QFETCH(int, step);
+        QFETCH(int, target);
+        QCOMPARE(RecordMoveTarget(current, rows, step), target);
+    }
+
     void invertingThreeOfTenLeavesSevenCheckedAndSaysSo()
     {
         fill(*db_, 10);
