@@ -2,6 +2,7 @@
 
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
+#include "admin/TemplateCommands.h"
 #include "base/Clock.h"
 #include "core/InstallSettings.h"
 #include "db/Connection.h"
@@ -14,12 +15,16 @@
 
 namespace {
 
-const char* const Usage = "用法：\n"
-                          "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
-                          "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
-                          "  kelvo-admin generate 目录 张数 [--add]\n"
-                          "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
-                          "时补在最早的单据之前）\n";
+const char* const Usage
+    = "用法：\n"
+      "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
+      "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
+      "  kelvo-admin generate 目录 张数 [--add]\n"
+      "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
+      "时补在最早的单据之前）\n"
+      "  kelvo-admin template check 文件…\n"
+      "  kelvo-admin template render 文件 输出.pdf\n"
+      "                           检查报表样式（用样例数据排版，列出提示和页数），render 另写出 PDF\n";
 
 int init(const QString& dirArg, AdminIo& io)
 {
@@ -138,6 +143,8 @@ int generate(const QString& dirArg, const QString& countArg, bool add, AdminIo& 
 
 int RunAdminCommand(const QStringList& arguments, AdminIo& io)
 {
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("template"))
+        return RunTemplateCommand(arguments.mid(1), io.out, io.err);
     const bool generateCommand = !arguments.isEmpty() && arguments[0] == QLatin1String("generate")
         && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
     if (!generateCommand

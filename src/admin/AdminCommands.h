@@ -21,5 +21,7 @@ struct AdminIo {
 // kelvo-admin generate DIR N [--add]  fills the database with N realistic
 //                        bills and their log rows (see GenerateBills);
 //                        refuses a database that holds bills unless --add
+// kelvo-admin template check FILE… / render FILE OUT.pdf  (TemplateCommands.h;
+//                        needs a QGuiApplication)
 // Returns the process exit code; prints what it did or why it failed.
 int RunAdminCommand(const QStringList& arguments, AdminIo& io);
