@@ -3,6 +3,7 @@
 #include "report/Barcode.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -110,6 +111,31 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
 // Chinese code page prints every character outside ASCII double-width.
 int gridColumns(QChar c) { return c.unicode() < 0x80 ? 1 : 2; }
 
+enum BoxArm { BoxLeft = 1, BoxRight = 2, BoxUp = 4, BoxDown = 8 };
+
+// The arms of a box-drawing character (light, heavy and double ones alike);
+// 0 for any other character.
+int boxArms(QChar c)
+{
+    // clang-format off
+    static const QHash<char16_t, int> arms{
+        {0x2500, BoxLeft | BoxRight}, {0x2501, BoxLeft | BoxRight}, {0x2550, BoxLeft | BoxRight},
+        {0x2502, BoxUp | BoxDown}, {0x2503, BoxUp | BoxDown}, {0x2551, BoxUp | BoxDown},
+        {0x250C, BoxRight | BoxDown}, {0x250F, BoxRight | BoxDown}, {0x2554, BoxRight | BoxDown},
+        {0x2510, BoxLeft | BoxDown}, {0x2513, BoxLeft | BoxDown}, {0x2557, BoxLeft | BoxDown},
+        {0x2514, BoxRight | BoxUp}, {0x2517, BoxRight | BoxUp}, {0x255A, BoxRight | BoxUp},
+        {0x2518, BoxLeft | BoxUp}, {0x251B, BoxLeft | BoxUp}, {0x255D, BoxLeft | BoxUp},
+        {0x251C, BoxUp | BoxDown | BoxRight}, {0x2523, BoxUp | BoxDown | BoxRight}, {0x2560, BoxUp | BoxDown | BoxRight},
+        {0x2524, BoxUp | BoxDown | BoxLeft}, {0x252B, BoxUp | BoxDown | BoxLeft}, {0x2563, BoxUp | BoxDown | BoxLeft},
+        {0x252C, BoxLeft | BoxRight | BoxDown}, {0x2533, BoxLeft | BoxRight | BoxDown}, {0x2566, BoxLeft | BoxRight | BoxDown},
+        {0x2534, BoxLeft | BoxRight | BoxUp}, {0x253B, BoxLeft | BoxRight | BoxUp}, {0x2569, BoxLeft | BoxRight | BoxUp},
+        {0x253C, BoxLeft | BoxRight | BoxUp | BoxDown}, {0x254B, BoxLeft | BoxRight | BoxUp | BoxDown},
+        {0x256C, BoxLeft | BoxRight | BoxUp | BoxDown},
+    };
+    // clang-format on
+    return arms.value(c.unicode(), 0);
+}
+
 // Text of a dot-matrix memo, one character per cell of the grid.
 void drawGridText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QString& text)
 {
@@ -132,7 +158,23 @@ void drawGridText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QStr
         const double baseline = top + (DotMatrixLine - metrics.height()) / 2 + metrics.ascent();
         for (QChar c : line) {
             const int width = gridColumns(c);
-            if (!c.isSpace()) {
+            const int arms = boxArms(c);
+            if (arms) {
+                // drawn as lines from the cell's middle to its edges, so that
+                // neighbouring cells meet whatever the font
+                const QRectF cell(r.left() + column * DotMatrixColumn, top, width * DotMatrixColumn, DotMatrixLine);
+                const QPointF mid = cell.center();
+                p.setPen(QPen(s.fontColor, 1));
+                if (arms & BoxLeft)
+                    p.drawLine(mid, QPointF(cell.left(), mid.y()));
+                if (arms & BoxRight)
+                    p.drawLine(mid, QPointF(cell.right(), mid.y()));
+                if (arms & BoxUp)
+                    p.drawLine(mid, QPointF(mid.x(), cell.top()));
+                if (arms & BoxDown)
+                    p.drawLine(mid, QPointF(mid.x(), cell.bottom()));
+                p.setPen(s.fontColor);
+            } else if (!c.isSpace()) {
                 const double cell = width * DotMatrixColumn;
                 const double x = r.left() + column * DotMatrixColumn + (cell - metrics.horizontalAdvance(c)) / 2;
                 p.drawText(QPointF(x, baseline), QString(c));

@@ -727,11 +727,21 @@ void TestReportCompat::dotMatrixPagesPrintOnTheGrid()
     QCOMPARE(qRound((column("A") - column(":")) * 10), 96);
     QCOMPARE(qRound((column("2") - column("1")) * 10), 96);
     QVERIFY(qAbs((column("号") - column("车")) - 19.2) < 0.01);
-    // the box's second line is 17 pixels below its first
-    QVERIFY(qAbs((at.value("│").y() - at.value("┌").y()) - 17) < 0.01);
-    QCOMPARE(qRound(at.value("┌").y()) / 17, 1);
-    // the rule is drawn
-    QVERIFY(!painted.engine().rects.isEmpty());
+    // the box "┌──┐ / │过磅│" is drawn as lines that meet: its top from the
+    // middle of the first cell to the middle of the fourth (two columns
+    // each), its sides down through the second line; the text between them
+    QRectF box;
+    for (const QRectF& r : painted.engine().rects)
+        if (r.top() >= 17 - 0.01 && r.right() <= 96 + 0.01)
+            box |= r;
+    QVERIFY(qAbs(box.left() - 9.6) < 0.01 && qAbs(box.right() - 67.2) < 0.01);
+    QVERIFY(qAbs(box.top() - 25.5) < 0.01 && qAbs(box.bottom() - 51) < 0.01);
+    QVERIFY(qAbs((column("磅") - column("过")) - 19.2) < 0.01);
+    QVERIFY(at.value("过").y() > 34 && at.value("过").y() < 51);
+    QVERIFY(!at.contains("│") && !at.contains("┌"));
+    // the rule is drawn along y 51
+    QVERIFY(std::any_of(painted.engine().rects.begin(), painted.engine().rects.end(),
+        [](const QRectF& r) { return r.width() > 900 && qAbs(r.top() - 51) < 0.01; }));
 }
 
 void TestReportCompat::pdfExportFailsWhenTheWriteFails()
