@@ -530,6 +530,14 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         }
         if (!unsupported.isEmpty() && warnings)
             warnings->append(QStringLiteral("%1：不支持的图片类型 %2，不会打印").arg(describe(o), unsupported));
+        // newer writers keep the bytes under other names; we cannot read them
+        if (!o.has(QStringLiteral("Picture.PropData")) && warnings)
+            for (const auto& a : o.attributes)
+                if (a.first.startsWith(QLatin1String("Picture.")) && a.second.size() > 32) {
+                    warnings->append(
+                        QStringLiteral("%1：图片数据在 %2 中，无法读取，不会打印").arg(describe(o), a.first));
+                    break;
+                }
         s->stretched = boolAttr(o, QStringLiteral("Stretched"), true);
         s->center = boolAttr(o, QStringLiteral("Center"), false);
         s->keepAspect = boolAttr(o, QStringLiteral("KeepAspectRatio"), true);
@@ -571,7 +579,7 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty())
                     parseStyle(child, &problem, warnings);
-                if (problem.isEmpty() && warnings && child.has(QStringLiteral("Style"))
+                if (problem.isEmpty() && warnings && !child.attribute(QStringLiteral("Style")).isEmpty()
                     && !styleNames.contains(child.attribute(QStringLiteral("Style"))))
                     warnings->append(QStringLiteral("%1：找不到样式“%2”")
                                          .arg(describe(child), child.attribute(QStringLiteral("Style"))));

@@ -113,6 +113,7 @@ private slots:
     void doubleFramesDrawTwoLines_data();
     void doubleFramesDrawTwoLines();
     void gifPicturesDecode();
+    void pictureUnderAnotherNameIsNamed();
     void unknownBarTypeIsNamed();
     void richTextPrintsItsPlainText();
     void checkBoxesShowTheirState_data();
@@ -317,6 +318,16 @@ void TestReportCompat::gifPicturesDecode()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(unsupported.isEmpty());
     QCOMPARE(image.size(), QSize(1, 1));
+}
+
+void TestReportCompat::pictureUnderAnotherNameIsNamed()
+{
+    const QString png = propData("TPngObject", imageBytes(QSize(4, 4), "PNG"));
+    Template tpl = load(pageOf(QStringLiteral(
+        R"(<TfrxReportTitle Name="RT" Height="100"><TfrxPictureView Name="P" Width="40" Height="40" Picture.Data="%1"/></TfrxReportTitle>)")
+                                   .arg(png)));
+    QVERIFY2(tpl.warnings.join('\n').contains(QStringLiteral("Picture.Data")), qPrintable(tpl.warnings.join('\n')));
+    QVERIFY(writeTemplate(tpl).contains(png.toLatin1())); // kept for the save
 }
 
 void TestReportCompat::unknownBarTypeIsNamed()
