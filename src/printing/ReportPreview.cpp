@@ -22,7 +22,7 @@ TForm_PR_ReportPreview::TForm_PR_ReportPreview(
     setObjectName(QStringLiteral("TForm_PR_ReportPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
     setModal(true);
-    resize(1000, 760);
+    resize(1000, 700); // with its status line on a screen 768 pixels high
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     printer_.setDocName(title_);

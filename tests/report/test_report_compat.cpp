@@ -647,7 +647,8 @@ void TestReportCompat::wordWrapOffKeepsOneLine()
             QStringLiteral(R"(Width="60" Height="100" WordWrap="%1" Text="一二三四五六七八九十")").arg(wrap))),
         {}, At);
     QSet<int> baselines;
-    for (const auto& t : paintFirst(prepared).engine().texts)
+    const Painted painted = paintFirst(prepared);
+    for (const auto& t : painted.engine().texts)
         baselines.insert(qRound(t.at.y()));
     QCOMPARE(baselines.size() == 1, oneLine);
 }
