@@ -103,6 +103,24 @@ QByteArray markRawBytes(const QByteArray& data)
     return changed ? out : QByteArray();
 }
 
+// Whether the file is to be read as UTF-8: the XML declaration names no
+// encoding or UTF-8, and there is no UTF-16 byte order mark.
+bool declaresUtf8(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return false;
+    const QByteArray head = data.startsWith("\xEF\xBB\xBF") ? data.mid(3, 200) : data.left(200);
+    const qsizetype end = head.indexOf("?>");
+    if (!head.trimmed().startsWith("<?xml") || end < 0)
+        return true; // no declaration: UTF-8
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(head.left(end)));
+    if (!m.hasMatch())
+        return true;
+    const QString name = m.captured(1).toLower();
+    return name == QLatin1String("utf-8") || name == QLatin1String("utf8");
+}
+
 bool hasRawBytes(const QString& text)
 {
     for (qsizetype i = 0; i + 1 < text.size(); ++i)
@@ -281,7 +299,10 @@ LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fi
 {
     out.clear();
     LoadResult result;
-    const QByteArray marked = markRawBytes(data);
+    // Only a file read as UTF-8 can hold bytes that are not: one that
+    // declares another encoding (or starts with a UTF-16 byte order mark) is
+    // decoded by the reader as it says.
+    const QByteArray marked = declaresUtf8(data) ? markRawBytes(data) : QByteArray();
     QXmlStreamReader xml(marked.isNull() ? data : marked);
     Node root;
     std::vector<Node*> open; // the elements being read, innermost last

@@ -105,6 +105,7 @@ private slots:
     void everyFixtureSurvivesLoadAndSave();
     void decimalCommasAreReadAndWrittenAsDots();
     void bytesOutsideUtf8AreKeptAndNamed();
+    void declaredEncodingIsRead();
     void everyMasterBandWalksItsDataSet_data();
     void everyMasterBandWalksItsDataSet();
     void titleComesBeforeThePageHeader_data();
@@ -212,6 +213,20 @@ void TestReportCompat::bytesOutsideUtf8AreKeptAndNamed()
     // a valid file keeps no marks
     Template plain = load(commaFixture());
     QVERIFY(!plain.keepsRawBytes);
+}
+
+void TestReportCompat::declaredEncodingIsRead()
+{
+    // a file that says it is GBK is read as GBK, not kept as raw bytes
+    const QByteArray data
+        = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
+                            "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" "
+                            "Height=\"20\"><TfrxMemoView Name=\"M\" Width=\"100\" Height=\"20\" "
+                            "Text=\"\xD2\xD1\xB8\xB6\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    Template tpl = load(data);
+    QVERIFY(!tpl.keepsRawBytes);
+    QVERIFY(tpl.warnings.isEmpty());
+    QCOMPARE(prepareReport(tpl, {}, At).textsOf(QStringLiteral("M")), QStringList{QStringLiteral("已付")});
 }
 
 void TestReportCompat::everyMasterBandWalksItsDataSet_data()
