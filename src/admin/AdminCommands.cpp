@@ -3,6 +3,7 @@
 #include "access/StaffStore.h"
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
+#include "admin/TemplateCommands.h"
 #include "base/Clock.h"
 #include "core/InstallSettings.h"
 #include "core/Session.h"
@@ -18,16 +19,20 @@
 
 namespace {
 
-const char* const Usage = "用法：\n"
-                          "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
-                          "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
-                          "  kelvo-admin generate 目录 张数 [--add]\n"
-                          "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
-                          "时补在最早的单据之前）\n"
-                          "  kelvo-admin reset-password 目录 姓名\n"
-                          "                           清除该员工的登陆密码（忘记密码时使用），下次登陆时不需要密码\n"
-                          "  kelvo-admin list-operators 目录\n"
-                          "                           列出员工的编号、姓名、类型、能否登陆和是否设置了密码\n";
+const char* const Usage
+    = "用法：\n"
+      "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
+      "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
+      "  kelvo-admin generate 目录 张数 [--add]\n"
+      "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
+      "时补在最早的单据之前）\n"
+      "  kelvo-admin reset-password 目录 姓名\n"
+      "                           清除该员工的登陆密码（忘记密码时使用），下次登陆时不需要密码\n"
+      "  kelvo-admin list-operators 目录\n"
+      "                           列出员工的编号、姓名、类型、能否登陆和是否设置了密码\n"
+      "  kelvo-admin template check 文件…\n"
+      "  kelvo-admin template render 文件 输出.pdf\n"
+      "                           检查报表样式（用样例数据排版，列出提示和页数），render 另写出 PDF\n";
 
 int init(const QString& dirArg, AdminIo& io)
 {
@@ -215,6 +220,8 @@ int listOperators(const QString& dirArg, AdminIo& io)
 
 int RunAdminCommand(const QStringList& arguments, AdminIo& io)
 {
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("template"))
+        return RunTemplateCommand(arguments.mid(1), io.out, io.err);
     const bool generateCommand = !arguments.isEmpty() && arguments[0] == QLatin1String("generate")
         && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
     const bool resetCommand = arguments.size() == 3 && arguments[0] == QLatin1String("reset-password");

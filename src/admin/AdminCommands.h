@@ -26,5 +26,7 @@ struct AdminIo {
 //                        row; refuses an unknown name
 // kelvo-admin list-operators DIR  codes, names, types, whether each may log
 //                        in and has a password (never the stored hashes)
+// kelvo-admin template check FILE… / render FILE OUT.pdf  (TemplateCommands.h;
+//                        needs a QGuiApplication)
 // Returns the process exit code; prints what it did or why it failed.
 int RunAdminCommand(const QStringList& arguments, AdminIo& io);

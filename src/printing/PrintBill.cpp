@@ -10,7 +10,9 @@
 #include "report/Report.h"
 #include "report/ReportData.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -88,6 +90,33 @@ void countPrint(int billId, const QString& billCode)
 
 } // namespace
 
+QStringList NewTemplateWarnings(const QString& path, const QStringList& warnings)
+{
+    // The file as it stands: an edited file is a new one.
+    static QSet<QString> shown;
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (warnings.isEmpty() || shown.contains(key))
+        return {};
+    shown.insert(key);
+    return warnings;
+}
+
+void LogTemplateWarnings(const QString& path, const QStringList& warnings)
+{
+    // A row each, for the administrator's system log; not a bill's row
+    // (kind 0, no bill), so no bill's own log lists them.
+    constexpr int MaxRows = 20;
+    const QString file = QFileInfo(path).fileName();
+    for (int i = 0; i < warnings.size() && i < MaxRows; ++i) {
+        qWarning("%s: %s", qUtf8Printable(file), qUtf8Printable(warnings.at(i)));
+        WriteOpLog(true, QStringLiteral("【报表提示】") + warnings.at(i).left(180), file, 0, 0);
+    }
+    if (warnings.size() > MaxRows)
+        WriteOpLog(true, QStringLiteral("【报表提示】另有 %1 条提示").arg(warnings.size() - MaxRows), file, 0, 0);
+}
+
 report::Report& BillReport()
 {
     static report::Report report;
@@ -137,10 +166,6 @@ void PrintBill(bool design, int billId, const QString& billCode, int styleId)
         return;
     }
 
-    // Counted before the output: 打印次数 above still shows the count before
-    // this print, and a preview closed without printing counts as printed.
-    countPrint(billId, billCode);
-
     const SessionState& s = session();
     if (report.hasObject(QStringLiteral("Title")))
         report.setMemoText(QStringLiteral("Title"), s.CompanyName + style.mydefineName);
@@ -149,12 +174,19 @@ void PrintBill(bool design, int billId, const QString& billCode, int styleId)
             QStringLiteral("联系电话：") + s.CompanyPhone + QStringLiteral("传真：") + s.CompanyFax
                 + QStringLiteral("邮编：") + s.CompanyZip + QStringLiteral("地址：") + s.CompanyAddress);
 
-    const report::PreparedReport prepared = report.prepare();
+    // Laid out first: a template that cannot be laid out is neither counted
+    // nor logged as printed.
+    report::PreparedReport prepared = report.prepare();
     report.clearDataSets();
     if (!prepared.ok()) {
         InfoBox(prepared.error);
         return;
     }
+    // The bill was read above, so 打印次数 shows the count before this print;
+    // counted before the output, so a preview closed without printing counts.
+    countPrint(billId, billCode);
+    prepared.warnings = NewTemplateWarnings(templatePath, prepared.warnings);
+    LogTemplateWarnings(templatePath, prepared.warnings);
     const QString title = billCode.isEmpty() ? QStringLiteral("计量单") : billCode;
     if (s.PrintPreviewFlag)
         reportPrinter().preview(prepared, title);

@@ -1,21 +1,32 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace report {
 class Report;
 }
 
 // Prints or previews one bill through a print style (a pr_printcfg row), or
-// opens the designer on the style's template (design). Print mode writes
-// the log row "【打印】单据" and raises the bill's print count before the
-// output, so a preview closed without printing still counts. The bill code
-// is only for the log.
+// opens the designer on the style's template (design). Print mode lays the
+// bill out first (a template that cannot be laid out is reported and
+// neither logged nor counted), then writes the log row "【打印】单据" and
+// raises the bill's print count, then shows or prints it, so a preview
+// closed without printing still counts. What the template loses (its
+// warnings) is shown in the preview's status line and logged once per
+// template file. The bill code is only for the log.
 void PrintBill(bool design, int billId, const QString& billCode, int styleId);
 
 // The report that PrintBill loads its templates into; it holds the last
 // template after a call.
 report::Report& BillReport();
+
+// The warnings of a template file that this run of the program has not
+// shown yet: all of them the first time for the file as it stands (path,
+// size, time of change), none after that.
+QStringList NewTemplateWarnings(const QString& path, const QStringList& warnings);
+// Writes them into the system log (one row each, "【报表提示】…", kind 0).
+void LogTemplateWarnings(const QString& path, const QStringList& warnings);
 
 // The master query of a bill: its 26 fields under their Chinese names.
 QString BillPrintSql(int billId);

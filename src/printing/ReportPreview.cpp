@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@ TForm_PR_ReportPreview::TForm_PR_ReportPreview(
     setObjectName(QStringLiteral("TForm_PR_ReportPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
     setModal(true);
-    resize(1000, 760);
+    resize(1000, 700); // with its status line on a screen 768 pixels high
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     printer_.setDocName(title_);
@@ -73,6 +74,21 @@ TForm_PR_ReportPreview::TForm_PR_ReportPreview(
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(preview_, 1);
+    // What the template loses, shown where the user sees the result.
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar_->setSizeGripEnabled(false);
+    if (!prepared_.warnings.isEmpty()) {
+        auto* label = new QLabel(statusBar_);
+        label->setObjectName(QStringLiteral("WarningLabel"));
+        label->setText(QStringLiteral("报表样式有 %1 处无法照原样打印：%2")
+                           .arg(prepared_.warnings.size())
+                           .arg(prepared_.warnings.join(QStringLiteral("；"))));
+        label->setToolTip(prepared_.warnings.join(QLatin1Char('\n')));
+        statusBar_->addWidget(label, 1);
+    }
+    statusBar_->setVisible(!prepared_.warnings.isEmpty());
+    layout->addWidget(statusBar_);
 
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &TForm_PR_ReportPreview::paintPages);
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &TForm_PR_ReportPreview::updatePageLabel);
@@ -80,6 +96,12 @@ TForm_PR_ReportPreview::TForm_PR_ReportPreview(
     preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview_->setZoomFactor(1.0);
     updatePageLabel();
+}
+
+QString TForm_PR_ReportPreview::statusText() const
+{
+    const auto* label = statusBar_->findChild<QLabel*>(QStringLiteral("WarningLabel"));
+    return label && statusBar_->isVisibleTo(const_cast<TForm_PR_ReportPreview*>(this)) ? label->text() : QString();
 }
 
 int TForm_PR_ReportPreview::pageCount() const { return preview_->pageCount(); }

@@ -8,15 +8,19 @@
 class QLabel;
 class QLineEdit;
 class QPrintPreviewWidget;
+class QStatusBar;
 
 // The preview of a prepared report: modal, opens at 100 %. Print with the
 // printer dialog, page setup, zoom, page navigation, find, export to PDF and
-// to JPEG (one image per page), close.
+// to JPEG (one image per page), close. The status line at the bottom
+// (StatusBar1) lists the report's warnings, when it has any.
 class TForm_PR_ReportPreview : public QDialog {
     Q_OBJECT
 public:
     TForm_PR_ReportPreview(const report::PreparedReport& prepared, const QString& title, QWidget* parent = nullptr);
 
+    // The text of the status line; empty when it is not shown.
+    QString statusText() const;
     int pageCount() const;
     int currentPage() const;
     double zoomFactor() const;
@@ -42,4 +46,5 @@ private:
     QPrintPreviewWidget* preview_ = nullptr;
     QLabel* pageLabel_ = nullptr;
     QLineEdit* findEdit_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
 };

@@ -16,8 +16,12 @@ struct BarcodeSymbol {
 };
 
 // Known types: bcCode128 (A, B, C), bcCode39, bcCode39Extended, bcCode93,
-// bcCodeEAN13, bcCodeEAN8, bcCodeUPC_A, bcCodeCodabar, bcCode2_5_interleaved,
-// bcCodeQR.
+// bcCode93Extended, bcCodeEAN13, bcCodeEAN8, bcCodeEAN128 (A, B, C: GS1-128
+// when the text starts with an application identifier in brackets or
+// parentheses, else Code 128), bcCodeUPC_A, bcCodeUPC_E0, bcCodeUPC_E1,
+// bcCodeUPC_Supp2, bcCodeUPC_Supp5, bcCodeCodabar, bcCodeMSI, bcCodePostNet,
+// bcCode_2_5_interleaved, bcCode_2_5_industrial, bcCode_2_5_matrix, and the
+// two-dimensional bcCodeQR, bcCodePDF417, bcCodeDataMatrix.
 bool isKnownBarType(const QString& barType);
 BarcodeSymbol encodeBarcode(const QString& barType, const QString& data);
 

@@ -27,6 +27,10 @@ public:
 
     void addRow(const QStringList& row) { rows_.append(row); }
     void rewind() { position_ = 0; }
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    int position() const { return position_; }
+    void setPosition(int row) { position_ = row; }
+    const QStringList& fields() const { return fields_; }
 
     bool eof() const override { return position_ >= rows_.size(); }
     void next() override { ++position_; }

@@ -3,6 +3,8 @@
 #include "report/ReportData.h"
 #include "report/ReportTemplate.h"
 
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -17,6 +19,32 @@ constexpr int MaxItems = 200000;
 // Stands for [TotalPages#] until the number of pages is known. A Unicode
 // noncharacter: it never occurs in text that comes from outside.
 const QChar TotalPagesMark(0xFDD0);
+
+// The arguments of a function call split at the commas outside quotes,
+// brackets and parentheses.
+QStringList splitArguments(const QString& text)
+{
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char('(') || c == QLatin1Char('<')))
+            ++depth;
+        else if (!quoted && (c == QLatin1Char(')') || c == QLatin1Char('>')))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0 && !quoted) {
+            parts.append(current.trimmed());
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.append(current.trimmed());
+    return parts;
+}
 
 QString evaluateExpression(const QString& inner, const ExpressionContext& c, QStringList* unknown)
 {
@@ -33,9 +61,17 @@ QString evaluateExpression(const QString& inner, const ExpressionContext& c, QSt
         return c.totalPages > 0 ? QString::number(c.totalPages) : QString(TotalPagesMark);
     if (e.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
         return QString::number(c.line);
+    // SUM(<ds."f">, MasterData1) and its kin
+    static const QRegularExpression call(QStringLiteral("^(SUM|COUNT|MIN|MAX|AVG)\\s*\\((.*)\\)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = call.match(e);
+    if (m.hasMatch() && c.aggregate) {
+        if (const auto value = c.aggregate(m.captured(1).toUpper(), splitArguments(m.captured(2))))
+            return *value;
+    }
     // dataset."field"
     const int dot = e.indexOf(QLatin1String(".\""));
-    if (dot > 0 && e.endsWith(QLatin1Char('"')) && e.size() >= dot + 3) {
+    if (!m.hasMatch() && dot > 0 && e.endsWith(QLatin1Char('"')) && e.size() >= dot + 3) {
         const QString set = e.left(dot).trimmed();
         const QString field = e.mid(dot + 2, e.size() - dot - 3);
         DataSet* data = c.dataSets ? c.dataSets->value(set) : nullptr;
@@ -79,7 +115,8 @@ QString evaluateText(const QString& text, const ExpressionContext& context, QStr
             out += QStringView(text).mid(open);
             break;
         }
-        out += evaluateExpression(text.mid(open + 1, close - open - 1), context, unknown);
+        const QString value = evaluateExpression(text.mid(open + 1, close - open - 1), context, unknown);
+        out += context.format ? formatValue(value, *context.format) : value;
         i = close + 1;
     }
     return out;
@@ -99,14 +136,38 @@ namespace {
 
 double px(const Node& n, const char* name) { return numberAttr(n, QString::fromLatin1(name), 0); }
 
+bool visible(const Node& n) { return boolAttr(n, QStringLiteral("Visible"), true); }
+
 class Layout {
 public:
-    Layout(const Template& tpl, const QHash<QString, DataSet*>& dataSets, const QDateTime& now)
-        : tpl_(tpl), dataSets_(dataSets)
+    Layout(const Template& tpl, const QHash<QString, DataSet*>& dataSets, const QDateTime& now) : tpl_(tpl)
     {
-        context_.dataSets = &dataSets_;
+        // Each data set is read once, keeping the fields the template names;
+        // the bands walk the kept rows as often as they print.
+        const QHash<QString, QStringList> fields = referencedFields(tpl);
+        for (auto it = dataSets.constBegin(); it != dataSets.constEnd(); ++it) {
+            const QStringList names = fields.value(it.key());
+            auto kept = std::make_shared<TableDataSet>(names, QList<QStringList>{});
+            for (DataSet* data = it.value(); data && !data->eof(); data->next()) {
+                QStringList row;
+                row.reserve(names.size());
+                for (const QString& field : names)
+                    row.append(data->value(field));
+                kept->addRow(row);
+            }
+            kept_.insert(it.key(), kept);
+            sets_.insert(it.key(), kept.get());
+        }
+        for (const Node& child : tpl.root.children)
+            if (child.tag == QLatin1String("Styles"))
+                for (const Node& item : child.children)
+                    if (!item.name().isEmpty())
+                        namedStyles_.insert(item.name(), &item);
+        context_.dataSets = &sets_;
         context_.now = now;
         context_.totalPages = -1;
+        context_.aggregate
+            = [this](const QString& function, const QStringList& arguments) { return aggregate(function, arguments); };
     }
 
     PreparedReport run()
@@ -130,6 +191,12 @@ public:
 private:
     struct TooManyPages { };
 
+    // The rows a master band printed, for the aggregates of its footer.
+    struct BandRun {
+        QString set;
+        int rows = 0;
+    };
+
     void layoutPage(const Node& page)
     {
         page_ = &page;
@@ -138,6 +205,7 @@ private:
         left_ = numberAttr(page, QStringLiteral("LeftMargin"), 10) * PxPerMm;
         top_ = numberAttr(page, QStringLiteral("TopMargin"), 10) * PxPerMm;
         bottom_ = (paperMm_.height() - numberAttr(page, QStringLiteral("BottomMargin"), 10)) * PxPerMm;
+        printableWidth_ = (paperMm_.width() - numberAttr(page, QStringLiteral("RightMargin"), 10)) * PxPerMm - left_;
 
         pageHeader_ = pageFooter_ = title_ = summary_ = nullptr;
         overlays_.clear();
@@ -149,7 +217,7 @@ private:
             if (kind == Kind::Band) {
                 if (!child.name().isEmpty())
                     byName_.insert(child.name(), &child);
-                if (!boolAttr(child, QStringLiteral("Visible"), true))
+                if (!visible(child))
                     continue;
                 const QString& t = child.tag;
                 if (t == QLatin1String("TfrxPageHeader"))
@@ -178,9 +246,14 @@ private:
         auto byTop = [](const Node* a, const Node* b) { return px(*a, "Top") < px(*b, "Top"); };
         std::stable_sort(masters.begin(), masters.end(), byTop);
 
-        startPage();
+        const bool titleFirst = title_ && boolAttr(page, QStringLiteral("TitleBeforeHeader"), true);
+        startPage(!titleFirst);
         if (title_)
             placeBand(*title_);
+        if (titleFirst && pageHeader_) {
+            placeAt(*pageHeader_);
+            contentTop_ = curY_;
+        }
         for (size_t m = 0; m < masters.size(); ++m) {
             const double topOf = px(*masters[m], "Top");
             const double prevTop = m > 0 ? px(*masters[m - 1], "Top") : -1e300;
@@ -203,21 +276,27 @@ private:
     void printMaster(const Node& master, const Node* header, const Node* footer)
     {
         const int rowCount = static_cast<int>(numberAttr(master, QStringLiteral("RowCount"), 0));
-        DataSet* data = nullptr;
+        TableDataSet* data = nullptr;
+        QString set;
         if (rowCount <= 0) {
-            QString set = master.attribute(QStringLiteral("DataSetName"));
+            set = master.attribute(QStringLiteral("DataSetName"));
             if (set.isEmpty())
                 set = master.attribute(QStringLiteral("DataSet"));
-            data = dataSets_.value(set);
-            if (!data || data->eof())
+            data = kept_.value(set).get();
+            if (!data || data->rowCount() == 0)
                 return;
+            data->rewind(); // every master band reads its rows from the first
         }
+        currentMaster_ = master.name();
+        BandRun& run = runs_[currentMaster_];
+        run = BandRun{set, 0};
         if (header)
             placeBand(*header);
         int line = 0;
         while (rowCount > 0 ? line < rowCount : !data->eof()) {
             context_.line = ++line;
             placeBand(master);
+            run.rows = line;
             if (data)
                 data->next();
         }
@@ -226,7 +305,50 @@ private:
         context_.line = 0;
     }
 
-    void startPage()
+    std::optional<QString> aggregate(const QString& function, const QStringList& arguments)
+    {
+        QString band = arguments.size() >= 2 ? arguments.at(1) : currentMaster_;
+        // COUNT(MasterData1) names the band alone
+        if (function == QLatin1String("COUNT") && arguments.size() == 1 && runs_.contains(arguments.at(0)))
+            band = arguments.at(0);
+        if (!runs_.contains(band))
+            return std::nullopt;
+        const BandRun run = runs_.value(band);
+        if (function == QLatin1String("COUNT"))
+            return QString::number(run.rows);
+        TableDataSet* data = kept_.value(run.set).get();
+        const int saved = data ? data->position() : 0;
+        ExpressionContext plain = context_;
+        plain.format = nullptr;
+        plain.aggregate = nullptr;
+        double sum = 0, low = 0, high = 0;
+        int counted = 0;
+        for (int row = 0; row < run.rows; ++row) {
+            if (data)
+                data->setPosition(row);
+            double v = 0;
+            QStringList unknown;
+            if (!parseNumber(
+                    evaluateText(QLatin1Char('[') + arguments.value(0) + QLatin1Char(']'), plain, &unknown), &v))
+                continue;
+            sum += v;
+            low = counted == 0 ? v : std::min(low, v);
+            high = counted == 0 ? v : std::max(high, v);
+            ++counted;
+        }
+        if (data)
+            data->setPosition(saved);
+        double result = sum;
+        if (function == QLatin1String("MIN"))
+            result = low;
+        else if (function == QLatin1String("MAX"))
+            result = high;
+        else if (function == QLatin1String("AVG"))
+            result = counted > 0 ? sum / counted : 0;
+        return QString::number(result, 'g', 15);
+    }
+
+    void startPage(bool withHeader = true)
     {
         if (static_cast<int>(out_.pages.size()) >= MaxPages)
             throw TooManyPages{};
@@ -238,8 +360,8 @@ private:
             if (!boolAttr(*overlay, QStringLiteral("PrintOnTop"), false))
                 placeObjects(*overlay, left_ + px(*overlay, "Left"), top_ + px(*overlay, "Top"));
         for (const Node* object : pageObjects_)
-            placeObject(*object, left_, top_);
-        if (pageHeader_)
+            placeObject(*object, left_, top_, printableWidth_, bottom_ - top_);
+        if (pageHeader_ && withHeader)
             placeAt(*pageHeader_);
         contentTop_ = curY_;
     }
@@ -270,7 +392,7 @@ private:
         placeAt(band);
         const QString child = band.attribute(QStringLiteral("Child"));
         if (!child.isEmpty() && childDepth < 32)
-            if (const Node* next = byName_.value(child))
+            if (const Node* next = byName_.value(child); next && visible(*next))
                 placeBand(*next, childDepth + 1);
     }
 
@@ -282,11 +404,32 @@ private:
 
     void placeObjects(const Node& band, double x, double y)
     {
+        const double width = px(band, "Width") > 0 ? px(band, "Width") : printableWidth_;
         for (const Node& object : band.children)
-            placeObject(object, x, y);
+            placeObject(object, x, y, width, bandHeight(band));
     }
 
-    void placeObject(const Node& object, double x, double y)
+    // The object's rectangle within its band, after Align.
+    static QRectF alignedRect(const Node& object, double bandWidth, double bandHeight)
+    {
+        QRectF r(px(object, "Left"), px(object, "Top"), px(object, "Width"), px(object, "Height"));
+        const QString align = object.attribute(QStringLiteral("Align"));
+        if (align == QLatin1String("baLeft"))
+            r.moveLeft(0);
+        else if (align == QLatin1String("baRight"))
+            r.moveLeft(bandWidth - r.width());
+        else if (align == QLatin1String("baCenter"))
+            r.moveLeft((bandWidth - r.width()) / 2);
+        else if (align == QLatin1String("baWidth"))
+            r = QRectF(0, r.top(), bandWidth, r.height());
+        else if (align == QLatin1String("baBottom"))
+            r.moveTop(bandHeight - r.height());
+        else if (align == QLatin1String("baClient"))
+            r = QRectF(0, 0, bandWidth, bandHeight);
+        return r;
+    }
+
+    void placeObject(const Node& object, double x, double y, double bandWidth, double bandHeight)
     {
         const Kind kind = kindOf(object.tag);
         if (kind == Kind::Band || kind == Kind::Page || kind == Kind::Other)
@@ -296,10 +439,18 @@ private:
             return;
         PreparedItem item;
         item.style = style;
-        item.rect = QRectF(x + px(object, "Left"), y + px(object, "Top"), px(object, "Width"), px(object, "Height"));
-        if (kind == Kind::Memo) {
-            item.text = evaluate(style->text);
-        } else if (kind == Kind::BarCode) {
+        item.rect = alignedRect(object, bandWidth, bandHeight).translated(x, y);
+        if (kind == Kind::Memo || kind == Kind::RichText) {
+            item.text = evaluate(style->text, &style->format);
+            if (style->autoWidth && !style->dotMatrix) {
+                const QFontMetricsF metrics(style->font);
+                double widest = 0;
+                for (const QString& line :
+                    QString(item.text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
+                    widest = std::max(widest, metrics.horizontalAdvance(line));
+                item.rect.setWidth(widest + 2 * style->gapX + 1);
+            }
+        } else if (kind == Kind::BarCode || kind == Kind::CheckBox) {
             item.text = style->textIsExpression ? evaluate(QLatin1Char('[') + style->text + QLatin1Char(']'))
                                                 : evaluate(style->text);
         }
@@ -314,15 +465,22 @@ private:
         if (found != styles_.constEnd())
             return *found;
         QString error;
-        auto style = parseStyle(object, &error, &out_.warnings);
+        std::shared_ptr<const ObjectStyle> style;
+        const Node* named = namedStyles_.value(object.attribute(QStringLiteral("Style")));
+        if (named)
+            style = parseStyle(withNamedStyle(object, *named), &error, &out_.warnings);
+        else
+            style = parseStyle(object, &error, &out_.warnings);
         styles_.insert(&object, style);
         return style;
     }
 
-    QString evaluate(const QString& text)
+    QString evaluate(const QString& text, const DisplayFormat* format = nullptr)
     {
         QStringList unknown;
+        context_.format = format && !format->isText() ? format : nullptr;
         QString value = evaluateText(text, context_, &unknown);
+        context_.format = nullptr;
         for (const QString& u : unknown)
             if (!warned_.contains(u)) {
                 warned_.insert(u);
@@ -332,16 +490,20 @@ private:
     }
 
     const Template& tpl_;
-    QHash<QString, DataSet*> dataSets_;
+    QHash<QString, std::shared_ptr<TableDataSet>> kept_;
+    QHash<QString, DataSet*> sets_; // the kept rows, as the expressions read them
+    QHash<QString, const Node*> namedStyles_;
     ExpressionContext context_;
     PreparedReport out_;
     QHash<const Node*, std::shared_ptr<const ObjectStyle>> styles_;
     QSet<QString> warned_;
+    QHash<QString, BandRun> runs_;
+    QString currentMaster_;
     int itemCount_ = 0;
 
     const Node* page_ = nullptr;
     QSizeF paperMm_;
-    double left_ = 0, top_ = 0, bottom_ = 0, curY_ = 0, contentTop_ = 0;
+    double left_ = 0, top_ = 0, bottom_ = 0, curY_ = 0, contentTop_ = 0, printableWidth_ = 0;
     const Node* pageHeader_ = nullptr;
     const Node* pageFooter_ = nullptr;
     const Node* title_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportFormat.h"
 #include "report/ReportStyle.h"
 
 #include <QDateTime>
@@ -8,7 +9,9 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace report {
@@ -48,8 +51,12 @@ struct PreparedReport {
 constexpr int MaxPages = 2000;
 
 // Places the bands of every page of the template on pages, reading the data
-// sets by name (a name without a data set gives no rows). Walks each data set
-// once. [TotalPages#] is filled in after the last page is known.
+// sets by name (a name without a data set gives no rows). Each data set is
+// read once, keeping the fields the template names; every master band then
+// walks those rows from the first, on every page that has one. On the first
+// page the report title comes before the page header unless the page says
+// TitleBeforeHeader="False". [TotalPages#] is filled in after the last page
+// is known.
 PreparedReport prepareReport(const Template& tpl, const QHash<QString, DataSet*>& dataSets, const QDateTime& now);
 
 // The text of a memo with its expressions replaced; exposed for tests.
@@ -60,6 +67,11 @@ struct ExpressionContext {
     int page = 1;
     int totalPages = 1;
     int line = 0;
+    // Applied to the value of every expression of the text.
+    const DisplayFormat* format = nullptr;
+    // SUM, COUNT, MIN, MAX, AVG: the function (upper case) and its arguments
+    // as written; nullopt when it cannot be worked out.
+    std::function<std::optional<QString>(const QString& function, const QStringList& arguments)> aggregate;
 };
 QString evaluateText(const QString& text, const ExpressionContext& context, QStringList* unknown);
 

@@ -3,19 +3,18 @@
 #include "report/Barcode.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextLayout>
 #include <cmath>
 
 namespace report {
 
 namespace {
-
-// Room between a memo's frame and its text, as the designer shows it.
-constexpr double GapX = 2;
-constexpr double GapY = 1;
 
 QPen framePen(const ObjectStyle& s)
 {
@@ -26,19 +25,163 @@ QPen framePen(const ObjectStyle& s)
     return pen;
 }
 
+// A line of the frame's pen; fsDouble draws two thin lines, one frame width
+// to either side of it.
+void drawFrameLine(QPainter& p, const ObjectStyle& s, const QLineF& line)
+{
+    if (!s.frameDouble) {
+        p.drawLine(line);
+        return;
+    }
+    const double w = std::max(0.5, s.frameWidth);
+    QPen thin = p.pen();
+    thin.setWidthF(std::max(0.1, w / 2));
+    p.setPen(thin);
+    QLineF normal = line.normalVector();
+    normal.setLength(w);
+    const QPointF offset = normal.p2() - normal.p1();
+    p.drawLine(line.translated(offset));
+    p.drawLine(line.translated(-offset));
+    p.setPen(framePen(s));
+}
+
 void drawFrame(QPainter& p, const ObjectStyle& s, const QRectF& r)
 {
     if (!(s.frameTyp & 15))
         return;
     p.setPen(framePen(s));
     if (s.frameTyp & 1)
-        p.drawLine(r.topLeft(), r.bottomLeft());
+        drawFrameLine(p, s, QLineF(r.topLeft(), r.bottomLeft()));
     if (s.frameTyp & 2)
-        p.drawLine(r.topRight(), r.bottomRight());
+        drawFrameLine(p, s, QLineF(r.topRight(), r.bottomRight()));
     if (s.frameTyp & 4)
-        p.drawLine(r.topLeft(), r.topRight());
+        drawFrameLine(p, s, QLineF(r.topLeft(), r.topRight()));
     if (s.frameTyp & 8)
-        p.drawLine(r.bottomLeft(), r.bottomRight());
+        drawFrameLine(p, s, QLineF(r.bottomLeft(), r.bottomRight()));
+}
+
+// Text laid out line by line: LineSpacing pixels between lines, and a line
+// under each when Underlines is set.
+void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QString& text)
+{
+    const QFontMetricsF metrics(s.font);
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (!s.wordWrap) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, s.font);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(r.width());
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            lines << QString();
+    }
+    const double step = metrics.height() + s.lineSpacing;
+    const double total = lines.size() * step - s.lineSpacing;
+    double y = r.top();
+    if (s.align & Qt::AlignVCenter)
+        y = r.top() + (r.height() - total) / 2;
+    else if (s.align & Qt::AlignBottom)
+        y = r.bottom() - total;
+    const int horizontal = static_cast<int>(s.align & Qt::AlignHorizontal_Mask);
+    for (const QString& line : lines) {
+        const QRectF row(r.left(), y, r.width(), metrics.height());
+        p.setPen(s.fontColor);
+        p.drawText(row, horizontal | Qt::AlignVCenter, line.trimmed().isEmpty() ? QString() : line);
+        if (s.underlines) {
+            p.setPen(framePen(s));
+            p.drawLine(QPointF(r.left(), row.bottom()), QPointF(r.right(), row.bottom()));
+        }
+        y += step;
+    }
+    // Underlines run on to the bottom of the memo, as on a ruled form.
+    while (s.underlines && y + metrics.height() <= r.bottom() + 0.01) {
+        p.setPen(framePen(s));
+        p.drawLine(QPointF(r.left(), y + metrics.height()), QPointF(r.right(), y + metrics.height()));
+        y += step;
+    }
+}
+
+// The columns a character takes on a dot-matrix printer: the printer's
+// Chinese code page prints every character outside ASCII double-width.
+int gridColumns(QChar c) { return c.unicode() < 0x80 ? 1 : 2; }
+
+enum BoxArm { BoxLeft = 1, BoxRight = 2, BoxUp = 4, BoxDown = 8 };
+
+// The arms of a box-drawing character (light, heavy and double ones alike);
+// 0 for any other character.
+int boxArms(QChar c)
+{
+    // clang-format off
+    static const QHash<char16_t, int> arms{
+        {0x2500, BoxLeft | BoxRight}, {0x2501, BoxLeft | BoxRight}, {0x2550, BoxLeft | BoxRight},
+        {0x2502, BoxUp | BoxDown}, {0x2503, BoxUp | BoxDown}, {0x2551, BoxUp | BoxDown},
+        {0x250C, BoxRight | BoxDown}, {0x250F, BoxRight | BoxDown}, {0x2554, BoxRight | BoxDown},
+        {0x2510, BoxLeft | BoxDown}, {0x2513, BoxLeft | BoxDown}, {0x2557, BoxLeft | BoxDown},
+        {0x2514, BoxRight | BoxUp}, {0x2517, BoxRight | BoxUp}, {0x255A, BoxRight | BoxUp},
+        {0x2518, BoxLeft | BoxUp}, {0x251B, BoxLeft | BoxUp}, {0x255D, BoxLeft | BoxUp},
+        {0x251C, BoxUp | BoxDown | BoxRight}, {0x2523, BoxUp | BoxDown | BoxRight}, {0x2560, BoxUp | BoxDown | BoxRight},
+        {0x2524, BoxUp | BoxDown | BoxLeft}, {0x252B, BoxUp | BoxDown | BoxLeft}, {0x2563, BoxUp | BoxDown | BoxLeft},
+        {0x252C, BoxLeft | BoxRight | BoxDown}, {0x2533, BoxLeft | BoxRight | BoxDown}, {0x2566, BoxLeft | BoxRight | BoxDown},
+        {0x2534, BoxLeft | BoxRight | BoxUp}, {0x253B, BoxLeft | BoxRight | BoxUp}, {0x2569, BoxLeft | BoxRight | BoxUp},
+        {0x253C, BoxLeft | BoxRight | BoxUp | BoxDown}, {0x254B, BoxLeft | BoxRight | BoxUp | BoxDown},
+        {0x256C, BoxLeft | BoxRight | BoxUp | BoxDown},
+    };
+    // clang-format on
+    return arms.value(c.unicode(), 0);
+}
+
+// Text of a dot-matrix memo, one character per cell of the grid.
+void drawGridText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QString& text)
+{
+    p.setFont(s.font);
+    p.setPen(s.fontColor);
+    const QFontMetricsF metrics(s.font);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int columns = std::max(0, int(r.width() / DotMatrixColumn + 0.01));
+    for (int row = 0; row < lines.size(); ++row) {
+        const QString& line = lines.at(row);
+        int used = 0;
+        for (QChar c : line)
+            used += gridColumns(c);
+        int column = 0;
+        if (s.align & Qt::AlignRight)
+            column = std::max(0, columns - used);
+        else if (s.align & Qt::AlignHCenter)
+            column = std::max(0, (columns - used) / 2);
+        const double top = r.top() + row * DotMatrixLine;
+        const double baseline = top + (DotMatrixLine - metrics.height()) / 2 + metrics.ascent();
+        for (QChar c : line) {
+            const int width = gridColumns(c);
+            const int arms = boxArms(c);
+            if (arms) {
+                // drawn as lines from the cell's middle to its edges, so that
+                // neighbouring cells meet whatever the font
+                const QRectF cell(r.left() + column * DotMatrixColumn, top, width * DotMatrixColumn, DotMatrixLine);
+                const QPointF mid = cell.center();
+                p.setPen(QPen(s.fontColor, 1));
+                if (arms & BoxLeft)
+                    p.drawLine(mid, QPointF(cell.left(), mid.y()));
+                if (arms & BoxRight)
+                    p.drawLine(mid, QPointF(cell.right(), mid.y()));
+                if (arms & BoxUp)
+                    p.drawLine(mid, QPointF(mid.x(), cell.top()));
+                if (arms & BoxDown)
+                    p.drawLine(mid, QPointF(mid.x(), cell.bottom()));
+                p.setPen(s.fontColor);
+            } else if (!c.isSpace()) {
+                const double cell = width * DotMatrixColumn;
+                const double x = r.left() + column * DotMatrixColumn + (cell - metrics.horizontalAdvance(c)) / 2;
+                p.drawText(QPointF(x, baseline), QString(c));
+            }
+            column += width;
+        }
+    }
 }
 
 // Turns the painter so that an object rotated by its Rotation draws into the
@@ -72,8 +215,53 @@ void drawMemo(QPainter& p, const PreparedItem& item)
             flags |= Qt::TextWordWrap;
         QString text = item.text;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        p.drawText(r.adjusted(GapX, GapY, -GapX, -GapY), flags, text);
+        const QRectF inner = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
+        if (s.dotMatrix)
+            drawGridText(p, s, r, text);
+        else if (s.lineSpacing != 0 || s.underlines)
+            drawSpacedText(p, s, inner, text);
+        else
+            p.drawText(inner, flags, text);
         p.restore();
+    }
+    drawFrame(p, s, outer);
+}
+
+bool isTrue(const QString& value)
+{
+    const QString v = value.trimmed();
+    return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1")
+        || v == QLatin1String("-1") || v == QStringLiteral("是");
+}
+
+// A box with a tick (or a cross) when checked: by its expression when it
+// has one, else by Checked.
+void drawCheckBox(QPainter& p, const PreparedItem& item)
+{
+    const ObjectStyle& s = *item.style;
+    const QRectF outer = item.rect.normalized();
+    if (s.fill.isValid())
+        p.fillRect(outer, s.fill);
+    const double side = std::min(outer.width(), outer.height());
+    QRectF box(0, 0, side, side);
+    box.moveCenter(outer.center());
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box);
+    const bool checked = s.textIsExpression ? isTrue(item.text) : s.checked;
+    if (checked) {
+        QPen pen(s.checkColor, std::max(1.0, side / 8));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        const QRectF in = box.adjusted(side / 5, side / 5, -side / 5, -side / 5);
+        if (s.checkCross) {
+            p.drawLine(in.topLeft(), in.bottomRight());
+            p.drawLine(in.topRight(), in.bottomLeft());
+        } else {
+            p.drawPolyline(QPolygonF({QPointF(in.left(), in.center().y()),
+                QPointF(in.left() + in.width() * 0.4, in.bottom()), in.topRight()}));
+        }
     }
     drawFrame(p, s, outer);
 }
@@ -148,9 +336,9 @@ void drawBarcode(QPainter& p, const PreparedItem& item)
         const bool withText = s.showText && !symbol.twoDimensional;
         const double textHeight = withText ? std::max(1, s.font.pixelSize()) * 1.3 : 0;
         bars.setBottom(r.bottom() - textHeight);
-        if (symbol.twoDimensional) {
-            const double side = std::min(bars.width(), bars.height());
-            bars = QRectF(0, 0, side, side);
+        if (symbol.twoDimensional) { // keeps its proportions
+            const QSizeF size = symbol.size.scaled(bars.size(), Qt::KeepAspectRatio);
+            bars = QRectF(QPointF(0, 0), size);
             bars.moveCenter(r.center());
         }
         const double sx = bars.width() / symbol.size.width();
@@ -185,11 +373,15 @@ void paintPage(QPainter& painter, const PreparedPage& page, const QString& highl
             painter.fillRect(item.rect.normalized(), QColor(255, 235, 59, 160));
         switch (item.style->kind) {
         case Kind::Memo:
+        case Kind::RichText:
             drawMemo(painter, item);
+            break;
+        case Kind::CheckBox:
+            drawCheckBox(painter, item);
             break;
         case Kind::Line:
             painter.setPen(framePen(*item.style));
-            painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+            drawFrameLine(painter, *item.style, QLineF(item.rect.topLeft(), item.rect.bottomRight()));
             break;
         case Kind::Shape:
             drawShape(painter, item);
@@ -232,7 +424,15 @@ QImage renderPageImage(const PreparedPage& page, int dpi)
 
 bool exportPdf(const PreparedReport& report, const QString& fileName, QString* error)
 {
-    QPdfWriter writer(fileName);
+    // Through a save file: a write that fails (a full disk) is noticed at
+    // the commit and leaves no half-written file behind.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：%1\n%2").arg(fileName, file.errorString());
+        return false;
+    }
+    QPdfWriter writer(&file);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Kelvo"));
     if (!report.pages.empty())
@@ -250,7 +450,13 @@ bool exportPdf(const PreparedReport& report, const QString& fileName, QString* e
         }
         paintPage(painter, report.pages[i]);
     }
-    painter.end();
+    // flush() reports what the buffered writes could not write; commit()
+    // alone may not.
+    if (!painter.end() || !file.flush() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：%1\n%2").arg(fileName, file.errorString());
+        return false;
+    }
     return true;
 }
 

@@ -1,12 +1,17 @@
 #include "report/ReportStyle.h"
 
+#include "report/Barcode.h"
 #include "report/ReportTemplate.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QHash>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -59,15 +64,23 @@ const QHash<QString, Range>& pageRanges()
     return ranges;
 }
 
+} // namespace
+
 bool parseNumber(const QString& text, double* value)
 {
+    // Files saved under a regional setting with a decimal comma write
+    // "26,45671"; there is never a thousands separator.
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return false;
     *value = v;
     return true;
 }
+
+namespace {
 
 QString describe(const Node& node)
 {
@@ -168,16 +181,169 @@ QImage loadImage(const QByteArray& bytes)
 
 } // namespace
 
+QString richTextOf(const Node& o)
+{
+    for (const auto& a : o.attributes) {
+        if (!a.first.startsWith(QLatin1String("RichEdit")))
+            continue;
+        QByteArray bytes = a.second.trimmed().toLatin1();
+        if (!a.second.trimmed().startsWith(QLatin1String("{\\rtf"))) {
+            QString digits = a.second;
+            digits.remove(QRegularExpression(QStringLiteral("\\s")));
+            if (digits.isEmpty() || digits.size() % 2 || !std::all_of(digits.begin(), digits.end(), isHex))
+                continue;
+            bytes = QByteArray::fromHex(digits.toLatin1());
+        } else {
+            bytes = a.second.toUtf8();
+        }
+        const qsizetype start = bytes.indexOf("{\\rtf");
+        if (start >= 0)
+            return plainTextOfRtf(bytes.mid(start));
+    }
+    return {};
+}
+
+Node withNamedStyle(const Node& object, const Node& style)
+{
+    Node merged = object;
+    for (const auto& a : style.attributes) {
+        if (a.first == QLatin1String("Name"))
+            continue;
+        const QString name = a.first == QLatin1String("Fill.BackColor") ? QStringLiteral("Color") : a.first;
+        if (!merged.has(name))
+            merged.attributes.append({name, a.second});
+    }
+    return merged;
+}
+
+QString plainTextOfRtf(const QByteArray& rtf)
+{
+    // The code page of \'hh bytes: \ansicpgN of the header (936 for Chinese).
+    QByteArray codec = "windows-1252";
+    const QRegularExpression codePage(QStringLiteral("\\\\ansicpg(\\d+)"));
+    const auto cp = codePage.match(QString::fromLatin1(rtf.left(400)));
+    if (cp.hasMatch())
+        codec = cp.captured(1) == QLatin1String("936") ? QByteArray("GBK") : "windows-" + cp.captured(1).toLatin1();
+    QString out;
+    QByteArray pending; // \'hh bytes waiting to be decoded together
+    auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        QStringDecoder decoder(codec.constData());
+        out += decoder.isValid() ? decoder.decode(pending) : QString::fromLatin1(pending);
+        pending.clear();
+    };
+    // per group: skipped (a destination we do not print), characters to
+    // skip after \u (\ucN)
+    struct Group {
+        bool skip = false;
+        int uc = 1;
+    };
+    std::vector<Group> groups{Group{}};
+    int skipChars = 0;
+    static const QSet<QByteArray> destinations{"fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header",
+        "footer", "listtable", "listoverridetable", "rsidtbl", "generator", "themedata", "datastore", "latentstyles",
+        "xmlnstbl", "mmathPr"};
+    const qsizetype n = rtf.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = rtf.at(i);
+        Group& g = groups.back();
+        if (c == '{') {
+            flush();
+            groups.push_back(g);
+            continue;
+        }
+        if (c == '}') {
+            flush();
+            if (groups.size() > 1)
+                groups.pop_back();
+            continue;
+        }
+        if (c == '\\' && i + 1 < n) {
+            const char next = rtf.at(i + 1);
+            if (next == '\'' && i + 3 < n) {
+                const bool ok = !g.skip && skipChars == 0;
+                if (skipChars > 0)
+                    --skipChars;
+                else if (ok)
+                    pending.append(char(rtf.mid(i + 2, 2).toInt(nullptr, 16)));
+                i += 3;
+                continue;
+            }
+            if (next == '*') {
+                g.skip = true;
+                ++i;
+                continue;
+            }
+            if (!std::isalpha(static_cast<unsigned char>(next))) {
+                flush();
+                if (!g.skip && (next == '\\' || next == '{' || next == '}'))
+                    out += QLatin1Char(next);
+                else if (!g.skip && next == '~')
+                    out += QChar(0xA0);
+                ++i;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < n && std::isalpha(static_cast<unsigned char>(rtf.at(j))))
+                ++j;
+            const QByteArray word = rtf.mid(i + 1, j - i - 1);
+            qsizetype k = j;
+            if (k < n && (rtf.at(k) == '-' || std::isdigit(static_cast<unsigned char>(rtf.at(k)))))
+                ++k;
+            while (k < n && std::isdigit(static_cast<unsigned char>(rtf.at(k))))
+                ++k;
+            const bool hasNumber = k > j;
+            const int number = hasNumber ? rtf.mid(j, k - j).toInt() : 0;
+            if (k < n && rtf.at(k) == ' ')
+                ++k; // the delimiter belongs to the word
+            i = k - 1;
+            flush();
+            if (destinations.contains(word)) {
+                g.skip = true;
+            } else if (word == "uc" && hasNumber) {
+                g.uc = number;
+            } else if (word == "u" && hasNumber) {
+                if (!g.skip)
+                    out += QChar(static_cast<char16_t>(number < 0 ? number + 65536 : number));
+                skipChars = g.uc;
+            } else if (!g.skip && (word == "par" || word == "line")) {
+                out += QLatin1Char('\n');
+            } else if (!g.skip && word == "tab") {
+                out += QLatin1Char('\t');
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            continue;
+        if (skipChars > 0) {
+            --skipChars;
+            continue;
+        }
+        if (!g.skip)
+            pending.append(c);
+    }
+    flush();
+    while (out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return out;
+}
+
 Kind kindOf(const QString& tag)
 {
-    if (tag == QLatin1String("TfrxReportPage"))
+    if (tag == QLatin1String("TfrxReportPage") || tag == QLatin1String("TfrxDMPPage"))
         return Kind::Page;
     if (BandTags.contains(tag))
         return Kind::Band;
-    if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView"))
+    if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")
+        || tag == QLatin1String("TfrxDMPMemoView"))
         return Kind::Memo;
-    if (tag == QLatin1String("TfrxLineView"))
+    if (tag == QLatin1String("TfrxLineView") || tag == QLatin1String("TfrxDMPLineView"))
         return Kind::Line;
+    if (tag == QLatin1String("TfrxCheckBoxView"))
+        return Kind::CheckBox;
+    if (tag == QLatin1String("TfrxRichView"))
+        return Kind::RichText;
     if (tag == QLatin1String("TfrxShapeView"))
         return Kind::Shape;
     if (tag == QLatin1String("TfrxPictureView"))
@@ -265,7 +431,8 @@ QImage decodePictureData(const QString& hex, QString* error, QString* unsupporte
     }
     const QString className = QString::fromLatin1(bytes.mid(1, nameLength));
     static const QSet<QString> known{QStringLiteral("TPngObject"), QStringLiteral("TPngImage"),
-        QStringLiteral("TJPEGImage"), QStringLiteral("TBitmap")};
+        QStringLiteral("TJPEGImage"), QStringLiteral("TBitmap"), QStringLiteral("TGIFImage"),
+        QStringLiteral("TdxPNGImage"), QStringLiteral("TdxSmartImage")};
     if (!known.contains(className)) {
         if (unsupported)
             *unsupported = className;
@@ -289,13 +456,17 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     s->name = o.name();
     s->visible = boolAttr(o, QStringLiteral("Visible"), true);
 
+    const bool dotMatrix = o.tag.startsWith(QLatin1String("TfrxDMP"));
     double px = 13;
-    if (o.has(QStringLiteral("Font.Height")))
+    if (dotMatrix)
+        px = 16; // a mono font that fits one column of the grid
+    else if (o.has(QStringLiteral("Font.Height")))
         px = std::abs(numberAttr(o, QStringLiteral("Font.Height"), -13));
     else if (o.has(QStringLiteral("Font.Size")))
         px = numberAttr(o, QStringLiteral("Font.Size"), 10) * 96.0 / 72.0;
-    s->font = reportFont(o.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")), px,
-        intAttr(o, QStringLiteral("Font.Style"), 0));
+    s->font = dotMatrix ? reportFont(QStringLiteral("Courier New"), px, intAttr(o, QStringLiteral("FontStyle"), 0) & 7)
+                        : reportFont(o.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")), px,
+                            intAttr(o, QStringLiteral("Font.Style"), 0));
     s->fontColor = colorAttr(o, QStringLiteral("Font.Color"), Qt::black);
     if (!s->fontColor.isValid())
         s->fontColor = Qt::black;
@@ -308,9 +479,31 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     s->frameStyle = penStyle(o.attribute(QStringLiteral("Frame.Style")), &s->frameDouble);
 
     switch (s->kind) {
+    case Kind::RichText:
+        s->text = richTextOf(o);
+        s->format = displayFormatOf(o);
+        break;
+    case Kind::CheckBox: {
+        s->checked = boolAttr(o, QStringLiteral("Checked"), false);
+        const QString expression = o.attribute(QStringLiteral("Expression")).trimmed();
+        s->textIsExpression = !expression.isEmpty();
+        s->text = expression;
+        s->checkCross = o.attribute(QStringLiteral("CheckStyle")) == QLatin1String("csCross");
+        s->checkColor = colorAttr(o, QStringLiteral("CheckColor"), Qt::black);
+        if (!s->checkColor.isValid())
+            s->checkColor = Qt::black;
+        break;
+    }
     case Kind::Memo: {
-        s->text = o.has(QStringLiteral("Text")) ? o.attribute(QStringLiteral("Text"))
-                                                : o.attribute(QStringLiteral("Memo.Text"));
+        s->text = withoutRawBytes(o.has(QStringLiteral("Text")) ? o.attribute(QStringLiteral("Text"))
+                                                                : o.attribute(QStringLiteral("Memo.Text")));
+        s->dotMatrix = dotMatrix;
+        s->format = displayFormatOf(o);
+        s->autoWidth = boolAttr(o, QStringLiteral("AutoWidth"), false);
+        s->gapX = numberAttr(o, QStringLiteral("GapX"), 2);
+        s->gapY = numberAttr(o, QStringLiteral("GapY"), 1);
+        s->lineSpacing = numberAttr(o, QStringLiteral("LineSpacing"), 0);
+        s->underlines = boolAttr(o, QStringLiteral("Underlines"), false);
         const QString h = o.attribute(QStringLiteral("HAlign"));
         const QString v = o.attribute(QStringLiteral("VAlign"));
         Qt::Alignment align = h == QLatin1String("haCenter") ? Qt::AlignHCenter
@@ -337,6 +530,14 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         }
         if (!unsupported.isEmpty() && warnings)
             warnings->append(QStringLiteral("%1：不支持的图片类型 %2，不会打印").arg(describe(o), unsupported));
+        // newer writers keep the bytes under other names; we cannot read them
+        if (!o.has(QStringLiteral("Picture.PropData")) && warnings)
+            for (const auto& a : o.attributes)
+                if (a.first.startsWith(QLatin1String("Picture.")) && a.second.size() > 32) {
+                    warnings->append(
+                        QStringLiteral("%1：图片数据在 %2 中，无法读取，不会打印").arg(describe(o), a.first));
+                    break;
+                }
         s->stretched = boolAttr(o, QStringLiteral("Stretched"), true);
         s->center = boolAttr(o, QStringLiteral("Center"), false);
         s->keepAspect = boolAttr(o, QStringLiteral("KeepAspectRatio"), true);
@@ -349,6 +550,8 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         s->barType = o.attribute(QStringLiteral("BarType"),
             o.tag == QLatin1String("TfrxBarcode2DView") ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"));
         s->showText = boolAttr(o, QStringLiteral("ShowText"), true);
+        if (!isKnownBarType(s->barType) && warnings)
+            warnings->append(QStringLiteral("%1：不支持的条码类型 %2，不会打印").arg(describe(o), s->barType));
         break;
     }
     default:
@@ -359,6 +562,11 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
 
 QString checkTemplate(const Template& tpl, QStringList* warnings)
 {
+    QSet<QString> styleNames;
+    for (const Node& child : tpl.root.children)
+        if (child.tag == QLatin1String("Styles"))
+            for (const Node& item : child.children)
+                styleNames.insert(item.name());
     QString problem;
     std::function<void(const Node&)> walk = [&](const Node& node) {
         for (const Node& child : node.children) {
@@ -371,6 +579,10 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty())
                     parseStyle(child, &problem, warnings);
+                if (problem.isEmpty() && warnings && !child.attribute(QStringLiteral("Style")).isEmpty()
+                    && !styleNames.contains(child.attribute(QStringLiteral("Style"))))
+                    warnings->append(QStringLiteral("%1：找不到样式“%2”")
+                                         .arg(describe(child), child.attribute(QStringLiteral("Style"))));
             } else if (child.tag.endsWith(QLatin1String("View")) && warnings) {
                 warnings->append(QStringLiteral("%1：此类对象不会打印").arg(describe(child)));
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportFormat.h"
 #include "report/ReportNode.h"
 
 #include <QColor>
@@ -16,10 +17,19 @@ struct Template;
 // Template units: geometry is in pixels at 96 dpi, paper in millimetres.
 constexpr double PxPerMm = 96.0 / 25.4;
 
-enum class Kind { Page, Band, Memo, Line, Shape, Picture, BarCode, Other };
+enum class Kind { Page, Band, Memo, Line, Shape, Picture, BarCode, CheckBox, RichText, Other };
+
+// A dot-matrix page lays its text on a character grid of this many pixels
+// per column and per line.
+constexpr double DotMatrixColumn = 9.6;
+constexpr double DotMatrixLine = 17;
 
 // What an element of a template is, by its tag.
 Kind kindOf(const QString& tag);
+
+// A number of a template: a dot or a comma before the decimals, no
+// thousands separator; false for anything else, infinities included.
+bool parseNumber(const QString& text, double* value);
 
 // Property readers for elements that checkTemplate has passed.
 double numberAttr(const Node& node, const QString& name, double fallback = 0);
@@ -53,6 +63,13 @@ struct ObjectStyle {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
     int rotation = 0; // degrees, counter-clockwise
+    DisplayFormat format; // of the values of the text's expressions
+    bool autoWidth = false; // the memo is as wide as its text
+    double gapX = 2; // room between the frame and the text
+    double gapY = 1;
+    double lineSpacing = 0; // pixels added between lines (0: the font's own)
+    bool underlines = false; // a line under every line of text
+    bool dotMatrix = false; // text on the character grid of a dot-matrix page
 
     int frameTyp = 0; // 1 left, 2 right, 4 top, 8 bottom
     double frameWidth = 1;
@@ -68,7 +85,23 @@ struct ObjectStyle {
 
     QString barType; // bcCode128 …
     bool showText = true;
+
+    bool checked = false; // check box: ticked unless its expression says otherwise
+    bool checkCross = false; // csCross: a cross instead of a tick
+    QColor checkColor = Qt::black;
 };
+
+// The object with the values of a named style (an item of <Styles>) that it
+// does not set itself; Fill.BackColor is the style's name for Color.
+Node withNamedStyle(const Node& object, const Node& style);
+
+// The plain text of RTF: paragraphs as line breaks, \'hh bytes in the
+// document's code page, \u characters; tables of fonts, colours and
+// pictures left out.
+QString plainTextOfRtf(const QByteArray& rtf);
+// The plain text of a rich-text object (TfrxRichView): its RichEdit property
+// holds the RTF itself or its bytes in hex.
+QString richTextOf(const Node& object);
 
 // Reads the style of an object element (memo, line, shape, picture, bar
 // code). Fills *error when a property cannot be used.

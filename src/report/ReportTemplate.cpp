@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -44,6 +46,150 @@ void writeNode(QXmlStreamWriter& w, const Node& node)
     w.writeEndElement();
 }
 
+// The bytes as valid UTF-8: every byte that is not part of a well-formed
+// sequence (overlong forms, surrogates and code points beyond U+10FFFF
+// included) becomes the UTF-8 of RawByteMark + byte. Null when the data is
+// valid as it stands.
+QByteArray markRawBytes(const QByteArray& data)
+{
+    QByteArray out;
+    bool changed = false;
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData());
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    auto sequenceLength = [&](qsizetype at) -> int {
+        const unsigned char c = b[at];
+        int length = 0;
+        char32_t lowest = 0;
+        if (c < 0x80)
+            return 1;
+        if ((c & 0xE0) == 0xC0)
+            length = 2, lowest = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3, lowest = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4, lowest = 0x10000;
+        else
+            return 0;
+        if (at + length > n)
+            return 0;
+        char32_t cp = c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            if ((b[at + k] & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (b[at + k] & 0x3F);
+        }
+        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return 0;
+        return length;
+    };
+    while (i < n) {
+        const int length = sequenceLength(i);
+        if (length > 0) {
+            if (changed)
+                out.append(data.constData() + i, length);
+            i += length;
+            continue;
+        }
+        if (!changed) {
+            out.reserve(n + 64);
+            out.append(data.constData(), i);
+            changed = true;
+        }
+        const char32_t mark = RawByteMark + b[i];
+        out.append(QString::fromUcs4(&mark, 1).toUtf8());
+        ++i;
+    }
+    return changed ? out : QByteArray();
+}
+
+// Whether the file is to be read as UTF-8: the XML declaration names no
+// encoding or UTF-8, and there is no UTF-16 byte order mark.
+bool declaresUtf8(const QByteArray& data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return false;
+    const QByteArray head = data.startsWith("\xEF\xBB\xBF") ? data.mid(3, 200) : data.left(200);
+    const qsizetype end = head.indexOf("?>");
+    if (!head.trimmed().startsWith("<?xml") || end < 0)
+        return true; // no declaration: UTF-8
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(head.left(end)));
+    if (!m.hasMatch())
+        return true;
+    const QString name = m.captured(1).toLower();
+    return name == QLatin1String("utf-8") || name == QLatin1String("utf8");
+}
+
+bool hasRawBytes(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i).isHighSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            if (cp >= RawByteMark + 0x80 && cp <= RawByteMark + 0xFF)
+                return true;
+        }
+    return false;
+}
+
+// Back from marks to bytes in the written file.
+QByteArray unmarkRawBytes(const QByteArray& utf8)
+{
+    // U+10FF80..U+10FFFF are F4 8F BE 80..BF and F4 8F BF 80..BF.
+    QByteArray out;
+    out.reserve(utf8.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(utf8.constData());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (b[i] == 0xF4 && i + 3 < utf8.size() && b[i + 1] == 0x8F && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)
+            && (b[i + 3] & 0xC0) == 0x80) {
+            out.append(char(((b[i + 2] & 0x01) << 6 | (b[i + 3] & 0x3F)) | 0x80));
+            i += 3;
+        } else {
+            out.append(char(b[i]));
+        }
+    }
+    return out;
+}
+
+// Properties that are numbers, by the last part of their name (Font.Height,
+// Frame.Width …). Only these are rewritten with a dot: a text such as
+// Text="1,5" stays as it is.
+bool isNumberProperty(const QString& name)
+{
+    static const QSet<QString> names{QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"),
+        QStringLiteral("Height"), QStringLiteral("PaperWidth"), QStringLiteral("PaperHeight"),
+        QStringLiteral("LeftMargin"), QStringLiteral("RightMargin"), QStringLiteral("TopMargin"),
+        QStringLiteral("BottomMargin"), QStringLiteral("Size"), QStringLiteral("Rotation"), QStringLiteral("GapX"),
+        QStringLiteral("GapY"), QStringLiteral("LineSpacing"), QStringLiteral("ParagraphGap"),
+        QStringLiteral("CharSpacing"), QStringLiteral("Zoom"), QStringLiteral("CreateDate"),
+        QStringLiteral("LastChange"), QStringLiteral("ColumnWidth"), QStringLiteral("Curve"),
+        QStringLiteral("ShadowWidth"), QStringLiteral("RowCount"), QStringLiteral("Columns")};
+    return names.contains(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+}
+
+// Decimal commas become dots in the tree, so the file is written with dots.
+void normaliseNumbers(Node& node)
+{
+    static const QRegularExpression commaNumber(QStringLiteral("^\\s*[+-]?\\d*,\\d+([eE][+-]?\\d+)?\\s*$"));
+    for (auto& a : node.attributes)
+        if (a.second.contains(QLatin1Char(',')) && isNumberProperty(a.first) && commaNumber.match(a.second).hasMatch())
+            a.second.replace(QLatin1Char(','), QLatin1Char('.'));
+    for (Node& child : node.children)
+        normaliseNumbers(child);
+}
+
+void warnRawBytes(const Node& node, QStringList* warnings)
+{
+    const QString who = node.name().isEmpty() ? node.tag : QStringLiteral("%1（%2）").arg(node.name(), node.tag);
+    for (const auto& a : node.attributes)
+        if (hasRawBytes(a.second))
+            warnings->append(QStringLiteral("%1 的 %2 含有不是 UTF-8 的文字，按原样保留").arg(who, a.first));
+    if (hasRawBytes(node.text))
+        warnings->append(QStringLiteral("%1 的内容含有不是 UTF-8 的文字，按原样保留").arg(who));
+    for (const Node& child : node.children)
+        warnRawBytes(child, warnings);
+}
+
 QString failure(const QString& fileName, const QString& detail)
 {
     return QStringLiteral("报表文件无法读取：%1\n%2").arg(fileName, detail);
@@ -55,13 +201,46 @@ void Template::clear()
 {
     root = Node{};
     warnings.clear();
+    keepsRawBytes = false;
 }
+
+namespace {
+
+bool isPage(const Node& node)
+{
+    return node.tag == QLatin1String("TfrxReportPage") || node.tag == QLatin1String("TfrxDMPPage");
+}
+
+void collectFields(const Node& node, QHash<QString, QStringList>& fields)
+{
+    // ds."field", as memos, bar codes and aggregates name them
+    static const QRegularExpression reference(
+        QStringLiteral("([\\w]+)\\s*\\.\\s*\"([^\"]*)\""), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList texts;
+    for (const auto& a : node.attributes)
+        if (a.second.contains(QLatin1Char('"')))
+            texts.append(a.second);
+    if (kindOf(node.tag) == Kind::RichText)
+        texts.append(richTextOf(node)); // fields in the code page of the RTF
+    for (const QString& text : texts) {
+        for (auto it = reference.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            QStringList& list = fields[m.captured(1)];
+            if (!list.contains(m.captured(2)))
+                list.append(m.captured(2));
+        }
+    }
+    for (const Node& child : node.children)
+        collectFields(child, fields);
+}
+
+} // namespace
 
 std::vector<Node*> Template::pages()
 {
     std::vector<Node*> result;
     for (Node& child : root.children)
-        if (child.tag == QLatin1String("TfrxReportPage"))
+        if (isPage(child))
             result.push_back(&child);
     return result;
 }
@@ -70,9 +249,17 @@ std::vector<const Node*> Template::pages() const
 {
     std::vector<const Node*> result;
     for (const Node& child : root.children)
-        if (child.tag == QLatin1String("TfrxReportPage"))
+        if (isPage(child))
             result.push_back(&child);
     return result;
+}
+
+QHash<QString, QStringList> referencedFields(const Template& tpl)
+{
+    QHash<QString, QStringList> fields;
+    for (const Node* page : tpl.pages())
+        collectFields(*page, fields);
+    return fields;
 }
 
 Node* Template::findObject(const QString& name)
@@ -88,11 +275,35 @@ Node* Template::findObject(const QString& name)
     return nullptr;
 }
 
+QString withoutRawBytes(const QString& text)
+{
+    if (!hasRawBytes(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            const char32_t cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            if (cp >= RawByteMark + 0x80 && cp <= RawByteMark + 0xFF) {
+                out.append(QChar(QChar::ReplacementCharacter));
+                ++i;
+                continue;
+            }
+        }
+        out.append(text.at(i));
+    }
+    return out;
+}
+
 LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fileName)
 {
     out.clear();
     LoadResult result;
-    QXmlStreamReader xml(data);
+    // Only a file read as UTF-8 can hold bytes that are not: one that
+    // declares another encoding (or starts with a UTF-16 byte order mark) is
+    // decoded by the reader as it says.
+    const QByteArray marked = declaresUtf8(data) ? markRawBytes(data) : QByteArray();
+    QXmlStreamReader xml(marked.isNull() ? data : marked);
     Node root;
     std::vector<Node*> open; // the elements being read, innermost last
     while (!xml.atEnd()) {
@@ -138,7 +349,12 @@ LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fi
         result.message = failure(fileName, QStringLiteral("文件中没有报表。"));
         return result;
     }
+    normaliseNumbers(root);
     out.root = std::move(root);
+    if (!marked.isNull()) {
+        out.keepsRawBytes = true;
+        warnRawBytes(out.root, &out.warnings);
+    }
     const QString problem = checkTemplate(out, &out.warnings);
     if (!problem.isEmpty()) {
         out.clear();
@@ -186,7 +402,7 @@ QByteArray writeTemplate(const Template& tpl)
     if (!tpl.isEmpty())
         writeNode(w, tpl.root);
     w.writeEndDocument();
-    return data;
+    return tpl.keepsRawBytes ? unmarkRawBytes(data) : data;
 }
 
 bool saveTemplateFile(const QString& path, const Template& tpl, QString* error)

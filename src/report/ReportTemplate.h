@@ -3,6 +3,7 @@
 #include "report/ReportNode.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -16,6 +17,10 @@ namespace report {
 struct Template {
     Node root; // empty tag: an empty report (nothing loaded)
     QStringList warnings; // what the engine cannot show; never stops a print
+    // The file held bytes that are not UTF-8 (text in the code page of the
+    // machine that saved it). They are read as marks (RawByteMark) and
+    // written back as the bytes they were.
+    bool keepsRawBytes = false;
 
     bool isEmpty() const { return root.tag.isEmpty(); }
     void clear();
@@ -26,13 +31,27 @@ struct Template {
     Node* findObject(const QString& name);
 };
 
+// A byte that is not part of valid UTF-8 is read as the code point
+// RawByteMark + byte (bytes 0x80 to 0xFF, so the last 128 code points of
+// plane 16, private use); writeTemplate turns them back into the bytes.
+constexpr char32_t RawByteMark = 0x10FF00;
+// The text with every raw-byte mark replaced by U+FFFD, for showing it.
+QString withoutRawBytes(const QString& text);
+
+// The fields the pages name, by data set ([frxDBDataset1."车号"] in a memo,
+// <frxDBDataset1."磅单编号"> in a bar code or an aggregate), each once, in
+// the order they first appear.
+QHash<QString, QStringList> referencedFields(const Template& tpl);
+
 struct LoadResult {
     bool ok = true;
     bool existed = true;
     QString message; // for the user; names the file
 };
 
-// Reads a template from the bytes of a file. On failure the template is left
+// Reads a template from the bytes of a file. Numbers written with a decimal
+// comma are read and kept with a dot; bytes that are not UTF-8 are kept
+// (see RawByteMark) and named in the warnings. On failure the template is left
 // empty and the message says what is wrong and where.
 LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fileName);
 

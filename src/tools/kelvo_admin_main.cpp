@@ -1,9 +1,12 @@
-// kelvo-admin: prepares a program directory and changes its database password.
+// kelvo-admin: prepares a program directory, changes its database password,
+// checks print templates.
 #include "admin/AdminCommands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -40,7 +43,14 @@ std::optional<QString> readSecret(const QString& prompt, bool terminal)
 int main(int argc, char* argv[])
 {
     ::umask(S_IRWXO); // nothing the tool creates is for users outside the group
-    QCoreApplication app(argc, argv);
+    // Templates are laid out with fonts, which need the GUI side of Qt; it
+    // runs without a display.
+    const bool templates = argc > 1 && std::string(argv[1]) == "template";
+    if (templates && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application
+        = templates ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool terminal = isatty(STDIN_FILENO);

@@ -278,6 +278,48 @@ private slots:
         QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
     }
 
+    // The layout fails (a band repeated without end): a message, and the
+    // print is neither logged nor counted.
+    void runawayTemplateIsNeitherLoggedNorCounted()
+    {
+        writeTemplate(QStringLiteral("ss_sale1.fr3"),
+            "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" Height=\"900\" RowCount=\"100000\">"
+            "<TfrxMemoView Name=\"A\" Width=\"10\" Height=\"10\" "
+            "Text=\"x\"/></TfrxMasterData></TfrxReportPage></TfrxReport>");
+        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        QCOMPARE(boxes->shown().size(), 1);
+        QVERIFY(boxes->texts().first().contains(QStringLiteral("报表超过")));
+        QCOMPARE(printer->outputs(), 0);
+        QCOMPARE(printCount(7), 2);
+        QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
+    }
+
+    // What a template loses is shown with the first print of the file and
+    // logged for the administrator, once; an edited file says it again.
+    void templateWarningsAreShownAndLoggedOnce()
+    {
+        QByteArray data = fixtureTemplate();
+        data.replace("Text=\"固定\"", "Text=\"固定[Foo]\"");
+        writeTemplate(QStringLiteral("ss_sale1.fr3"), data);
+        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        QCOMPARE(printer->previews.size(), 2);
+        QVERIFY(printer->previews[0].warnings.join('\n').contains(QStringLiteral("[Foo]")));
+        QVERIFY(printer->previews[1].warnings.isEmpty());
+        QCOMPARE(db->count(QStringLiteral("xt_log"),
+                     QStringLiteral("opcontent like '【报表提示】%[Foo]%' and billcode='ss_sale1.fr3' and logflag=0 "
+                                    "and billid=0")),
+            1);
+        QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("logflag=0")), 1);
+
+        data.replace("[Foo]", "[Foo] [Bar]");
+        writeTemplate(QStringLiteral("ss_sale1.fr3"), data);
+        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        QCOMPARE(printer->previews[2].warnings.size(), 2);
+        QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("logflag=0")), 3);
+        QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("logflag=1")), 3); // the prints themselves
+    }
+
     void designModeNeitherLogsNorCounts()
     {
         PrintBill(true, 0, QString(), 1);

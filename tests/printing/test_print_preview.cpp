@@ -40,6 +40,20 @@ class TestPrintPreview : public QObject {
     }
 
 private slots:
+    void statusLineShowsTheWarnings()
+    {
+        PreparedReport prepared = threePages();
+        TForm_PR_ReportPreview plain(prepared, QStringLiteral("a"));
+        QVERIFY(plain.statusText().isEmpty());
+        prepared.warnings = QStringList{QStringLiteral("不认识的表达式 [Foo]，按空白打印"),
+            QStringLiteral("Gauge1（TfrxGaugeView）：此类对象不会打印")};
+        TForm_PR_ReportPreview warned(prepared, QStringLiteral("a"));
+        const QString status = warned.statusText();
+        QVERIFY2(status.contains(QStringLiteral("2 处")) && status.contains(QStringLiteral("[Foo]"))
+                && status.contains(QStringLiteral("Gauge1")),
+            qPrintable(status));
+    }
+
     void exportsToPdfWhereTheUserChose()
     {
         QTemporaryDir dir;

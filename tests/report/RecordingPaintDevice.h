@@ -19,6 +19,7 @@ public:
     struct Text {
         QString text;
         QPointF at; // baseline start, device pixels
+        QTransform transform; // of the painter: rotated text shows here
     };
 
     RecordingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
@@ -38,7 +39,7 @@ public:
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
-        texts.append({item.text(), transform_.map(p)});
+        texts.append({item.text(), transform_.map(p), transform_});
     }
     void drawRects(const QRectF* rects, int count) override
     {

@@ -57,6 +57,7 @@ inline QByteArray everyKindTemplate()
       <TfrxPictureView Name="Picture1" Left="50" Top="0" Width="60" Height="40" Stretched="True" KeepAspectRatio="True" Center="True" Picture.PropData="%1" HightQuality="True"/>
       <TfrxRichView Name="Rich1" Left="120" Top="0" Width="100" Height="40" RichEdit.Text="{\rtf1 }"/>
       <TfrxCheckBoxView Name="CheckBox1" Left="230" Top="0" Width="20" Height="20" CheckStyle="csCross"/>
+      <TfrxGaugeView Name="Gauge1" Left="260" Top="0" Width="40" Height="40"/>
     </TfrxChild>
     <TfrxHeader Name="Header1" Left="0" Top="180" Width="718.1" Height="24">
       <TfrxMemoView Name="Memo2" Left="0" Top="0" Width="100" Height="24" Memo.Text="车号"/>

@@ -231,6 +231,38 @@ private slots:
                                 << "690123456789" << true;
         QTest::newRow("qr with chinese") << "bcCodeQR"
                                          << "计量单 沪A12345" << true;
+        QTest::newRow("ean-8") << "bcCodeEAN8"
+                               << "1234567" << true;
+        QTest::newRow("ean-128 with identifiers") << "bcCodeEAN128"
+                                                  << "(01)12345678901231(10)ABC" << true;
+        QTest::newRow("ean-128 in brackets") << "bcCodeEAN128C"
+                                             << "[01]12345678901231" << true;
+        QTest::newRow("ean-128 without identifiers") << "bcCodeEAN128"
+                                                     << "20140520-0001" << true;
+        QTest::newRow("interleaved 2 of 5") << "bcCode_2_5_interleaved"
+                                            << "123456" << true;
+        QTest::newRow("industrial 2 of 5") << "bcCode_2_5_industrial"
+                                           << "123456" << true;
+        QTest::newRow("matrix 2 of 5") << "bcCode_2_5_matrix"
+                                       << "123456" << true;
+        QTest::newRow("code 93 extended") << "bcCode93Extended"
+                                          << "abc-12" << true;
+        QTest::newRow("upc-e") << "bcCodeUPC_E0"
+                               << "123456" << true;
+        QTest::newRow("upc add-on 2") << "bcCodeUPC_Supp2"
+                                      << "12" << true;
+        QTest::newRow("upc add-on 5") << "bcCodeUPC_Supp5"
+                                      << "12345" << true;
+        QTest::newRow("codabar without start and stop") << "bcCodeCodabar"
+                                                        << "12345" << true;
+        QTest::newRow("msi") << "bcCodeMSI"
+                             << "1234" << true;
+        QTest::newRow("postnet") << "bcCodePostNet"
+                                 << "12345" << true;
+        QTest::newRow("pdf417") << "bcCodePDF417"
+                                << "计量单 20140520-0001" << true;
+        QTest::newRow("data matrix") << "bcCodeDataMatrix"
+                                     << "20140520-0001" << true;
         QTest::newRow("ean-13 with letters") << "bcCodeEAN13"
                                              << "69012345678X" << false;
         QTest::newRow("unknown type") << "bcCodeNoSuch"

@@ -79,7 +79,8 @@ private slots:
         QCOMPARE(barcode->text, QStringLiteral("<frxDBDataset1.\"磅单编号\">"));
         QVERIFY(error.isEmpty());
         // the objects we cannot print are named in the warnings
-        QVERIFY(tpl.warnings.join('\n').contains(QStringLiteral("Rich1")));
+        QVERIFY(tpl.warnings.join('\n').contains(QStringLiteral("Gauge1")));
+        QVERIFY(!tpl.warnings.join('\n').contains(QStringLiteral("Rich1")));
     }
 
     void picturesDecode_data()
