@@ -21,5 +21,10 @@ struct AdminIo {
 // kelvo-admin generate DIR N [--add]  fills the database with N realistic
 //                        bills and their log rows (see GenerateBills);
 //                        refuses a database that holds bills unless --add
+// kelvo-admin upgrade-keygen KEYFILE  a new key pair for the online upgrade:
+//                        the secret key into a new owner-only file, the
+//                        public key printed (built into the program)
+// kelvo-admin upgrade-sign KEYFILE INFO PACKAGE OUT  the information file
+//                        with the package's size and SHA-256, signed
 // Returns the process exit code; prints what it did or why it failed.
 int RunAdminCommand(const QStringList& arguments, AdminIo& io);

@@ -23,4 +23,11 @@ public:
     using DbError::DbError;
 };
 
+// The file does not open with the password given: the password is wrong, or
+// the file is no database at all (the engine cannot tell the two apart).
+class DbKeyError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace db
