@@ -82,9 +82,15 @@ void RestoreDatabaseCommand(QWidget* parent)
 
     RestoreSteps steps;
     steps.askPassword = [] {
-        return InputSecret(QStringLiteral("恢复数据库"),
+        // the note would cover the question
+        if (Form_XT_MyHint)
+            Form_XT_MyHint->hide();
+        const QString password = InputSecret(QStringLiteral("恢复数据库"),
             QStringLiteral("该备份不是用本安装的数据库密码加密的（例如来自以前的电脑）。\n请输入该备份的数据库密码："))
-            .value_or(QString());
+                                     .value_or(QString());
+        if (Form_XT_MyHint)
+            Form_XT_MyHint->showNow();
+        return password;
     };
     steps.closeConnections = [] {
         if (!ShareDM1)
