@@ -9,13 +9,18 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
+#include "core/UpgradeInfo.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +37,13 @@ const char* const Usage
       "                           列出员工的编号、姓名、类型、能否登陆和是否设置了密码\n"
       "  kelvo-admin template check 文件…\n"
       "  kelvo-admin template render 文件 输出.pdf\n"
-      "                           检查报表样式（用样例数据排版，列出提示和页数），render 另写出 PDF\n";
+      "                           检查报表样式（用样例数据排版，列出提示和页数），render 另写出 PDF\n"
+      "  kelvo-admin upgrade-keygen 私钥文件\n"
+      "                           生成在线升级的签名密钥：私钥写入新文件（仅本人可读），公钥打印出来，\n"
+      "                           构建程序时用 -DKELVO_UPGRADE_PUBLIC_KEY=公钥 放入程序\n"
+      "  kelvo-admin upgrade-sign 私钥文件 信息文件 安装包 输出文件\n"
+      "                           在信息文件（version=、package=、notes= 各行）后补上安装包的\n"
+      "                           size= 和 sha256=，签名后写入输出文件\n";
 
 int init(const QString& dirArg, AdminIo& io)
 {
@@ -216,6 +227,65 @@ int listOperators(const QString& dirArg, AdminIo& io)
     return 0;
 }
 
+int upgradeKeygen(const QString& keyFile, AdminIo& io)
+{
+    const UpgradeKeyPair pair = NewUpgradeKeyPair();
+    const QByteArray path = QFile::encodeName(keyFile);
+    // The secret key: a new file nobody else may read, never over another.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        io.err << "无法创建私钥文件（文件已存在或目录不可写）：" << keyFile << "\n";
+        return 1;
+    }
+    const QByteArray text = pair.secretKey + '\n';
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    if (::close(fd) != 0 || !written) {
+        QFile::remove(keyFile);
+        io.err << "无法写入私钥文件：" << keyFile << "\n";
+        return 1;
+    }
+    io.out << "私钥已写入（请妥善保管，不要放进源代码仓库）：" << keyFile << "\n";
+    io.out << "公钥：" << QString::fromLatin1(pair.publicKey) << "\n";
+    io.out << "构建程序：cmake -DKELVO_UPGRADE_PUBLIC_KEY=" << QString::fromLatin1(pair.publicKey) << " ...\n";
+    return 0;
+}
+
+int upgradeSign(const QStringList& args, AdminIo& io)
+{
+    QFile key(args[1]);
+    QFile body(args[2]);
+    QFile package(args[3]);
+    if (!key.open(QIODevice::ReadOnly) || !body.open(QIODevice::ReadOnly) || !package.open(QIODevice::ReadOnly)) {
+        io.err << "无法读取私钥文件、信息文件或安装包。\n";
+        return 1;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&package)) {
+        io.err << "无法读取安装包：" << args[3] << "\n";
+        return 1;
+    }
+    // The size and hash always come from the package itself.
+    QByteArray text;
+    for (const QByteArray& line : body.readAll().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith("size=") || trimmed.startsWith("sha256=")
+            || trimmed.startsWith("signature="))
+            continue;
+        text += line + '\n';
+    }
+    text += "size=" + QByteArray::number(package.size()) + '\n';
+    text += "sha256=" + hash.result().toHex() + '\n';
+    const QByteArray secret = key.readAll();
+    const QByteArray signedFile = SignUpgradeInfo(text, secret);
+    QFile out(args[4]);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(signedFile) != signedFile.size()) {
+        io.err << "无法写入输出文件：" << args[4] << "\n";
+        return 1;
+    }
+    io.out << "已签名：" << args[4] << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunAdminCommand(const QStringList& arguments, AdminIo& io)
@@ -226,13 +296,19 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
         && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
     const bool resetCommand = arguments.size() == 3 && arguments[0] == QLatin1String("reset-password");
     const bool listCommand = arguments.size() == 2 && arguments[0] == QLatin1String("list-operators");
-    if (!generateCommand && !resetCommand && !listCommand
+    const bool upgradeCommand = (arguments.size() == 2 && arguments[0] == QLatin1String("upgrade-keygen"))
+        || (arguments.size() == 5 && arguments[0] == QLatin1String("upgrade-sign"));
+    if (!generateCommand && !resetCommand && !listCommand && !upgradeCommand
         && (arguments.size() != 2
             || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey")))) {
         io.err << Usage;
         return 2;
     }
     try {
+        if (arguments.size() == 2 && arguments[0] == QLatin1String("upgrade-keygen"))
+            return upgradeKeygen(arguments[1], io);
+        if (arguments.size() == 5 && arguments[0] == QLatin1String("upgrade-sign"))
+            return upgradeSign(arguments, io);
         if (generateCommand)
             return generate(arguments[1], arguments[2], arguments.size() == 4, io);
         if (resetCommand)

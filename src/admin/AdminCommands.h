@@ -28,5 +28,10 @@ struct AdminIo {
 //                        in and has a password (never the stored hashes)
 // kelvo-admin template check FILE… / render FILE OUT.pdf  (TemplateCommands.h;
 //                        needs a QGuiApplication)
+// kelvo-admin upgrade-keygen KEYFILE  a new key pair for the online upgrade:
+//                        the secret key into a new owner-only file, the
+//                        public key printed (built into the program)
+// kelvo-admin upgrade-sign KEYFILE INFO PACKAGE OUT  the information file
+//                        with the package's size and SHA-256, signed
 // Returns the process exit code; prints what it did or why it failed.
 int RunAdminCommand(const QStringList& arguments, AdminIo& io);

@@ -86,6 +86,41 @@ QString InstallSettings::makerEmail() const
     return settings.value(QStringLiteral("Maker/Email")).toString();
 }
 
+const QList<InstallSettingDefault>& InstallSettingDefaults()
+{
+    // clang-format off
+    static const QList<InstallSettingDefault> table{
+        {"Time/Server", "cn.pool.ntp.org", "time server (SNTP) of 同步标准时间"},
+        {"Time/Port",   "123",             "its UDP port"},
+        {"Upgrade/InfoAddress", "",        "https address of the online upgrade's information file"},
+    };
+    // clang-format on
+    return table;
+}
+
+QString InstallSettings::valueOrDefault(const char* key) const
+{
+    const QSettings settings(path_, QSettings::IniFormat);
+    const QString value = textOf(settings.value(QLatin1String(key))).trimmed();
+    if (!value.isEmpty())
+        return value;
+    for (const InstallSettingDefault& setting : InstallSettingDefaults())
+        if (qstrcmp(setting.key, key) == 0)
+            return QString::fromUtf8(setting.value);
+    return {};
+}
+
+QString InstallSettings::timeServer() const { return valueOrDefault("Time/Server"); }
+
+quint16 InstallSettings::timeServerPort() const
+{
+    bool ok = false;
+    const uint port = valueOrDefault("Time/Port").toUInt(&ok);
+    if (ok && port > 0 && port <= 65535)
+        return quint16(port);
+    return 123;
+}
+
 QString InstallSettings::pendingDatabasePassword() const
 {
     const QSettings settings(path_, QSettings::IniFormat);

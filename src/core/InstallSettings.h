@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The settings of an installation, in "kelvo.ini" beside the program: the
@@ -33,6 +34,14 @@ public:
     QString makerWebAddress() const;
     QString makerTelephone() const;
     QString makerEmail() const;
+    // The time server of "同步标准时间" ([Time] Server, Port).
+    QString timeServer() const;
+    quint16 timeServerPort() const; // the default when the setting is no port number
+
+    // The value of a setting of InstallSettingDefaults(), its default when
+    // the file does not set it (or sets it empty).
+    QString valueOrDefault(const char* key) const;
+
     QString pendingDatabasePassword() const; // empty when no change is under way
     bool hasPendingDatabasePassword() const;
 
@@ -55,6 +64,15 @@ private:
     void tightenPermissions();
     QString path_;
 };
+
+// The settings of kelvo.ini that have a default, in one table: the key
+// ("Time/Server"), the default and what it is for.
+struct InstallSettingDefault {
+    const char* key;
+    const char* value;
+    const char* meaning;
+};
+const QList<InstallSettingDefault>& InstallSettingDefaults();
 
 // The database file of an installation.
 QString DatabaseFilePath(const QString& appDir);

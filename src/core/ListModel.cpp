@@ -1,5 +1,7 @@
 #include "core/ListModel.h"
 
+#include <QSet>
+
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -45,7 +47,21 @@ int CompareText(QStringView a, QStringView b)
     return int(a.size() - b.size());
 }
 
-ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) { }
+namespace {
+QSet<ListModel*>& allModels()
+{
+    static QSet<ListModel*> models;
+    return models;
+}
+} // namespace
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) { allModels().insert(this); }
+
+void ListModel::ReleaseAllCursors()
+{
+    for (ListModel* model : allModels())
+        model->releaseQuery();
+}
 
 void ListModel::endReset()
 {
@@ -54,7 +70,7 @@ void ListModel::endReset()
     endResetModel();
 }
 
-ListModel::~ListModel() = default;
+ListModel::~ListModel() { allModels().remove(this); }
 
 void ListModel::setColumns(const QList<ListColumn>& columns, const QStringList& hiddenFields)
 {

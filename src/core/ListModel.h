@@ -50,6 +50,11 @@ public:
     explicit ListModel(QObject* parent = nullptr);
     ~ListModel() override;
 
+    // Every list stops reading where it is and lets go of its cursor on
+    // ListConn, so that the connection can really close (a database
+    // restore); the rows read so far stay, a refresh reads again.
+    static void ReleaseAllCursors();
+
     // Columns and the hidden fields (read by name from the statement).
     // Drops the rows.
     void setColumns(const QList<ListColumn>& columns, const QStringList& hiddenFields);

@@ -62,3 +62,8 @@ std::optional<QString> InputBox(const QString& caption, const QString& prompt, c
 {
     return messageBoxes().input(nullptr, caption, prompt, defaultText);
 }
+
+std::optional<QString> InputSecret(const QString& caption, const QString& prompt)
+{
+    return messageBoxes().inputSecret(nullptr, caption, prompt);
+}

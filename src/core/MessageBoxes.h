@@ -29,6 +29,12 @@ public:
     virtual std::optional<QString> input(
         QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText)
         = 0;
+    // An input box whose text is not shown (a password); nullopt when
+    // cancelled. By default the plain input box.
+    virtual std::optional<QString> inputSecret(QWidget* parent, const QString& caption, const QString& prompt)
+    {
+        return input(parent, caption, prompt, QString());
+    }
 };
 
 // The boxes in use (not owned): the ones a test installed, else the
@@ -49,3 +55,5 @@ MessageButton AskYesNoCancel(const QString& text);
 bool AskOkCancel(const QString& caption, const QString& text, MessageIcon icon = MessageIcon::None);
 // Input box; nullopt when cancelled.
 std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& defaultText = {});
+// Password box; nullopt when cancelled.
+std::optional<QString> InputSecret(const QString& caption, const QString& prompt);

@@ -9,6 +9,7 @@ namespace {
 SingleInstanceLock* programLock = nullptr;
 std::function<void()> terminateHandler;
 bool terminationRequested = false;
+std::function<bool()> restartStarter;
 } // namespace
 
 SingleInstanceLock::SingleInstanceLock(const QString& name, const QString& directory)
@@ -55,12 +56,16 @@ bool RestartProgram()
     SingleInstanceLock* lock = programInstanceLock();
     if (lock)
         lock->release();
-    if (QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+    const bool started
+        = restartStarter ? restartStarter() : QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    if (started)
         return true;
     if (lock)
         lock->tryAcquire();
     return false;
 }
+
+void setRestartStarter(std::function<bool()> starter) { restartStarter = std::move(starter); }
 
 void TerminateApplication()
 {

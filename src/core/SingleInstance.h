@@ -37,6 +37,9 @@ void setProgramInstanceLock(SingleInstanceLock* lock);
 // instance through TerminateApplication(). False when the new process could
 // not be started (the lock is taken back then).
 bool RestartProgram();
+// Installs what starts the new process of a restart (tests record it
+// instead); empty: the program's own executable, detached.
+void setRestartStarter(std::function<bool()> starter);
 
 // Ends the program at once: the message loops stop and the main window's
 // close handling does not run. Tests install their own handler.

@@ -215,8 +215,8 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
             throw DbBusyError(
                 QStringLiteral("其他站点正在使用数据库 %1，请先关闭所有站点的程序再重试。").arg(fileName));
         if (notDatabase)
-            throw DbError(QStringLiteral("无法打开数据库文件 %1：数据库密码不正确，或者该文件不是本程序的数据库。")
-                              .arg(fileName));
+            throw DbKeyError(QStringLiteral("无法打开数据库文件 %1：数据库密码不正确，或者该文件不是本程序的数据库。")
+                                 .arg(fileName));
         throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(fileName, message));
     }
     // An empty file opens as an empty database: say so before a window
@@ -501,6 +501,57 @@ void Connection::backupTo(const QString& target) const
         QFile::remove(partial);
         throw DbError(QStringLiteral("无法写入备份文件 %1：%2").arg(target, failure));
     }
+}
+
+void Connection::replaceContentWith(const Connection& source)
+{
+    if (!db_ || !source.db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    if (inTransaction())
+        throw DbError(QStringLiteral("事务进行中，不能替换数据库的内容。"));
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source.db_, "main");
+    if (!backup)
+        throw lastError();
+    int rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    rc = rc == SQLITE_DONE ? finished : rc;
+    if (rc != SQLITE_OK)
+        throw lastError();
+}
+
+void Connection::checkIntegrity()
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &stmt, nullptr) != SQLITE_OK)
+        throw lastError();
+    const int rc = sqlite3_step(stmt);
+    QString result;
+    if (rc == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    if (rc != SQLITE_ROW) {
+        const DbError error = lastError();
+        sqlite3_finalize(stmt);
+        throw error;
+    }
+    sqlite3_finalize(stmt);
+    if (result != QLatin1String("ok"))
+        throw DbError(QStringLiteral("数据库文件已损坏（%1）。").arg(result));
+}
+
+void Connection::compact()
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    if (inTransaction())
+        throw DbError(QStringLiteral("事务进行中，不能压缩数据库。"));
+    executeNative(QStringLiteral("VACUUM"));
+    // The vacuumed pages sit in the write-ahead log until they are copied
+    // into the file; the file shrinks then. A station still reading an
+    // older state holds that back (busy), and the last station to close
+    // finishes it: not a failure.
+    sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
 
 } // namespace db

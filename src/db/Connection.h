@@ -89,6 +89,22 @@ public:
     // nothing is left behind then.
     void backupTo(const QString& target) const;
 
+    // Replaces the whole content of this database with that of source (the
+    // engine's backup from source into this file) in one write transaction:
+    // a process killed meanwhile leaves the old content. Both must use the
+    // same password. Throws DbError.
+    void replaceContentWith(const Connection& source);
+
+    // Runs the engine's integrity check of the whole file. Throws DbError
+    // naming the first problem it finds.
+    void checkIntegrity();
+
+    // Rewrites the file without its free pages (the engine's vacuum, one
+    // transaction: a kill at any moment leaves the old or the new file,
+    // never a mix), then hands the freed space back to the disk as soon as
+    // no other station reads an older state. Throws DbError.
+    void compact();
+
     // Creates a new, empty encrypted database file, readable and writable by
     // its owner and group only, and leaves it open on this connection.
     // Refuses to touch an existing file.

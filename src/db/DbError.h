@@ -24,6 +24,13 @@ public:
     using DbError::DbError;
 };
 
+// The file does not open with the password given: the password is wrong, or
+// the file is no database at all (the engine cannot tell the two apart).
+class DbKeyError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // The text of a failure caught while saving, for the operator: a DbError's
 // message, another exception's text, or "未知错误。".
 QString FailureReason(std::exception_ptr failure);

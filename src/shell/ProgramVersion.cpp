@@ -9,6 +9,14 @@ std::optional<FileVersion> ProgramFileVersion()
 #endif
 }
 
+QVersionNumber ProgramVersionNumber()
+{
+    const std::optional<FileVersion> v = ProgramFileVersion();
+    if (!v)
+        return {};
+    return QVersionNumber({v->major, v->minor, v->build, v->revision});
+}
+
 QString VersionLabelText(const std::optional<FileVersion>& version, int buildNumber)
 {
     QString text = QStringLiteral("()");

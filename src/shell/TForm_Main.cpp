@@ -17,9 +17,12 @@
 #include "shell/ExitBackup.h"
 #include "shell/IdleLock.h"
 #include "shell/LunarCalendar.h"
+#include "shell/MaintenanceCommands.h"
+#include "shell/OnlineUpgrade.h"
 #include "shell/PageControlEx.h"
 #include "shell/StatusPanels.h"
 #include "shell/TFrm_About.h"
+#include "shell/TimeSync.h"
 #include "shell/ToolbarIcons.h"
 #include "ui/TForm_XT_MyHint.h"
 
@@ -179,10 +182,15 @@ std::function<void()> TForm_Main::runnerOf(const QString& objectName)
 {
     const QHash<QString, std::function<void()>> own{
         {QStringLiteral("N7"), [this] { showCompanyInfo(); }},
+        {QStringLiteral("N11"), [this] { BackupDatabaseCommand(this); }},
+        {QStringLiteral("N12"), [this] { RestoreDatabaseCommand(this); }},
+        {QStringLiteral("N3"), [] { CompactDatabaseCommand(); }},
         {QStringLiteral("N28"), [this] { changePassword(); }},
         {QStringLiteral("N30"), [this] { switchOperator(); }},
         {QStringLiteral("N29"), [this] { lockNow(); }},
         {QStringLiteral("N31"), [this] { close(); }},
+        {QStringLiteral("N22"), [] { SynchroniseClockCommand(); }},
+        {QStringLiteral("N41"), [this] { OnlineUpgradeCommand(this); }},
         {QStringLiteral("N39"), [] { shellRequests().openFolder(session().AppDir); }},
         {QStringLiteral("N40"), [] { shellRequests().startCalculator(); }},
         {QStringLiteral("N43"),
@@ -199,6 +207,10 @@ std::function<void()> TForm_Main::runnerOf(const QString& objectName)
     static const QStringList webPages{
         QStringLiteral("N43"), QStringLiteral("N46"), QStringLiteral("N48"), QStringLiteral("N49")};
     if (webPages.contains(objectName) && InstallSettings(session().AppDir).makerWebAddress().isEmpty())
+        return {};
+    // The upgrade needs an address and the key its information is signed with.
+    if (objectName == QLatin1String("N41")
+        && (UpgradeInfoAddress(session().AppDir).isEmpty() || UpgradePublicKey().isEmpty()))
         return {};
     if (own.contains(objectName))
         return own.value(objectName);

@@ -294,9 +294,10 @@ private slots:
     void unbuiltWindowsStayDisabled()
     {
         auto main = showMain();
-        for (const char* name : {"N14", "N11", "N12", "N3", "N33", "N4", "N5", "N22", "N41", "N1", "N2", "N37", "N15"})
+        for (const char* name : {"N14", "N33", "N4", "N5", "N41", "N1", "N2", "N37", "N15"})
             QVERIFY2(!main->command(name)->isEnabled(), name);
-        for (const char* name : {"N7", "N28", "N30", "N29", "N31", "N39", "N40", "N45", "N52"})
+        for (const char* name :
+            {"N7", "N11", "N12", "N3", "N22", "N28", "N30", "N29", "N31", "N39", "N40", "N45", "N52"})
             QVERIFY2(main->command(name)->isEnabled(), name);
         for (QAction* a : main->ToolBar1->actions()) {
             if (a->isSeparator())
@@ -344,16 +345,19 @@ private slots:
     void anAdministratorRunsTheGuardedCommands()
     {
         QStringList ran;
-        for (const char* name : {"N14", "N11", "N12"})
-            RegisterCommand(name, [&ran, name] { ran << name; });
+        RegisterCommand("N14", [&ran] { ran << "N14"; });
         RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
         session().OperatorType = QStringLiteral("系统管理员"); // holds "管理员"
         auto main = showMain();
-        for (const char* name : {"N14", "N11", "N12", "N15"})
+        for (const char* name : {"N14", "N11", "N15"}) // the backup's file dialog is left unanswered
             main->command(name)->trigger();
-        QCOMPARE(ran, (QStringList{"N14", "N11", "N12"}));
+        boxes->setNextAnswer(MessageButton::Cancel);
+        main->command("N12")->trigger();
+        QCOMPARE(ran, QStringList{"N14"});
         QVERIFY(main->findChildForm(SysLog));
-        QVERIFY(boxes->texts().isEmpty());
+        // no denial: the restore asked its question
+        QCOMPARE(boxes->texts().size(), 1);
+        QVERIFY(boxes->texts().first().contains(QStringLiteral("数据更新将会覆盖现有所有数据")));
     }
 
     void companyFromTheMenu()

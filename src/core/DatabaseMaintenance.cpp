@@ -1,0 +1,194 @@
+#include "core/DatabaseMaintenance.h"
+
+#include "core/InstallSettings.h"
+#include "core/ShareDM.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString ReplacedMarker = QStringLiteral(".replaced-");
+const QString StagingMarker = QStringLiteral(".restore-");
+
+// The engine writes the file in whole pages of this size.
+constexpr qint64 PageSize = 4096;
+
+// Tables every database of the program holds from the start.
+const char* const ProgramTables[] = {"aa_staff", "ss_sale", "xt_log", "xt_tablekey", "xt_accountset", "g_config"};
+
+void requireProgramTables(db::Connection& connection)
+{
+    for (const char* table : ProgramTables) {
+        db::Query q(&connection);
+        q.setSql(QStringLiteral("select count(*) from sqlite_master where type='table' and name='%1'")
+                     .arg(QLatin1String(table)));
+        q.open();
+        const bool found = q.field(0).asInteger() > 0;
+        q.close();
+        if (!found)
+            throw db::DbError(QStringLiteral("该文件缺少本程序的数据表 %1。").arg(QLatin1String(table)));
+    }
+}
+
+// Copies left behind by a process that is gone (a restore's copy of the
+// backup, a half-written copy of what it replaced): nobody finishes them.
+void removeLeftovers(const QString& appDir)
+{
+    const QDir dir(appDir);
+    const QString prefix = QString::fromLatin1(DatabaseFileName) + QLatin1Char('.');
+    for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) {
+        for (const QString& marker : {StagingMarker, QStringLiteral(".partial-")}) {
+            const qsizetype at = name.lastIndexOf(marker);
+            if (at < 0)
+                continue;
+            const QString pid = name.mid(at + marker.size()).section(QLatin1Char('-'), 0, 0);
+            bool number = false;
+            pid.toLongLong(&number);
+            if (number && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
+                QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+void removeFile(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+} // namespace
+
+QString DefaultBackupFileName(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_data.bak");
+}
+
+QStringList ReplacedDatabases(const QString& appDir)
+{
+    const QDir dir(appDir);
+    QStringList paths;
+    const QString pattern = QString::fromLatin1(DatabaseFileName) + ReplacedMarker + QLatin1Char('*');
+    for (const QString& name : dir.entryList({pattern}, QDir::Files, QDir::Name))
+        if (!name.contains(QLatin1String(".partial-")))
+            paths << dir.filePath(name);
+    return paths;
+}
+
+void BackupDatabase(const db::Connection& connection, const QString& appDir, const QString& target)
+{
+    connection.backupTo(target);
+    // A whole backup exists now: what a restore replaced may go.
+    for (const QString& path : ReplacedDatabases(appDir))
+        if (QFileInfo(path).absoluteFilePath() != QFileInfo(target).absoluteFilePath())
+            QFile::remove(path);
+}
+
+RestoreResult RestoreDatabase(
+    const QString& appDir, const QString& source, const QString& password, const RestoreSteps& steps)
+{
+    RestoreResult result;
+    const QFileInfo info(source);
+    if (!info.isFile()) {
+        result.outcome = RestoreResult::NoFile;
+        return result;
+    }
+    // An encrypted database is whole pages; anything else is no backup of
+    // ours and needs no password asked for.
+    if (info.size() == 0 || info.size() % PageSize != 0) {
+        result.reason = QStringLiteral("该文件不是本程序的数据库备份。");
+        return result;
+    }
+    removeLeftovers(appDir);
+    // The checks (and a re-key) run on a copy, so the chosen file is never
+    // changed, whatever happens.
+    const QString staging = QDir(appDir).filePath(
+        QString::fromLatin1(DatabaseFileName) + StagingMarker + QString::number(QCoreApplication::applicationPid()));
+    removeFile(staging);
+    if (!QFile::copy(source, staging)) {
+        result.reason = QStringLiteral("无法复制备份文件到程序目录，请检查磁盘空间和权限。");
+        return result;
+    }
+    QFile::setPermissions(staging, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    struct Cleanup {
+        QString path;
+        ~Cleanup() { removeFile(path); }
+    } cleanup{staging};
+
+    db::Connection backup;
+    try {
+        try {
+            backup.open(staging, password);
+        } catch (const db::DbKeyError&) {
+            // Made under another password (another installation): the user
+            // may know it; the copy then takes this installation's.
+            const QString other = steps.askPassword ? steps.askPassword() : QString();
+            if (other.isEmpty()) {
+                result.outcome = RestoreResult::Cancelled;
+                return result;
+            }
+            try {
+                backup.open(staging, other);
+            } catch (const db::DbKeyError&) {
+                throw db::DbError(QStringLiteral("密码不正确，或者该文件不是本程序的数据库备份。"));
+            }
+            backup.rekey(password);
+        }
+        backup.checkIntegrity();
+        requireProgramTables(backup);
+    } catch (const db::DbError& e) {
+        result.reason = e.message();
+        return result;
+    }
+
+    if (steps.closeConnections)
+        steps.closeConnections();
+    const QString database = DatabaseFilePath(appDir);
+    db::Connection live;
+    try {
+        live.openAlone(database, password);
+    } catch (const db::DbBusyError&) {
+        result.reason = QStringLiteral("其他站点正在使用数据库，请先关闭其他站点的程序再恢复。");
+        return result;
+    } catch (const db::DbError& e) {
+        result.reason = e.message();
+        return result;
+    }
+    try {
+        // never over an earlier one: it may be the one to go back to
+        const QString stamp
+            = database + ReplacedMarker + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString kept = stamp;
+        for (int n = 2; QFileInfo::exists(kept); ++n)
+            kept = stamp + QLatin1Char('-') + QString::number(n);
+        live.backupTo(kept);
+        live.replaceContentWith(backup);
+        result.keptDatabase = kept;
+    } catch (const db::DbError& e) {
+        result.reason = e.message();
+        return result;
+    }
+    live.close();
+    backup.close();
+    result.outcome = RestoreResult::Restored;
+    return result;
+}
+
+void CompactDatabase()
+{
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
+    // a statement still open on the connection would stop the vacuum
+    ShareDM1->ShareQuery1.close();
+    ShareDM1->ShareUpdate1.close();
+    ShareDM1->PrintQuery1.close();
+    ShareDM1->PrintQuery2.close();
+    ShareDM1->ShareConn.compact();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
+// The data work of the maintenance commands (backup, restore, compaction),
+// without a window. Every copy goes through the engine, never through the
+// file system, so a copy is never taken of a file another station is
+// writing.
+
+// "yyyy-mm-dd_data.bak": the name a backup is offered under.
+QString DefaultBackupFileName(const QDate& day);
+
+// Writes a consistent copy of the open database to target (owner-only, with
+// the database password), replacing a file of that name once the copy is
+// whole. A complete backup also removes the databases an earlier restore
+// kept beside the database (see RestoreDatabase). Throws db::DbError with
+// the reason.
+void BackupDatabase(const db::Connection& connection, const QString& appDir, const QString& target);
+
+// The databases that restores replaced, kept beside the database
+// ("kelvodata15.0.db.replaced-yyyyMMdd-hhmmss"), oldest first.
+QStringList ReplacedDatabases(const QString& appDir);
+
+struct RestoreResult {
+    enum Outcome {
+        Restored, // the database holds the backup now; the program restarts
+        NoFile, // the chosen file does not exist: nothing to say
+        Cancelled, // the user gave no password for the backup
+        Refused, // the file is no usable backup, or the database is busy
+    };
+    Outcome outcome = Refused;
+    QString reason; // why it was refused, for the user
+    QString keptDatabase; // Restored: where the replaced database lies
+};
+
+struct RestoreSteps {
+    // Asks for the password of a backup that does not open with the
+    // installation's; empty when the user cancels.
+    std::function<QString()> askPassword;
+    // Closes this station's connections to the database, just before it
+    // is replaced; called only for a backup that passed every check.
+    std::function<void()> closeConnections;
+};
+
+// Restores the database of appDir from a backup file. The file is checked
+// on a copy of its own before anything is touched: it must be a database of
+// this program (opened with the installation's password, or with the one
+// askPassword gives, and then re-keyed to the installation's), pass the
+// engine's integrity check and hold the program's tables. Then the
+// database is taken alone (refused while another station has it open), the
+// current content is kept beside it (see ReplacedDatabases) and replaced
+// with the backup's in one transaction. The chosen file itself is never
+// changed. When the outcome is not Restored, the database is as it was; the
+// caller reconnects if closeConnections was called.
+RestoreResult RestoreDatabase(
+    const QString& appDir, const QString& source, const QString& password, const RestoreSteps& steps);
+
+// Compacts the database of the data module in place
+// (db::Connection::compact on ShareConn, after its shared queries are
+// closed). Other stations may go on working; their writes wait for it.
+// Throws db::DbError with the reason.
+void CompactDatabase();

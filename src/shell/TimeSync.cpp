@@ -1,0 +1,63 @@
+#include "shell/TimeSync.h"
+
+#include "core/InstallSettings.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "shell/ClockSetter.h"
+#include "shell/SntpClient.h"
+#include "ui/TForm_XT_MyHint.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+
+TimeSyncRequest InstalledTimeSyncRequest(const QString& appDir)
+{
+    const InstallSettings settings(appDir);
+    TimeSyncRequest request;
+    request.host = settings.timeServer();
+    request.port = settings.timeServerPort();
+    return request;
+}
+
+bool SynchroniseClock(const TimeSyncRequest& request, QString* reason)
+{
+    if (Form_XT_MyHint) {
+        Form_XT_MyHint->setText(QStringLiteral("正在同步时间，请稍候......"));
+        Form_XT_MyHint->showNow();
+    }
+    SntpAnswer answer;
+    {
+        SntpClient client;
+        client.setHost(request.host);
+        client.setPort(request.port);
+        client.setReceiveTimeout(request.timeoutMs);
+        QEventLoop loop;
+        QObject::connect(&client, &SntpClient::finished, &loop, [&](const SntpAnswer& a) {
+            answer = a;
+            loop.quit();
+        });
+        client.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool set = false;
+    QString why = answer.refusal;
+    if (answer.valid)
+        set = clockSetter().setSystemTime(
+            QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + answer.offsetMs, Qt::UTC), &why);
+    if (Form_XT_MyHint) {
+        Form_XT_MyHint->setText(QString::fromUtf8(TForm_XT_MyHint::DefaultText));
+        Form_XT_MyHint->hide();
+    }
+    if (reason)
+        *reason = set ? QString() : why;
+    return set;
+}
+
+void SynchroniseClockCommand()
+{
+    QString reason;
+    if (SynchroniseClock(InstalledTimeSyncRequest(session().AppDir), &reason))
+        InfoBox(QStringLiteral("同步成功！"));
+    else
+        InfoBox(reason.isEmpty() ? QStringLiteral("同步失败！") : QStringLiteral("同步失败！\n") + reason);
+}

@@ -1,0 +1,187 @@
+// The maintenance commands of the main window on a prepared database:
+// "备份数据库", "恢复数据库" and "压缩数据库" as the user meets them (the
+// dialogs, the questions, the messages, the restart after a restore).
+#include "support/WindowFixture.h"
+
+#include "core/DatabaseMaintenance.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "core/SingleInstance.h"
+#include "core/Startup.h"
+#include "shell/MaintenanceCommands.h"
+#include "shell/TForm_Main.h"
+#include "ui/TForm_XT_MyHint.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString RestoreQuestion = QStringLiteral("只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n"
+                                               "★★特别提醒：该功能不可用于数据升级★★\n\n"
+                                               "数据更新将会覆盖现有所有数据，确定继续吗？");
+}
+
+class TestMaintenanceCommands : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> f;
+    int restarts = 0;
+    int terminations = 0;
+
+    QString path(const QString& name) const { return QDir(f->db.dir()).filePath(name); }
+    void choose(const QString& file) { f->dialogs.setNextChoice(FileChoice{file, QString()}); }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<WindowFixture>();
+        restarts = terminations = 0;
+        setRestartStarter([this] {
+            ++restarts;
+            return true;
+        });
+        setTerminateHandler([this] { ++terminations; });
+    }
+    void cleanup()
+    {
+        setRestartStarter({});
+        setTerminateHandler({});
+        f.reset();
+    }
+
+    void backupOffersTodaysNameAndSaysWhenItIsDone()
+    {
+        BackupDatabaseCommand(nullptr); // cancelled: nothing
+        QCOMPARE(f->dialogs.requests.size(), 1);
+        QCOMPARE(f->dialogs.requests.first().fileName, QStringLiteral("2014-05-20_data.bak"));
+        QVERIFY(f->dialogs.requests.first().filters.first().contains(QStringLiteral("*.bak")));
+        QVERIFY(f->boxes.texts().isEmpty());
+
+        choose(path(QStringLiteral("2014-05-20_data.bak")));
+        BackupDatabaseCommand(nullptr);
+        QCOMPARE(f->boxes.texts(), QStringList{QStringLiteral("备份成功！")});
+        QVERIFY(QFile::exists(path(QStringLiteral("2014-05-20_data.bak"))));
+
+        f->boxes.clear();
+        choose(path(QStringLiteral("no-such-folder/a.bak")));
+        BackupDatabaseCommand(nullptr);
+        QCOMPARE(f->boxes.texts().size(), 1);
+        QVERIFY(f->boxes.texts().first().startsWith(QStringLiteral("备份失败！\n")));
+    }
+
+    void restoreCancelledAtTheQuestionDoesNothing()
+    {
+        f->boxes.setNextAnswer(MessageButton::Cancel);
+        RestoreDatabaseCommand(nullptr);
+        QCOMPARE(f->boxes.shown().size(), 1);
+        const MessageRequest& question = f->boxes.shown().first();
+        QCOMPARE(question.caption, QStringLiteral("提示"));
+        QCOMPARE(question.text, RestoreQuestion);
+        QCOMPARE(question.icon, MessageIcon::None);
+        QCOMPARE(question.buttons, (QList<MessageButton>{MessageButton::Ok, MessageButton::Cancel}));
+        QVERIFY(f->dialogs.requests.isEmpty());
+        QCOMPARE(restarts, 0);
+    }
+
+    void restoreOfABackupRestartsTheProgram()
+    {
+        f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
+        choose(path(QStringLiteral("b.bak")));
+        BackupDatabaseCommand(nullptr);
+        f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(2,'乙')"));
+        f->boxes.clear();
+
+        f->boxes.setNextAnswer(MessageButton::Ok);
+        choose(path(QStringLiteral("b.bak")));
+        RestoreDatabaseCommand(nullptr);
+        QCOMPARE(
+            f->boxes.texts(), (QStringList{RestoreQuestion, QStringLiteral("恢复成功！系统将退出，请重新登录！")}));
+        QCOMPARE(restarts, 1);
+        QCOMPARE(terminations, 1);
+        QVERIFY(!ShareDM1->ShareConn.connected()); // this instance ends
+        ShareDM1->ShareConn.open();
+        QCOMPARE(f->db.count(QStringLiteral("ss_sale")), 1);
+        QCOMPARE(ReplacedDatabases(f->db.dir()).size(), 1);
+    }
+
+    void aFileThatIsNoBackupIsRefusedAndTheProgramGoesOn()
+    {
+        f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
+        QFile text(path(QStringLiteral("notes.bak")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("不是数据库");
+        text.close();
+        f->boxes.setNextAnswer(MessageButton::Ok);
+        choose(text.fileName());
+        RestoreDatabaseCommand(nullptr);
+        QCOMPARE(f->boxes.texts().size(), 2);
+        QCOMPARE(f->boxes.texts().last(),
+            QStringLiteral("恢复过程中出现异常！请退出系统再试一次。\n该文件不是本程序的数据库备份。"));
+        QCOMPARE(restarts, 0);
+        QCOMPARE(terminations, 0);
+        QVERIFY(ShareDM1->ShareConn.connected());
+        QCOMPARE(f->db.count(QStringLiteral("ss_sale")), 1);
+    }
+
+    void aBackupOfAnotherPasswordAsksForIt()
+    {
+        TestDatabase other(QStringLiteral("elsewhere")); // connects itself as the data module
+        const QString backup = QDir(f->db.dir()).filePath(QStringLiteral("other.bak"));
+        BackupDatabase(ShareDM1->ShareConn, other.dir(), backup);
+        ReleaseDatabase();
+        session().AppDir = f->db.dir();
+        session().ConnectionString = BuildConnectionString(f->db.dir(), f->db.password());
+        ConnectDatabase();
+
+        f->boxes.setNextAnswer(MessageButton::Ok);
+        f->boxes.setNextInput(QStringLiteral("elsewhere"));
+        choose(backup);
+        RestoreDatabaseCommand(nullptr);
+        QCOMPARE(f->boxes.inputPrompts().size(), 1);
+        QVERIFY(f->boxes.inputPrompts().first().contains(QStringLiteral("请输入该备份的数据库密码")));
+        QCOMPARE(f->boxes.texts().last(), QStringLiteral("恢复成功！系统将退出，请重新登录！"));
+        QCOMPARE(restarts, 1);
+    }
+
+    void compactionShowsTheNoteAndTheOutcome()
+    {
+        TForm_XT_MyHint hint;
+        Form_XT_MyHint = &hint;
+        f->boxes.clear();
+        f->db.exec(QStringLiteral("create table probe(a)"));
+        CompactDatabaseCommand();
+        Form_XT_MyHint = nullptr;
+        QCOMPARE(f->boxes.texts(), QStringList{QStringLiteral("压缩成功！")});
+        QVERIFY(!hint.isVisible());
+        QCOMPARE(hint.text(), QString::fromUtf8(TForm_XT_MyHint::DefaultText));
+
+        // inside a transaction the vacuum cannot run: the failure and why
+        ShareDM1->ShareConn.beginTrans();
+        CompactDatabaseCommand();
+        ShareDM1->ShareConn.rollbackTrans();
+        QCOMPARE(f->boxes.texts().size(), 2);
+        QVERIFY(f->boxes.texts().last().startsWith(QStringLiteral("压缩失败！\n")));
+        QCOMPARE(f->db.count(QStringLiteral("aa_staff")) > 0, true);
+    }
+
+    void theMenuEntriesRunWithTheirRights()
+    {
+        TForm_Main main;
+        for (const char* name : {"N11", "N12", "N3"})
+            QVERIFY2(main.command(name)->isEnabled(), name);
+        session().OperatorType = QStringLiteral("录入人");
+        main.command("N11")->trigger();
+        main.command("N12")->trigger();
+        QCOMPARE(f->boxes.texts().size(), 2);
+        QVERIFY(f->boxes.texts().at(0).startsWith(QStringLiteral("操作被阻止！")));
+        QVERIFY(f->boxes.texts().at(1).startsWith(QStringLiteral("操作被阻止！")));
+        QVERIFY(f->dialogs.requests.isEmpty());
+        main.command("N3")->trigger(); // open to every operator
+        QCOMPARE(f->boxes.texts().last(), QStringLiteral("压缩成功！"));
+    }
+};
+
+QTEST_MAIN(TestMaintenanceCommands)
+#include "test_maintenance_commands.moc"
