@@ -18,12 +18,6 @@ struct Refused {
 
 db::Query& reader() { return ShareDM1->ShareQuery1; }
 
-void runUpdate(const QString& statement)
-{
-    ShareDM1->ShareUpdate1.setSql(statement);
-    ShareDM1->ShareUpdate1.execSql();
-}
-
 int countWhere(const QString& condition)
 {
     db::Query& q = reader();
@@ -105,7 +99,7 @@ StaffSaveResult AddOperator(const StaffValues& values)
             throw Refused{StaffSaveError::DuplicateName};
         const QString code = values.code.isEmpty() ? NewBillCode(1) : values.code;
         const int staffId = NextTableKey(QStringLiteral("aa_staff"));
-        runUpdate(QStringLiteral("insert into aa_Staff(tablecode,name,namecode,type,loginflag,staffid)values(")
+        ExecuteWrite(QStringLiteral("insert into aa_Staff(tablecode,name,namecode,type,loginflag,staffid)values(")
             + QuotedSql(code) + QLatin1Char(',') + QuotedSql(values.name) + QLatin1Char(',')
             + QuotedSql(values.spellCode) + QLatin1Char(',') + QuotedSql(values.type) + QLatin1Char(',')
             + flag(values.loginFlag) + QLatin1Char(',') + QString::number(staffId) + QLatin1Char(')'));
@@ -158,7 +152,7 @@ StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const Sta
             assignments += QStringLiteral("loginflag=") + flag(edited.loginFlag) + QLatin1Char(',');
         assignments.chop(1);
         const int before = loginAdministrators();
-        runUpdate(QStringLiteral("update aa_staff set ") + assignments + QStringLiteral(" where staffid=") + key);
+        ExecuteWrite(QStringLiteral("update aa_staff set ") + assignments + QStringLiteral(" where staffid=") + key);
         if (before > 0 && loginAdministrators() == 0)
             throw Refused{StaffSaveError::LastAdministrator};
         transaction.commit();
@@ -183,7 +177,7 @@ StaffDeleteResult DeleteOperator(int staffId, QString* reason)
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         const int before = loginAdministrators();
-        runUpdate(QStringLiteral("delete from aa_staff where staffid=") + QString::number(staffId));
+        ExecuteWrite(QStringLiteral("delete from aa_staff where staffid=") + QString::number(staffId));
         if (before > 0 && loginAdministrators() == 0)
             return StaffDeleteResult::LastAdministrator; // rolled back on the way out
         transaction.commit();
@@ -211,7 +205,7 @@ int clearPasswords(const QString& condition)
     q.close();
     if (operators.isEmpty())
         return 0;
-    runUpdate(QStringLiteral("update aa_staff set loginpwd=null where ") + condition);
+    ExecuteWrite(QStringLiteral("update aa_staff set loginpwd=null where ") + condition);
     for (const auto& [name, code] : operators)
         WriteOpLog(false, QStringLiteral("【清除密码】") + name, code, 0, 0);
     return int(operators.size());

@@ -32,12 +32,6 @@ bool entryExists(const DictionaryDescription& d, int key)
     return exists;
 }
 
-void runUpdate(const QString& statement)
-{
-    ShareDM1->ShareUpdate1.setSql(statement);
-    ShareDM1->ShareUpdate1.execSql();
-}
-
 DictionarySaveResult failed(const QString& reason)
 {
     DictionarySaveResult result;
@@ -84,7 +78,7 @@ DictionarySaveResult AddDictionaryEntry(const DictionaryDescription& d, const QS
         if (nameTaken(d, name))
             throw Duplicate{};
         const int key = NextTableKey(d.table);
-        runUpdate(QStringLiteral("insert into ") + d.table + QLatin1Char('(') + d.nameColumn
+        ExecuteWrite(QStringLiteral("insert into ") + d.table + QLatin1Char('(') + d.nameColumn
             + QStringLiteral(",namecode,") + d.keyColumn + QStringLiteral(")values(") + QuotedSql(name)
             + QLatin1Char(',') + QuotedSql(code) + QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
         transaction.commit();
@@ -119,7 +113,7 @@ DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int k
         if (code != loadedCode)
             assignments += QStringLiteral("namecode=") + QuotedSql(code) + QLatin1Char(',');
         assignments.chop(1);
-        runUpdate(QStringLiteral("update ") + d.table + QStringLiteral(" set ") + assignments
+        ExecuteWrite(QStringLiteral("update ") + d.table + QStringLiteral(" set ") + assignments
             + QStringLiteral(" where ") + d.keyColumn + QLatin1Char('=') + QString::number(key));
         transaction.commit();
     } catch (const Duplicate&) {

@@ -20,12 +20,6 @@ QStringList namesOf(const QString& table)
     return names;
 }
 
-void runUpdate(const QString& statement)
-{
-    ShareDM1->ShareUpdate1.setSql(statement);
-    ShareDM1->ShareUpdate1.execSql();
-}
-
 } // namespace
 
 QStringList LoadStationNames() { return namesOf(QStringLiteral("aa_unit")); }
@@ -63,7 +57,7 @@ void AddStationIfNew(const QString& station)
     if (q.fieldByName(QStringLiteral("iCnt")).asInteger() != 0)
         return;
     const int unitId = NextTableKey(QStringLiteral("aa_unit"));
-    runUpdate(QStringLiteral("insert into aa_unit(name,namecode,unitid)values('") + QuoteSql(station)
+    ExecuteWrite(QStringLiteral("insert into aa_unit(name,namecode,unitid)values('") + QuoteSql(station)
         + QStringLiteral("','") + QuoteSql(SpellCodeOf(station)) + QStringLiteral("',") + QString::number(unitId)
         + QLatin1Char(')'));
 }
@@ -101,7 +95,7 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         }
         columns.chop(1);
         values.chop(1);
-        runUpdate(
+        ExecuteWrite(
             QStringLiteral("insert into ss_sale(") + columns + QStringLiteral(")values(") + values + QLatin1Char(')'));
         transaction.commit();
         result.saleId = saleId;
@@ -142,7 +136,7 @@ bool SaveBillChanges(
         if (TimeToText(loaded.billtime) != newTime)
             assignments += QStringLiteral("billtime='") + newTime + QStringLiteral("',");
         assignments += QStringLiteral("opname='") + QuoteSql(edited.text(QStringLiteral("opname"))) + QLatin1Char('\'');
-        runUpdate(QStringLiteral("update ss_sale set ") + assignments + QStringLiteral(" where saleid=")
+        ExecuteWrite(QStringLiteral("update ss_sale set ") + assignments + QStringLiteral(" where saleid=")
             + QString::number(saleId));
         transaction.commit();
         return true;

@@ -158,3 +158,11 @@ QString PadNumber(const QString& pattern, int n)
         return digits;
     return pattern.left(pattern.size() - digits.size()) + digits;
 }
+
+void ExecuteWrite(const QString& statement)
+{
+    db::Query& q = ShareDM1->ShareUpdate1;
+    q.close();
+    q.setSql(statement);
+    q.execSql();
+}

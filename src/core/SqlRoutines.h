@@ -32,6 +32,11 @@ bool UpdateWhere(const QString& table, const QString& assignments, const QString
 // write, for the caller's message ("" when none has failed yet).
 QString LastWriteError();
 
+// Runs one write statement of the program's SQL on ShareUpdate1 and catches
+// nothing: for routines that write several statements inside their own
+// db::Transaction, which a throw rolls back.
+void ExecuteWrite(const QString& statement);
+
 // Allocates the next key of <table> and inserts "(<columns>)values(<values>,key)"
 // in one transaction; the key column is the last of <columns>. Returns the
 // key, or 0 when nothing was written (the key allocation is undone too).

@@ -12,14 +12,6 @@ const QString EntryDetailGrid = QStringLiteral("单据录入明细");
 const QString Order = QStringLiteral("序");
 const QString Code = QStringLiteral("编号");
 
-void execute(const QString& statement)
-{
-    db::Query& q = ShareDM1->ShareUpdate1;
-    q.close();
-    q.setSql(statement);
-    q.execSql();
-}
-
 } // namespace
 
 QList<GridColumnRow> LoadGridColumns(const QString& gridName)
@@ -68,7 +60,7 @@ QString SaveGridColumns(const QString& gridName, const QList<GridColumnRow>& row
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         for (const GridColumnRow& row : rows)
-            execute(QStringLiteral("update g_config set colcaption=") + QuotedSql(row.caption)
+            ExecuteWrite(QStringLiteral("update g_config set colcaption=") + QuotedSql(row.caption)
                 + QStringLiteral(",colwidth=") + QString::number(row.width.toInt()) + QStringLiteral(",colno=")
                 + QString::number(row.position.toInt()) + QStringLiteral(" where defaultcaption=")
                 + QuotedSql(row.defaultCaption) + QStringLiteral(" and gridname=") + QuotedSql(gridName));
@@ -85,11 +77,12 @@ void RestoreGridDefaults(const QString& gridName)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
     const QString grid = QStringLiteral(" where gridname=") + QuotedSql(gridName);
     db::Transaction transaction(ShareDM1->ShareConn);
-    execute(QStringLiteral("update g_config set colwidth=defaultwidth,colcaption=defaultcaption,colno=defaultcolno")
+    ExecuteWrite(
+        QStringLiteral("update g_config set colwidth=defaultwidth,colcaption=defaultcaption,colno=defaultcolno")
         + grid);
     if (gridName == BillListGridName())
         for (const BillColumn& c : BillListColumns())
-            execute(QStringLiteral("update g_config set colcaption=") + QuotedSql(c.listCaption)
+            ExecuteWrite(QStringLiteral("update g_config set colcaption=") + QuotedSql(c.listCaption)
                 + QStringLiteral(",colwidth=") + QString::number(c.listWidth) + QStringLiteral(",colno=")
                 + QString::number(c.listNo) + grid + QStringLiteral(" and colname=") + QuotedSql(c.column));
     transaction.commit();

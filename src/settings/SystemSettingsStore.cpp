@@ -11,14 +11,6 @@ namespace {
 
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
-void execute(const QString& statement)
-{
-    db::Query& q = ShareDM1->ShareUpdate1;
-    q.close();
-    q.setSql(statement);
-    q.execSql();
-}
-
 } // namespace
 
 bool AccountSetting::isYesNo() const { return remark == QStringLiteral("1---是   0---否"); }
@@ -157,14 +149,14 @@ QString SaveSystemSettings(const QList<AccountSetting>& loadedSettings, const QL
         for (const AccountSetting& s : settings) {
             if (loadedSettings.contains(s))
                 continue;
-            execute(QStringLiteral("update xt_accountset set cfgvalues=") + QuotedSql(s.value)
+            ExecuteWrite(QStringLiteral("update xt_accountset set cfgvalues=") + QuotedSql(s.value)
                 + QStringLiteral(" where accountsetid=") + QString::number(s.id));
         }
         for (const NumberingRule& r : rules) {
             if (loadedRules.contains(r))
                 continue;
             const BillCodeRule& b = r.rule;
-            execute(QStringLiteral("update xt_billconfig set billmark=") + QuotedSql(b.billmark)
+            ExecuteWrite(QStringLiteral("update xt_billconfig set billmark=") + QuotedSql(b.billmark)
                 + QStringLiteral(",codetype=") + QuotedSql(b.codetype) + QStringLiteral(",separator=")
                 + QuotedSql(b.separator) + QStringLiteral(",startno=") + QuotedSql(b.startno)
                 + QStringLiteral(",example=") + QuotedSql(RuleExample(b, day)) + QStringLiteral(",dateseparator=")
