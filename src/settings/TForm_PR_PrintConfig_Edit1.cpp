@@ -79,10 +79,9 @@ TForm_PR_PrintConfig_Edit1::TForm_PR_PrintConfig_Edit1(
         Edit2->setText(text);
         focusName();
     });
-    OnEnter(ComboBox1, [this] { Edit1->setFocus(); });
-    OnEnter(Edit1, [this] { Edit2->setFocus(); });
-    OnEnter(Edit2, [this] { Edit3->setFocus(); });
-    OnEnter(Edit3, [this] { BitBtn1->setFocus(); });
+    EnterMovesFocus({ComboBox1, Edit1, Edit2, Edit3, BitBtn1});
+    for (QPushButton* b : {BitBtn1, BitBtn2})
+        OnEnter(b, [b] { b->click(); });
 }
 
 void TForm_PR_PrintConfig_Edit1::showEvent(QShowEvent* event)

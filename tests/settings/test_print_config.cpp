@@ -170,7 +170,11 @@ private slots:
                 QTest::keyClick(d->Edit1, Qt::Key_Return);
                 QVERIFY(d->Edit2->hasFocus());
                 d->CheckBox1->setChecked(true);
-                d->BitBtn1->click();
+                QTest::keyClick(d->Edit2, Qt::Key_Return);
+                QVERIFY(d->Edit3->hasFocus());
+                QTest::keyClick(d->Edit3, Qt::Key_Return);
+                QVERIFY(d->BitBtn1->hasFocus());
+                QTest::keyClick(d->BitBtn1, Qt::Key_Return); // saves
             });
             w->BitBtn2->click();
             QVERIFY(*opened);
