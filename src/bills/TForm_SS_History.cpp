@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "bills/BillStore.h"
 #include "bills/BillWindows.h"
+#include "bills/PrintStyleBox.h"
 #include "bills/TForm_AA_ShowBillInfo.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
@@ -164,6 +165,7 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
     connect(BoxPrintStyle, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
+    FollowPrintStyles(BoxPrintStyle);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_SS_History::PrintBills);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_SS_History::CopyBill);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm_SS_History::DeleteBills);
@@ -206,11 +208,7 @@ void TForm_SS_History::showEvent(QShowEvent* event)
         box->setCurrentIndex(0);
     }
     Edit1->setFocus();
-    const QSignalBlocker quiet(BoxPrintStyle);
-    BoxPrintStyle->clear();
-    for (const auto& [name, recId] : LoadPrintStyles())
-        BoxPrintStyle->addItem(name, recId);
-    BoxPrintStyle->setCurrentIndex(BoxPrintStyle->count() > 0 ? 0 : -1);
+    FillPrintStyleBox(BoxPrintStyle);
 }
 
 void TForm_SS_History::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "bills/BillForm.h"
 #include "bills/BillStore.h"
+#include "bills/PrintStyleBox.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
@@ -62,6 +63,7 @@ TForm_SS_Sale::TForm_SS_Sale(QWidget* parent) : QWidget(parent)
         LoadLists();
         // the "..." button takes no focus; the boxes keep what was typed
     });
+    FollowPrintStyles(BoxPrintStyle);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm_SS_Sale::NewBill);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm_SS_Sale::SaveBill);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_SS_Sale::PrintPreview);
@@ -92,11 +94,7 @@ void TForm_SS_Sale::LoadLists()
 {
     Form->setStationNames(LoadStationNames());
     Form->setStaffNames(LoadStaffNames());
-    BoxPrintStyle->clear();
-    for (const auto& [name, recId] : LoadPrintStyles())
-        BoxPrintStyle->addItem(name, recId);
-    if (BoxPrintStyle->count() > 0)
-        BoxPrintStyle->setCurrentIndex(0);
+    FillPrintStyleBox(BoxPrintStyle);
 }
 
 void TForm_SS_Sale::NewBill()

@@ -1,6 +1,7 @@
 #include "settings/SettingsWindows.h"
 
 #include "core/BillColumns.h"
+#include "settings/TForm_PR_PrintConfig.h"
 #include "settings/TForm_XT_Billconfig.h"
 #include "settings/TForm_XT_GridConfig.h"
 #include "settings/TForm_XT_MyConfig.h"
@@ -20,6 +21,10 @@ void RegisterSettingsWindows()
         }
         if (saved && Form_Main)
             Form_Main->LoadTitle();
+    });
+    RegisterCommand(QStringLiteral("N5"), [] {
+        TForm_PR_PrintConfig window(Form_Main);
+        window.exec();
     });
     RegisterCommand(QStringLiteral("N4"), [] {
         bool saved = false;

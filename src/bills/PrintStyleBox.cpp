@@ -1,0 +1,23 @@
+#include "bills/PrintStyleBox.h"
+
+#include "bills/BillStore.h"
+#include "printing/PrintStyleStore.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+void FillPrintStyleBox(QComboBox* box)
+{
+    const QVariant chosen = box->currentIndex() >= 0 ? box->currentData() : QVariant();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const auto& [name, recId] : LoadPrintStyles())
+        box->addItem(name, recId);
+    const int again = chosen.isValid() ? box->findData(chosen) : -1;
+    box->setCurrentIndex(again >= 0 ? again : (box->count() > 0 ? 0 : -1));
+}
+
+void FollowPrintStyles(QComboBox* box)
+{
+    QObject::connect(&printStyleEvents(), &PrintStyleEvents::changed, box, [box] { FillPrintStyleBox(box); });
+}

@@ -1,0 +1,305 @@
+#include "printing/PrintStyleStore.h"
+
+#include "base/Clock.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "core/SqlRoutines.h"
+#include "db/DbError.h"
+#include "printing/SampleData.h"
+#include "report/ReportLayout.h"
+#include "report/ReportTemplate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+struct Refused {
+    StyleSaveError error;
+};
+
+db::Query& reader() { return ShareDM1->ShareQuery1; }
+
+void runUpdate(const QString& statement)
+{
+    ShareDM1->ShareUpdate1.setSql(statement);
+    ShareDM1->ShareUpdate1.execSql();
+}
+
+int intValue(const QString& statement, const QString& field)
+{
+    db::Query& q = reader();
+    q.setSql(statement);
+    q.open();
+    const int value = q.eof() ? 0 : q.fieldByName(field).asInteger();
+    q.close();
+    return value;
+}
+
+// Styles of that name other than exceptRecId (0: all); the comparison is
+// the column's (letter case of A-Z ignored).
+int namesLike(const QString& name, int exceptRecId)
+{
+    QString sql = QStringLiteral("select count(RecID) as iCnt from pr_printcfg where stylename=") + QuotedSql(name);
+    if (exceptRecId > 0)
+        sql += QStringLiteral(" and RecID<>") + QString::number(exceptRecId);
+    return intValue(sql, QStringLiteral("iCnt"));
+}
+
+QString boolSql(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+bool readWhole(const QString& path, QByteArray& bytes)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    bytes = in.readAll();
+    return in.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+QString PrintStyleListSql()
+{
+    return QStringLiteral("select *,case when defaultstyle<>0 then '√' else '' end as defaultmark from pr_printcfg "
+                          "order by defaultstyle asc,RecID asc");
+}
+
+QList<PrintStyleRow> LoadPrintStyleRows()
+{
+    QList<PrintStyleRow> rows;
+    db::Query& q = reader();
+    q.setSql(PrintStyleListSql());
+    q.open();
+    for (; !q.eof(); q.next()) {
+        PrintStyleRow row;
+        row.recId = q.fieldByName(QStringLiteral("RecID")).asInteger();
+        row.styleName = q.fieldByName(QStringLiteral("stylename")).asString();
+        row.titleName = q.fieldByName(QStringLiteral("MydefineName")).asString();
+        row.printFile = q.fieldByName(QStringLiteral("PrintFile")).asString();
+        row.defaultStyle = q.fieldByName(QStringLiteral("defaultstyle")).asBoolean();
+        row.curNo = q.fieldByName(QStringLiteral("curno")).asInteger();
+        rows.append(row);
+    }
+    q.close();
+    return rows;
+}
+
+QString PrintFolder() { return session().AppDir + QStringLiteral("/Print"); }
+
+QString SampleTemplatePath() { return session().AppDir + QStringLiteral("/Print_bak/Sample.fr3"); }
+
+QString StyleFilePath(const QString& printFile)
+{
+    if (printFile.isEmpty() || printFile == QLatin1String(".") || printFile == QLatin1String("..")
+        || printFile.contains(QLatin1Char('/')) || printFile.contains(QLatin1Char('\\'))
+        || printFile.contains(QChar(0)))
+        return {};
+    return PrintFolder() + QLatin1Char('/') + printFile;
+}
+
+int NextStyleNumber()
+{
+    return intValue(QStringLiteral("select max(curno) as iMax from pr_printcfg"), QStringLiteral("iMax")) + 1;
+}
+
+TemplateCheck CheckTemplateFile(const QString& path)
+{
+    TemplateCheck check;
+    report::Template tpl;
+    const report::LoadResult loaded = report::loadTemplateFile(path, tpl);
+    if (!loaded.existed) {
+        check.message = QStringLiteral("模板报表文件不存在或丢失！");
+        return check;
+    }
+    if (!loaded.ok) {
+        check.message = loaded.message;
+        return check;
+    }
+    check.ok = true;
+    check.warnings = tpl.warnings;
+    FillSampleCompany(tpl);
+    const SampleData sample = SampleDataFor(tpl);
+    const report::PreparedReport prepared = report::prepareReport(tpl, sample.byName, Now());
+    for (const QString& w : prepared.warnings)
+        if (!check.warnings.contains(w))
+            check.warnings.append(w);
+    if (!prepared.ok())
+        check.warnings.append(prepared.error);
+    return check;
+}
+
+bool CopyFileWhole(const QString& source, const QString& target)
+{
+    QByteArray bytes;
+    if (!readWhole(source, bytes))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size())
+        return false; // the temporary file goes with `out`
+    return out.commit();
+}
+
+QString StyleSaveMessage(const StyleSaveResult& result)
+{
+    switch (result.error) {
+    case StyleSaveError::None:
+        return {};
+    case StyleSaveError::EmptyName:
+        return QStringLiteral("样式名称不能为空！");
+    case StyleSaveError::DuplicateName:
+        return QStringLiteral("样式名称重复！");
+    case StyleSaveError::MissingSource:
+        return QStringLiteral("模板报表文件不存在或丢失！");
+    case StyleSaveError::Failed:
+        return result.reason.isEmpty() ? QStringLiteral("保存失败！") : QStringLiteral("保存失败！\n") + result.reason;
+    }
+    return {};
+}
+
+StyleSaveResult AddPrintStyle(const PrintStyleInput& input, const QString& sourceFile)
+{
+    StyleSaveResult result;
+    if (input.styleName.isEmpty()) {
+        result.error = StyleSaveError::EmptyName;
+        return result;
+    }
+    const QString source = sourceFile.isEmpty() ? SampleTemplatePath() : sourceFile;
+    QByteArray bytes;
+    if (!QFileInfo(source).isFile()) {
+        result.error = StyleSaveError::MissingSource;
+        return result;
+    }
+    if (!readWhole(source, bytes)) {
+        result.error = StyleSaveError::Failed;
+        return result;
+    }
+    QString target;
+    bool fileInPlace = false;
+    try {
+        // The write lock is taken here, so no other station draws the same
+        // number or name before the commit.
+        db::Transaction transaction(ShareDM1->ShareConn);
+        if (namesLike(input.styleName, 0) > 0)
+            throw Refused{StyleSaveError::DuplicateName};
+        const int n = NextStyleNumber();
+        const QString printFile = QStringLiteral("ss_sale") + QString::number(n) + QStringLiteral(".fr3");
+        target = StyleFilePath(printFile);
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            throw Refused{StyleSaveError::Failed};
+        runUpdate(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,"
+                                 "curno)values(")
+            + QuotedSql(input.styleName) + QLatin1Char(',') + boolSql(input.defaultStyle) + QLatin1Char(',')
+            + QuotedSql(QStringLiteral("计量单")) + QLatin1Char(',') + QuotedSql(input.titleName) + QLatin1Char(',')
+            + QuotedSql(printFile) + QLatin1Char(',') + QString::number(n) + QLatin1Char(')'));
+        const int recId
+            = intValue(QStringLiteral("select max(RecID) as iMax from pr_printcfg"), QStringLiteral("iMax"));
+        // The file takes its place only now that the row is written; an
+        // uncommitted `out` leaves nothing behind.
+        if (!out.commit())
+            throw Refused{StyleSaveError::Failed};
+        fileInPlace = true;
+        transaction.commit();
+        result.recId = recId;
+        result.printFile = printFile;
+    } catch (const Refused& refused) {
+        result.error = refused.error;
+    } catch (...) {
+        result.error = StyleSaveError::Failed;
+        result.reason = db::FailureReason(std::current_exception());
+    }
+    if (!result.ok() && fileInPlace)
+        QFile::remove(target);
+    if (result.ok())
+        emit printStyleEvents().changed();
+    return result;
+}
+
+StyleSaveResult ChangePrintStyle(int recId, const QString& storedName, const PrintStyleInput& input)
+{
+    StyleSaveResult result;
+    result.recId = recId;
+    if (input.styleName.isEmpty()) {
+        result.error = StyleSaveError::EmptyName;
+        return result;
+    }
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        if (input.styleName != storedName && namesLike(input.styleName, recId) > 0)
+            throw Refused{StyleSaveError::DuplicateName};
+        runUpdate(QStringLiteral("update pr_printcfg set stylename=") + QuotedSql(input.styleName)
+            + QStringLiteral(",defaultstyle=") + boolSql(input.defaultStyle) + QStringLiteral(",MydefineName=")
+            + QuotedSql(input.titleName) + QStringLiteral(" where RecID=") + QString::number(recId));
+        transaction.commit();
+    } catch (const Refused& refused) {
+        result.error = refused.error;
+    } catch (...) {
+        result.error = StyleSaveError::Failed;
+        result.reason = db::FailureReason(std::current_exception());
+    }
+    if (result.ok())
+        emit printStyleEvents().changed();
+    return result;
+}
+
+bool DeletePrintStyle(int recId, const QString& printFile, QString* reason)
+{
+    try {
+        db::Transaction transaction(ShareDM1->ShareConn);
+        runUpdate(QStringLiteral("delete from pr_printcfg where RecID=") + QString::number(recId));
+        transaction.commit();
+    } catch (...) {
+        if (reason)
+            *reason = db::FailureReason(std::current_exception());
+        return false;
+    }
+    // The row is gone for good; only then its file.
+    const QString path = StyleFilePath(printFile);
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        QFile::remove(path);
+    emit printStyleEvents().changed();
+    return true;
+}
+
+RestoreResult RestoreSampleTemplate(const QString& printFile)
+{
+    const QString sample = SampleTemplatePath();
+    if (!QFileInfo(sample).isFile())
+        return RestoreResult::NoSample;
+    const QString path = StyleFilePath(printFile);
+    if (path.isEmpty())
+        return RestoreResult::Failed;
+    return CopyFileWhole(sample, path) ? RestoreResult::Restored : RestoreResult::Failed;
+}
+
+bool ExportStyleFile(const QString& printFile, const QString& target)
+{
+    const QString path = StyleFilePath(printFile);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || target.isEmpty())
+        return false;
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return true; // exported onto itself: the file is already there
+    return CopyFileWhole(path, target);
+}
+
+QString ExportFileName(const QString& styleName)
+{
+    QString name = styleName;
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("样式");
+    return name + QStringLiteral(".fr3");
+}
+
+PrintStyleEvents& printStyleEvents()
+{
+    static PrintStyleEvents events;
+    return events;
+}

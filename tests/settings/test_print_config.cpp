@@ -1,0 +1,339 @@
+// "打印配置" and "编辑样式" on a prepared database (styles 计量单 and
+// 计量单241连续纸) with a Print folder and the sample template: what the
+// window shows, adding, changing, importing (refused or with warnings),
+// exporting, restoring and deleting styles, and the bill windows' style
+// boxes following every change.
+#include "SettingsDriver.h"
+#include "bills/TForm_SS_History.h"
+#include "bills/TForm_SS_Sale.h"
+#include "core/ListModel.h"
+#include "printing/PrintBill.h"
+#include "printing/PrintStyleStore.h"
+#include "settings/TForm_PR_PrintConfig.h"
+#include "settings/TForm_PR_PrintConfig_Edit1.h"
+#include "support/NamedChild.h"
+#include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
+#include "ui/ListBinding.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QByteArray Sample = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.0"><TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="100">
+<TfrxMasterData Name="M" Height="20" DataSetName="frxDBDataset1"><TfrxMemoView Name="Code" Width="300" Height="20" Text="[frxDBDataset1.&#34;车号&#34;]"/></TfrxMasterData>
+</TfrxReportPage></TfrxReport>
+)";
+
+const QByteArray WithWarnings = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                "<TfrxReport Version=\"4.0\" PrintOptions.Printer=\"\xBB\xFA\xC6\xF7\">\n"
+                                "<TfrxReportPage Name=\"Page1\" PaperWidth=\"100\" PaperHeight=\"100\">\n"
+                                "<TfrxReportTitle Name=\"T\" Height=\"20\"><TfrxMemoView Name=\"M\" Width=\"100\" "
+                                "Height=\"20\" Text=\"车号\"/></TfrxReportTitle>\n"
+                                "</TfrxReportPage></TfrxReport>\n";
+
+const QByteArray Broken = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.0\">\n"
+                          "<TfrxReportPage Name=\"Page1\"><TfrxMemoView Name=\"M\" Text=\"";
+
+QStringList boxItems(QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+class TestPrintConfig : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> fixture_;
+
+    QString path(const QString& relative) const { return fixture_->db.dir() + QLatin1Char('/') + relative; }
+    static void write(const QString& file, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList printFiles() const
+    {
+        return QDir(path(QStringLiteral("Print"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    static QStringList names(TForm_PR_PrintConfig& w)
+    {
+        QStringList list;
+        for (int r = 0; r < w.ADOQuery1->rowCount(); ++r)
+            list << w.ADOQuery1->text(r, 0);
+        return list;
+    }
+    static QString selectedName(TForm_PR_PrintConfig& w) { return w.ADOQuery1->text(w.List->selectedRow(), 0); }
+    QStringList boxTexts() const { return fixture_->boxes.texts(); }
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<WindowFixture>();
+        write(path(QStringLiteral("Print_bak/Sample.fr3")), Sample);
+        write(path(QStringLiteral("Print/ss_sale1.fr3")), "one");
+        write(path(QStringLiteral("Print/ss_sale2.fr3")), "two");
+    }
+    void cleanup()
+    {
+        ClearRegistrations();
+        fixture_.reset();
+    }
+
+    void showsTheStyles()
+    {
+        fixture_->db.exec(QStringLiteral("update pr_printcfg set defaultstyle=false"));
+        fixture_->db.exec(QStringLiteral("update pr_printcfg set defaultstyle=true where curno=2"));
+        TForm_PR_PrintConfig w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("打印配置"));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        auto* grid = namedChild<QTableView>(&w, "DBGridEh6");
+        QStringList headers;
+        QList<int> widths;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+            widths << grid->columnWidth(c);
+        }
+        QCOMPARE(headers,
+            (QStringList{QStringLiteral("样式名称"), QStringLiteral("自定义标题"), QStringLiteral("打印文件"),
+                QStringLiteral("默认样式")}));
+        QCOMPARE(widths, (QList<int>{110, 70, 90, 60}));
+        // "默认样式" first
+        QCOMPARE(names(w), (QStringList{QStringLiteral("计量单241连续纸"), QStringLiteral("计量单")}));
+        QCOMPARE(w.ADOQuery1->text(0, 3), QStringLiteral("√"));
+        QCOMPARE(w.ADOQuery1->text(1, 2), QStringLiteral("ss_sale1.fr3"));
+        // the first row (record 1) tinted, the second not
+        QCOMPARE(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(231, 242, 245));
+        QVERIFY(!grid->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(49, 106, 197));
+        QCOMPARE(grid->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::white));
+
+        QStringList captions;
+        for (const char* name :
+            {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn6", "BitBtn7", "BitBtn8"})
+            captions << namedChild<QPushButton>(&w, name)->text();
+        QCOMPARE(captions,
+            (QStringList{QStringLiteral("编辑报表"), QStringLiteral("新增样式"), QStringLiteral("修改样式"),
+                QStringLiteral("导入计量单"), QStringLiteral("导出样式"), QStringLiteral("恢复默认样式"),
+                QStringLiteral("删除样式"), QStringLiteral("退出(&C)")}));
+        // no designer yet
+        QVERIFY(!w.BitBtn1->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    // From the menu: a new style, a refused rename, a rename; the entry and
+    // query windows' boxes follow without being opened again.
+    void addAndChangeFromTheMenu()
+    {
+        auto main = ShowMainWithSettings();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QVERIFY(main->command("N5")->isEnabled());
+        QVERIFY(main->findChild<QAction*>(QStringLiteral("ToolButton3"))->isEnabled());
+        main->command("N2")->trigger();
+        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
+        auto* query = main->findChild<TForm_SS_History*>();
+        QVERIFY(entry && query);
+        QTRY_COMPARE(query->BoxPrintStyle->count(), 2);
+        entry->BoxPrintStyle->setCurrentIndex(1); // 计量单241连续纸 stays chosen
+
+        auto step = std::make_shared<int>(0);
+        auto added = whenShown<TForm_PR_PrintConfig>([this, step](TForm_PR_PrintConfig* w) {
+            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(Form_Main));
+            auto opened = whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("编辑样式"));
+                QCOMPARE(boxItems(d->ComboBox1), QStringList{QStringLiteral("计量单")});
+                QVERIFY(!d->ComboBox1->isEnabled());
+                QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
+                QVERIFY(d->Edit3->isReadOnly());
+                QTRY_VERIFY(d->Edit1->hasFocus());
+                typeText(d->Edit1, QStringLiteral("大字"));
+                QTest::keyClick(d->Edit1, Qt::Key_Return);
+                QVERIFY(d->Edit2->hasFocus());
+                d->CheckBox1->setChecked(true);
+                QTest::keyClick(d->Edit2, Qt::Key_Return);
+                QVERIFY(d->Edit3->hasFocus());
+                QTest::keyClick(d->Edit3, Qt::Key_Return);
+                QVERIFY(d->BitBtn1->hasFocus());
+                QTest::keyClick(d->BitBtn1, Qt::Key_Return); // saves
+            });
+            w->BitBtn2->click();
+            QVERIFY(*opened);
+            QCOMPARE(names(*w),
+                (QStringList{QStringLiteral("计量单"), QStringLiteral("大字"), QStringLiteral("计量单241连续纸")}));
+            QCOMPARE(selectedName(*w), QStringLiteral("大字"));
+            QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), Sample);
+
+            // to another style's name: refused, the dialog stays open
+            auto renamed = whenShown<TForm_PR_PrintConfig_Edit1>([this](TForm_PR_PrintConfig_Edit1* d) {
+                QCOMPARE(d->Edit1->text(), QStringLiteral("大字"));
+                QCOMPARE(d->Edit3->text(), QStringLiteral("ss_sale3.fr3"));
+                QVERIFY(d->CheckBox1->isChecked());
+                d->Edit1->setText(QStringLiteral("计量单"));
+                d->BitBtn1->click();
+                QCOMPARE(boxTexts().last(), QStringLiteral("样式名称重复！"));
+                QVERIFY(d->isVisible());
+                QVERIFY(d->Edit1->hasFocus());
+                d->Edit1->setText(QStringLiteral("大字车号"));
+                d->BitBtn1->click();
+            });
+            w->BitBtn3->click();
+            QVERIFY(*renamed);
+            QCOMPARE(selectedName(*w), QStringLiteral("大字车号"));
+            ++*step;
+            w->BitBtn8->click();
+        });
+        main->command("N5")->trigger();
+        QVERIFY(*added);
+        QCOMPARE(*step, 1);
+        const QStringList expected{
+            QStringLiteral("计量单"), QStringLiteral("大字车号"), QStringLiteral("计量单241连续纸")};
+        QCOMPARE(boxItems(entry->BoxPrintStyle), expected);
+        QCOMPARE(entry->BoxPrintStyle->currentText(), QStringLiteral("计量单241连续纸"));
+        QCOMPARE(boxItems(query->BoxPrintStyle), expected);
+        QCOMPARE(fixture_->db.scalar(QStringLiteral("select stylename||'|'||curno||'|'||PrintFile||'|'||defaultstyle "
+                                                    "from pr_printcfg where curno=3")),
+            QStringLiteral("大字车号|3|ss_sale3.fr3|-1"));
+    }
+
+    void anImportTheEngineCannotLoadIsRefused()
+    {
+        write(path(QStringLiteral("in/坏.fr3")), Broken);
+        TForm_PR_PrintConfig w;
+        w.show();
+        fixture_->dialogs.setNextChoice(FileChoice{path(QStringLiteral("in/坏.fr3")), QString()});
+        bool opened = false;
+        auto ran = whenShown<TForm_PR_PrintConfig_Edit1>(
+            [&opened](TForm_PR_PrintConfig_Edit1* d) {
+                opened = true;
+                d->reject();
+            },
+            300);
+        w.BitBtn4->click();
+        QTest::qWait(350);
+        QVERIFY(!opened);
+        QCOMPARE(fixture_->dialogs.requests.size(), 1);
+        QCOMPARE(fixture_->dialogs.requests[0].filters, QStringList{QStringLiteral("*.fr3 (*.fr3 *.FR3)")});
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts()[0].contains(QStringLiteral("坏.fr3")), qPrintable(boxTexts()[0]));
+        QCOMPARE(fixture_->boxes.shown()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(printFiles(), (QStringList{QStringLiteral("ss_sale1.fr3"), QStringLiteral("ss_sale2.fr3")}));
+        QCOMPARE(fixture_->db.count(QStringLiteral("pr_printcfg")), 2);
+    }
+
+    void anImportWithWarningsShowsThemOnce()
+    {
+        const QString source = path(QStringLiteral("in/公司.fr3"));
+        write(source, WithWarnings);
+        TForm_PR_PrintConfig w;
+        w.show();
+        fixture_->dialogs.setNextChoice(FileChoice{source, QString()});
+        auto ran = whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+            QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
+            d->Edit1->setText(QStringLiteral("公司"));
+            d->BitBtn1->click();
+        });
+        w.BitBtn4->click();
+        QVERIFY(*ran);
+        QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), WithWarnings);
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(boxTexts()[0].startsWith(QStringLiteral("导入的报表有以下提示：\n")));
+        // the first print of the copy does not show them again; the system
+        // log keeps them
+        const TemplateCheck check = CheckTemplateFile(source);
+        QCOMPARE(NewTemplateWarnings(path(QStringLiteral("Print/ss_sale3.fr3")), check.warnings), QStringList());
+        QVERIFY(fixture_->db.count(QStringLiteral("xt_log"), QStringLiteral("opcontent like '【报表提示】%'")) > 0);
+    }
+
+    void deleteAsksFirst()
+    {
+        TForm_PR_PrintConfig w;
+        w.show();
+        w.List->selectRow(1);
+        fixture_->boxes.setNextAnswer(MessageButton::No);
+        w.BitBtn7->click();
+        QCOMPARE(fixture_->boxes.shown().last().caption, QStringLiteral("询问"));
+        QCOMPARE(fixture_->boxes.shown().last().text, QStringLiteral("是否确定删除？"));
+        QCOMPARE(fixture_->boxes.shown().last().icon, MessageIcon::Question);
+        QCOMPARE(names(w).size(), 2);
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        w.BitBtn7->click();
+        QCOMPARE(names(w), QStringList{QStringLiteral("计量单")});
+        QCOMPARE(printFiles(), QStringList{QStringLiteral("ss_sale1.fr3")});
+        QCOMPARE(selectedName(w), QStringLiteral("计量单"));
+    }
+
+    void exportAndRestore()
+    {
+        TForm_PR_PrintConfig w;
+        w.show();
+        w.List->selectRow(1);
+        const QString target = path(QStringLiteral("out/x.fr3"));
+        QDir().mkpath(path(QStringLiteral("out")));
+        fixture_->dialogs.setNextChoice(FileChoice{target, QString()});
+        w.BitBtn5->click();
+        QCOMPARE(fixture_->dialogs.requests.last().fileName, QStringLiteral("计量单241连续纸.fr3"));
+        QCOMPARE(boxTexts().last(), QStringLiteral("导出成功！"));
+        QCOMPARE(read(target), QByteArray("two"));
+
+        // the style's file is missing
+        QVERIFY(QFile::remove(path(QStringLiteral("Print/ss_sale2.fr3"))));
+        fixture_->dialogs.setNextChoice(FileChoice{path(QStringLiteral("out/y.fr3")), QString()});
+        w.BitBtn5->click();
+        QCOMPARE(boxTexts().last(), QStringLiteral("导出失败！"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("out/y.fr3"))));
+
+        // restored from the sample, also when missing
+        w.BitBtn6->click();
+        QCOMPARE(boxTexts().last(), QStringLiteral("恢复成功！"));
+        QCOMPARE(read(path(QStringLiteral("Print/ss_sale2.fr3"))), Sample);
+        QVERIFY(QFile::remove(path(QStringLiteral("Print_bak/Sample.fr3"))));
+        w.BitBtn6->click();
+        QCOMPARE(boxTexts().last(), QStringLiteral("报表文件不存在或丢失！"));
+        QCOMPARE(read(path(QStringLiteral("Print/ss_sale2.fr3"))), Sample);
+    }
+
+    void anEmptyListOffersOnlyNewStyles()
+    {
+        fixture_->db.exec(QStringLiteral("delete from pr_printcfg"));
+        TForm_PR_PrintConfig w;
+        w.show();
+        for (QPushButton* b : {w.BitBtn3, w.BitBtn5, w.BitBtn6, w.BitBtn7})
+            b->click();
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(fixture_->dialogs.requests.size(), 0);
+        auto ran = whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+            d->BitBtn1->click(); // no name yet
+            d->Edit1->setText(QStringLiteral("第一"));
+            d->BitBtn1->click();
+        });
+        w.BitBtn2->click();
+        QVERIFY(*ran);
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("样式名称不能为空！")});
+        QCOMPARE(names(w), QStringList{QStringLiteral("第一")});
+        QCOMPARE(w.ADOQuery1->text(0, 2), QStringLiteral("ss_sale1.fr3"));
+        QCOMPARE(read(path(QStringLiteral("Print/ss_sale1.fr3"))), Sample);
+    }
+};
+
+QTEST_MAIN(TestPrintConfig)
+#include "test_print_config.moc"
