@@ -101,6 +101,7 @@ void RestoreDatabaseCommand(QWidget* parent)
         ShareDM1->PrintQuery1.close();
         ShareDM1->PrintQuery2.close();
         ShareDM1->ListConn.close();
+        ShareDM1->MoreReaders.clear(); // the readers lists opened besides ListConn
         ShareDM1->ShareConn.close();
     };
     if (!ShareDM1)

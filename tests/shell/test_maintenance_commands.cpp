@@ -106,6 +106,36 @@ private slots:
         QCOMPARE(ReplacedDatabases(f->db.dir()).size(), 1);
     }
 
+    // Lists read earlier may have left extra reader connections open (one
+    // list part way through its rows makes the next reader a new one): they
+    // are this station's own and must not stop the restore.
+    void readersOpenedByListsDoNotStopARestore()
+    {
+        f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
+        f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(2,'乙')"));
+        choose(path(QStringLiteral("b.bak")));
+        BackupDatabaseCommand(nullptr);
+        {
+            std::unique_ptr<db::Query> partWay = NewListQuery();
+            partWay->setSql(QStringLiteral("select saleid from ss_sale"));
+            partWay->open();
+            partWay->next();
+            std::unique_ptr<db::Query> another = NewListQuery();
+            another->setSql(QStringLiteral("select count(*) from ss_sale"));
+            another->open();
+        }
+        QVERIFY(!ShareDM1->MoreReaders.empty());
+        f->boxes.clear();
+
+        f->boxes.setNextAnswer(MessageButton::Ok);
+        choose(path(QStringLiteral("b.bak")));
+        RestoreDatabaseCommand(nullptr);
+
+        QCOMPARE(
+            f->boxes.texts(), (QStringList{RestoreQuestion, QStringLiteral("恢复成功！系统将退出，请重新登录！")}));
+        QCOMPARE(restarts, 1);
+    }
+
     void aFileThatIsNoBackupIsRefusedAndTheProgramGoesOn()
     {
         f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
