@@ -137,11 +137,7 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
 
     AutoResfreshPop1 = new QMenu(this);
     AutoResfreshPop1->setObjectName(QStringLiteral("AutoResfreshPop1"));
-    auto item = [this](const QString& text, const char* name) {
-        QAction* a = AutoResfreshPop1->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
+    auto item = [this](const QString& text, const char* name) { return AddNamedItem(AutoResfreshPop1, text, name); };
     List->addListItems(AutoResfreshPop1, this, [this] { LoadList(); });
     AutoResfreshPop1->addSeparator();
     N5 = item(QStringLiteral("修改单据"), "N5");

@@ -78,11 +78,7 @@ TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const QString& text, const char* name) {
-        QAction* a = PopupMenu1->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
+    auto item = [this](const QString& text, const char* name) { return AddNamedItem(PopupMenu1, text, name); };
     List->addListItems(PopupMenu1, this, [this] { LoadList(); });
     PopupMenu1->addSeparator();
     DeleteItem = item(QStringLiteral("删除"), "DeleteItem");

@@ -64,11 +64,7 @@ TForm_AA_Staff::TForm_AA_Staff(QWidget* parent) : QWidget(parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const QString& text, const char* name) {
-        QAction* a = PopupMenu1->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
+    auto item = [this](const QString& text, const char* name) { return AddNamedItem(PopupMenu1, text, name); };
     List->addListItems(
         PopupMenu1, this, [this] { LoadList(); }, false);
     DeleteAllItem = item(QStringLiteral("全部删除"), "DeleteAllItem");

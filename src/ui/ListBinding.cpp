@@ -214,11 +214,7 @@ bool ListBinding::eventFilter(QObject* watched, QEvent* event)
 
 void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void()> refresh, bool checkItems)
 {
-    auto item = [menu](const QString& text, const char* name) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
+    auto item = [menu](const QString& text, const char* name) { return AddNamedItem(menu, text, name); };
     QAction* refreshItem = item(QStringLiteral("刷新"), "RefreshItem");
     refreshItem->setShortcut(QKeySequence(Qt::Key_F5));
     refreshItem->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -237,4 +233,11 @@ int RecordMoveTarget(int currentRow, int rowCount, int step)
         return -1;
     const int target = currentRow < 0 ? (step < 0 ? 0 : rowCount - 1) : currentRow + step;
     return target < 0 || target >= rowCount || target == currentRow ? -1 : target;
+}
+
+QAction* AddNamedItem(QMenu* menu, const QString& text, const char* name)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 
+class QAction;
 class QLabel;
 class QStatusBar;
 class QMenu;
@@ -89,3 +90,6 @@ private:
 // rowCount rows: the row before or after, or -1 at either end. From a new
 // entry (currentRow -1) they go to the first or the last row.
 int RecordMoveTarget(int currentRow, int rowCount, int step);
+
+// Adds an item to a list window's menu with the object name tests find it by.
+QAction* AddNamedItem(QMenu* menu, const QString& text, const char* name);
