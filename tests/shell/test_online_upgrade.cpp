@@ -58,6 +58,8 @@ private:
         if (!buffer.contains("\r\n\r\n"))
             return;
         const QString path = QString::fromLatin1(buffer.split(' ').value(1));
+        // The next connection's socket may be allocated where this one was.
+        pending_.remove(socket);
         requested << path;
         if (!bodies_.contains(path)) {
             socket->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
@@ -158,7 +160,7 @@ private slots:
         QVERIFY(entry->isEnabled());
         f->boxes.setNextAnswer(MessageButton::Yes); // the question with the notes
         entry->trigger();
-        QCOMPARE(f->boxes.texts().size(), 1); // the question; closing asked nothing
+        QVERIFY2(f->boxes.texts().size() == 1, qPrintable(f->boxes.texts().join(QLatin1Char('|')))); // the question; closing asked nothing
         QVERIFY(f->boxes.texts().first().contains(newer().toString()));
         QVERIFY(f->boxes.texts().first().contains(QStringLiteral("1、修正其它细节问题")));
         QCOMPARE(handler->opened.size(), 1);
