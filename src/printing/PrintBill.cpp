@@ -7,6 +7,7 @@
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 #include "printing/ReportPrinter.h"
+#include "printing/SampleData.h"
 #include "report/Report.h"
 #include "report/ReportData.h"
 
@@ -88,6 +89,18 @@ void countPrint(int billId, const QString& billCode)
     } catch (...) { }
 }
 
+// "Title" and "Myinfo" as a print fills them.
+void fillCompanyMemos(report::Report& report, const QString& titleName)
+{
+    const SessionState& s = session();
+    if (report.hasObject(QStringLiteral("Title")))
+        report.setMemoText(QStringLiteral("Title"), s.CompanyName + titleName);
+    if (report.hasObject(QStringLiteral("Myinfo")))
+        report.setMemoText(QStringLiteral("Myinfo"),
+            QStringLiteral("联系电话：") + s.CompanyPhone + QStringLiteral("传真：") + s.CompanyFax
+                + QStringLiteral("邮编：") + s.CompanyZip + QStringLiteral("地址：") + s.CompanyAddress);
+}
+
 } // namespace
 
 QStringList NewTemplateWarnings(const QString& path, const QStringList& warnings)
@@ -161,18 +174,13 @@ void PrintBill(bool design, int billId, const QString& billCode, int styleId)
     report.setDataSet(QStringLiteral("frxDBDataset2"), &none);
 
     if (design) {
-        reportPrinter().design(report, templatePath);
+        reportPrinter().design(report, templatePath, style.mydefineName);
         report.clearDataSets();
         return;
     }
 
     const SessionState& s = session();
-    if (report.hasObject(QStringLiteral("Title")))
-        report.setMemoText(QStringLiteral("Title"), s.CompanyName + style.mydefineName);
-    if (report.hasObject(QStringLiteral("Myinfo")))
-        report.setMemoText(QStringLiteral("Myinfo"),
-            QStringLiteral("联系电话：") + s.CompanyPhone + QStringLiteral("传真：") + s.CompanyFax
-                + QStringLiteral("邮编：") + s.CompanyZip + QStringLiteral("地址：") + s.CompanyAddress);
+    fillCompanyMemos(report, style.mydefineName);
 
     // Laid out first: a template that cannot be laid out is neither counted
     // nor logged as printed.
@@ -192,4 +200,46 @@ void PrintBill(bool design, int billId, const QString& billCode, int styleId)
         reportPrinter().preview(prepared, title);
     else
         reportPrinter().print(prepared, title);
+}
+
+report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const QString& titleName)
+{
+    report::Report report;
+    report.tpl() = tpl;
+    int lastBill = 0;
+    if (ShareDM1) {
+        try {
+            db::Query& q = ShareDM1->ShareQuery1;
+            q.setSql(QStringLiteral("select max(saleid) as lastid from ss_sale"));
+            q.open();
+            if (!q.eof())
+                lastBill = q.fieldByName(QStringLiteral("lastid")).asString().toInt();
+            q.close();
+        } catch (const db::DbError&) {
+            lastBill = 0;
+        }
+    }
+    if (lastBill <= 0) {
+        SampleData sample = SampleDataFor(report.tpl());
+        FillSampleCompany(report.tpl());
+        for (auto it = sample.byName.constBegin(); it != sample.byName.constEnd(); ++it)
+            report.setDataSet(it.key(), it.value());
+        return report.prepare();
+    }
+    db::Query& master = ShareDM1->PrintQuery1;
+    master.close();
+    try {
+        master.setSql(BillPrintSql(lastBill));
+        master.open();
+    } catch (const db::DbError& e) {
+        report::PreparedReport failed;
+        failed.error = e.message();
+        return failed;
+    }
+    QueryDataSet bill(master);
+    NoRows none;
+    report.setDataSet(QStringLiteral("frxDBDataset1"), &bill);
+    report.setDataSet(QStringLiteral("frxDBDataset2"), &none);
+    fillCompanyMemos(report, titleName);
+    return report.prepare();
 }

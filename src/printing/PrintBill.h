@@ -5,7 +5,9 @@
 
 namespace report {
 class Report;
-}
+struct PreparedReport;
+struct Template;
+} // namespace report
 
 // Prints or previews one bill through a print style (a pr_printcfg row), or
 // opens the designer on the style's template (design). Print mode lays the
@@ -30,3 +32,9 @@ void LogTemplateWarnings(const QString& path, const QStringList& warnings);
 
 // The master query of a bill: its 26 fields under their Chinese names.
 QString BillPrintSql(int billId);
+
+// A template laid out as PrintBill prints it ("Title" and "Myinfo" filled
+// with the company and titleName), with the last saved bill, or with
+// sample values when there is none: the designer's preview. The template
+// itself is not changed.
+report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const QString& titleName);

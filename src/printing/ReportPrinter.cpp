@@ -2,6 +2,7 @@
 
 #include "core/MessageBoxes.h"
 #include "printing/ReportPreview.h"
+#include "printing/TForm_PR_Designer.h"
 #include "report/Report.h"
 #include "report/ReportPainter.h"
 #include "ui/WidgetSeams.h"
@@ -35,11 +36,10 @@ public:
             InfoBox(QStringLiteral("打印失败：打印机“%1”无法使用。").arg(info.printerName()));
     }
 
-    void design(report::Report&, const QString&) override
+    void design(report::Report& report, const QString& fileName, const QString& titleName) override
     {
-        // The designer window comes with the print styles; until then the
-        // template is edited outside the program.
-        InfoBox(QStringLiteral("本版本尚未提供报表设计器。"));
+        TForm_PR_Designer window(report.tpl(), fileName, titleName, messageParent());
+        window.exec();
     }
 };
 

@@ -20,8 +20,9 @@ public:
     // Straight to the default printer, no dialog. Without a printer the user
     // is told so.
     virtual void print(const report::PreparedReport& prepared, const QString& title) = 0;
-    // The report designer on a loaded template, saving into fileName.
-    virtual void design(report::Report& report, const QString& fileName) = 0;
+    // The report designer on a loaded template, saving into fileName; the
+    // preview fills "Title" with the company and titleName as a print does.
+    virtual void design(report::Report& report, const QString& fileName, const QString& titleName) = 0;
 };
 
 // The printer in use: the real one unless a test installed another (not owned).

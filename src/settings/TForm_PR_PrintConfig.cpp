@@ -9,6 +9,7 @@
 #include "ui/ListBinding.h"
 #include "ui/NoMinimise.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,10 +106,7 @@ TForm_PR_PrintConfig::TForm_PR_PrintConfig(QWidget* parent)
     BitBtn8 = button(QStringLiteral("退出(&C)"), "BitBtn8");
     layout->addLayout(buttons);
 
-    // No designer in this version.
-    BitBtn1->setEnabled(false);
-    BitBtn1->setToolTip(QStringLiteral("报表设计器尚未提供"));
-
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_PR_PrintConfig::EditReport);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_PR_PrintConfig::AddStyle);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm_PR_PrintConfig::ChangeStyle);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm_PR_PrintConfig::ImportStyle);
@@ -166,6 +164,23 @@ QString TForm_PR_PrintConfig::selected(const QString& field) const
         if (columns[c].field == field)
             return ADOQuery1->text(row, c);
     return {};
+}
+
+void TForm_PR_PrintConfig::EditReport()
+{
+    if (selectedRow() < 0)
+        return;
+    const QString printFile = selected(QStringLiteral("PrintFile"));
+    if (printFile.isEmpty()) {
+        InfoBox(QStringLiteral("请选择您要编辑的报表！"));
+        return;
+    }
+    const QString path = StyleFilePath(printFile);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        InfoBox(QStringLiteral("报表文件不存在或丢失！"));
+        return;
+    }
+    PrintBill(true, 0, QString(), selected(QStringLiteral("RecID")).toInt());
 }
 
 void TForm_PR_PrintConfig::AddStyle()

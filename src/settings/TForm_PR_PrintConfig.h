@@ -12,9 +12,9 @@ class QTableView;
 // file (tried first: a file the report engine cannot load is refused with
 // its reason and nothing is copied; what a loadable file would lose is
 // shown once after the import), changes, exports, restores from the sample
-// and deletes styles (the data work in printing/PrintStyleStore). The
-// designer behind "编辑报表" is not there yet: the button stays disabled.
-// Every change is told to the windows that offer the styles.
+// and deletes styles (the data work in printing/PrintStyleStore).
+// "编辑报表" opens the report designer on the selected style's file (through
+// PrintBill's design mode) when the file is there. Every change is told to the windows that offer the styles.
 class TForm_PR_PrintConfig : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +36,7 @@ public:
     // it is not there).
     void LoadList(int recId = 0);
 
+    void EditReport();
     void AddStyle();
     void ChangeStyle();
     void ImportStyle();

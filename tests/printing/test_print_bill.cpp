@@ -58,7 +58,7 @@ public:
         prints.append(prepared);
         countWhenShown = countNow();
     }
-    void design(report::Report& report, const QString& fileName) override
+    void design(report::Report& report, const QString& fileName, const QString&) override
     {
         designed = fileName;
         designedObjects = report.hasObject(QStringLiteral("Title"));

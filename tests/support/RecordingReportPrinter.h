@@ -13,7 +13,7 @@ public:
 
     void preview(const report::PreparedReport&, const QString& title) override { previews << title; }
     void print(const report::PreparedReport&, const QString& title) override { prints << title; }
-    void design(report::Report&, const QString& fileName) override { designs << fileName; }
+    void design(report::Report&, const QString& fileName, const QString&) override { designs << fileName; }
 
     QStringList previews;
     QStringList prints;
