@@ -359,6 +359,19 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
     p.setPen(QPen(QColor(170, 170, 170), 0, Qt::DotLine));
     for (const QRectF& r : outlines)
         p.drawRect(r.normalized());
+    // a memo without text shows its name (the memos a print fills, "Title")
+    QFont nameFont = font();
+    nameFont.setPixelSize(11);
+    nameFont.setItalic(true);
+    p.setFont(nameFont);
+    p.setPen(QColor(150, 150, 150));
+    for (const QString& band : doc_->bandNames())
+        for (const QString& name : doc_->objectsOf(band)) {
+            const report::Node* node = doc_->find(name);
+            if (report::kindOf(node->tag) == report::Kind::Memo && node->attribute(QStringLiteral("Text")).isEmpty()
+                && node->attribute(QStringLiteral("Memo.Text")).isEmpty())
+                p.drawText(draggedRect(name).normalized(), Qt::AlignCenter, QStringLiteral("〈%1〉").arg(name));
+        }
     // selection
     p.setPen(QPen(QColor(0, 90, 200), 0, Qt::DashLine));
     for (const QString& name : selection_)
@@ -473,7 +486,20 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent* event)
     const QPointF delta = dragDelta_;
     dragDelta_ = {};
     if (drag == Drag::Move && !delta.isNull()) {
-        doc_->moveObjects(selection_, delta.x(), delta.y());
+        // dropped onto another band: the objects go over to it
+        const QRectF first = paperRect(selection_.first()).translated(delta);
+        const QString target = bandAt(first.normalized().center());
+        if (!target.isEmpty() && target != doc_->bandOf(selection_.first())) {
+            const QPointF origin = bandArea(target).topLeft();
+            QHash<QString, QRectF> rects;
+            for (const QString& name : selection_)
+                rects.insert(name, paperRect(name).translated(delta).translated(-origin));
+            const QStringList moved = selection_;
+            doc_->moveToBand(moved, target, rects);
+            setSelection(moved);
+        } else {
+            doc_->moveObjects(selection_, delta.x(), delta.y());
+        }
     } else if (drag == Drag::Resize && !delta.isNull() && selection_.size() == 1) {
         drag_ = Drag::Resize;
         dragDelta_ = delta;

@@ -50,8 +50,8 @@ const QList<DesignerField>& DesignerFields()
             list.append({column.fieldName, fieldExpression(column.fieldName), QString(), true});
         list.append({QStringLiteral("Title（单位名称和标题）"), QString(), QStringLiteral("Title"), false});
         list.append({QStringLiteral("Myinfo（联系方式）"), QString(), QStringLiteral("Myinfo"), false});
-        list.append({QStringLiteral("日期"), QStringLiteral("[Date]"), QString(), false});
-        list.append({QStringLiteral("时间"), QStringLiteral("[Time]"), QString(), false});
+        list.append({QStringLiteral("打印日期"), QStringLiteral("[Date]"), QString(), false});
+        list.append({QStringLiteral("打印时间"), QStringLiteral("[Time]"), QString(), false});
         list.append({QStringLiteral("页码"), QStringLiteral("[Page#]"), QString(), false});
         list.append({QStringLiteral("总页数"), QStringLiteral("[TotalPages#]"), QString(), false});
         return list;

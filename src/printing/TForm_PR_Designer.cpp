@@ -22,12 +22,15 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -114,7 +117,11 @@ TForm_PR_Designer::TForm_PR_Designer(
     setObjectName(QStringLiteral("TForm_PR_Designer"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setMinimumSize(800, 560);
-    resize(1280, 720);
+    // as large as the screen allows, up to 1280 × 720
+    QSize size(1280, 720);
+    if (QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    resize(size.expandedTo(minimumSize()));
 
     Document = new report::DesignDocument(this);
     Document->setTemplate(tpl);
@@ -153,10 +160,11 @@ TForm_PR_Designer::TForm_PR_Designer(
     splitter->addWidget(scroll_);
     splitter->addWidget(propertyScroll);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({150, 800, 260});
+    splitter->setSizes({150, 800, 290});
     splitter->setChildrenCollapsible(false);
     left->setMinimumWidth(110);
-    propertyScroll->setMinimumWidth(230);
+    propertyScroll->setMinimumWidth(270);
+    propertyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -355,6 +363,8 @@ QWidget* TForm_PR_Designer::buildProperties()
     FontBox = new QFontComboBox(panel);
     FontBox->setObjectName(QStringLiteral("FontBox"));
     FontBox->setEditable(false);
+    FontBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FontBox->setMinimumContentsLength(8);
     form->addRow(QStringLiteral("字体："), FontBox);
     FontSizeEdit = new QSpinBox(panel);
     FontSizeEdit->setObjectName(QStringLiteral("FontSizeEdit"));
@@ -362,16 +372,16 @@ QWidget* TForm_PR_Designer::buildProperties()
     FontSizeEdit->setSuffix(QStringLiteral(" 磅"));
     FontSizeEdit->setKeyboardTracking(false);
     form->addRow(QStringLiteral("字号："), FontSizeEdit);
-    auto* styles = new QHBoxLayout;
+    auto* styles = new QGridLayout;
     BoldCheck = new QCheckBox(QStringLiteral("粗体"), panel);
     BoldCheck->setObjectName(QStringLiteral("BoldCheck"));
     ItalicCheck = new QCheckBox(QStringLiteral("斜体"), panel);
     ItalicCheck->setObjectName(QStringLiteral("ItalicCheck"));
     UnderlineCheck = new QCheckBox(QStringLiteral("下划线"), panel);
     UnderlineCheck->setObjectName(QStringLiteral("UnderlineCheck"));
-    styles->addWidget(BoldCheck);
-    styles->addWidget(ItalicCheck);
-    styles->addWidget(UnderlineCheck);
+    styles->addWidget(BoldCheck, 0, 0);
+    styles->addWidget(ItalicCheck, 0, 1);
+    styles->addWidget(UnderlineCheck, 1, 0);
     form->addRow(QStringLiteral("字形："), styles);
     FontColorBox = new QComboBox(panel);
     FontColorBox->setObjectName(QStringLiteral("FontColorBox"));
@@ -381,7 +391,7 @@ QWidget* TForm_PR_Designer::buildProperties()
     FillColorBox->setObjectName(QStringLiteral("FillColorBox"));
     fillColorBox(FillColorBox, FillColors, std::size(FillColors));
     form->addRow(QStringLiteral("背景颜色："), FillColorBox);
-    auto* frames = new QHBoxLayout;
+    auto* frames = new QGridLayout;
     FrameLeft = new QCheckBox(QStringLiteral("左"), panel);
     FrameLeft->setObjectName(QStringLiteral("FrameLeft"));
     FrameRight = new QCheckBox(QStringLiteral("右"), panel);
@@ -390,8 +400,10 @@ QWidget* TForm_PR_Designer::buildProperties()
     FrameTop->setObjectName(QStringLiteral("FrameTop"));
     FrameBottom = new QCheckBox(QStringLiteral("下"), panel);
     FrameBottom->setObjectName(QStringLiteral("FrameBottom"));
-    for (QCheckBox* box : {FrameLeft, FrameRight, FrameTop, FrameBottom})
-        frames->addWidget(box);
+    frames->addWidget(FrameLeft, 0, 0);
+    frames->addWidget(FrameRight, 0, 1);
+    frames->addWidget(FrameTop, 1, 0);
+    frames->addWidget(FrameBottom, 1, 1);
     form->addRow(QStringLiteral("边框："), frames);
     FrameWidthEdit = new QDoubleSpinBox(panel);
     FrameWidthEdit->setObjectName(QStringLiteral("FrameWidthEdit"));
@@ -557,15 +569,35 @@ void TForm_PR_Designer::applyFont()
 {
     if (filling_ || Canvas->selection().isEmpty())
         return;
+    // only what was changed: a family shown in its stand-in stays as written
     QList<std::pair<QString, QString>> values;
-    values.append({QStringLiteral("Font.Name"), FontBox->currentFont().family()});
-    values.append({QStringLiteral("Font.Height"), QString::number(-qRound(FontSizeEdit->value() * 96.0 / 72.0))});
-    values.append({QStringLiteral("Font.Size"), QString()});
-    const report::Node* first = Document->find(Canvas->selection().first());
-    int style = first ? first->attribute(QStringLiteral("Font.Style"), QStringLiteral("0")).toInt() & ~7 : 0;
-    style |= (BoldCheck->isChecked() ? 1 : 0) | (ItalicCheck->isChecked() ? 2 : 0)
-        | (UnderlineCheck->isChecked() ? 4 : 0);
-    values.append({QStringLiteral("Font.Style"), QString::number(style)});
+    QObject* from = sender();
+    if (from == FontBox)
+        values.append({QStringLiteral("Font.Name"), FontBox->currentFont().family()});
+    if (from == FontSizeEdit) {
+        values.append({QStringLiteral("Font.Height"), QString::number(-qRound(FontSizeEdit->value() * 96.0 / 72.0))});
+        values.append({QStringLiteral("Font.Size"), QString()});
+    }
+    if (from == BoldCheck || from == ItalicCheck || from == UnderlineCheck) {
+        const int bit = from == BoldCheck ? 1 : from == ItalicCheck ? 2 : 4;
+        const bool on = static_cast<QCheckBox*>(from)->isChecked();
+        // each object keeps its other style bits
+        QHash<QString, QList<std::pair<QString, QString>>> each;
+        for (const QString& name : Canvas->selection()) {
+            const report::Node* node = Document->find(name);
+            if (!node)
+                continue;
+            int style = node->attribute(QStringLiteral("Font.Style"), QStringLiteral("0")).toInt();
+            style = on ? style | bit : style & ~bit;
+            each.insert(name,
+                {{QStringLiteral("Font.Style"), QString::number(style)},
+                    {QStringLiteral("ParentFont"), QStringLiteral("False")}});
+        }
+        Document->setPropertiesEach(each);
+        return;
+    }
+    if (values.isEmpty())
+        return;
     values.append({QStringLiteral("ParentFont"), QStringLiteral("False")});
     Document->setProperties(Canvas->selection(), values);
 }

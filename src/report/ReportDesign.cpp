@@ -441,6 +441,37 @@ bool DesignDocument::moveObjects(const QStringList& names, double dx, double dy)
     });
 }
 
+bool DesignDocument::moveToBand(const QStringList& names, const QString& bandName, const QHash<QString, QRectF>& rects)
+{
+    return edit(QStringLiteral("移动"), [&] {
+        Node* p = pageNode();
+        if (!p || !bandNode(bandName))
+            return false;
+        std::vector<Node> moving;
+        for (Node& band : p->children) {
+            if (kindOf(band.tag) != Kind::Band)
+                continue;
+            for (auto it = band.children.begin(); it != band.children.end();) {
+                if (names.contains(it->name())) {
+                    moving.push_back(std::move(*it));
+                    it = band.children.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        Node* target = bandNode(bandName);
+        for (Node& object : moving) {
+            const QRectF r = rects.value(object.name(),
+                QRectF(px(object, "Left"), px(object, "Top"), px(object, "Width"), px(object, "Height")));
+            setNumber(object, "Left", r.left());
+            setNumber(object, "Top", r.top());
+            target->children.push_back(std::move(object));
+        }
+        return true;
+    });
+}
+
 bool DesignDocument::setRects(const QHash<QString, QRectF>& rects, const QString& text)
 {
     return edit(text.isEmpty() ? QStringLiteral("大小") : text, [&] {
@@ -466,12 +497,20 @@ bool DesignDocument::setProperty(const QStringList& names, const QString& attrib
 
 bool DesignDocument::setProperties(const QStringList& names, const QList<std::pair<QString, QString>>& values)
 {
+    QHash<QString, QList<std::pair<QString, QString>>> each;
+    for (const QString& name : names)
+        each.insert(name, values);
+    return setPropertiesEach(each);
+}
+
+bool DesignDocument::setPropertiesEach(const QHash<QString, QList<std::pair<QString, QString>>>& values)
+{
     return edit(QStringLiteral("属性"), [&] {
-        for (const QString& name : names) {
-            Node* node = findNode(name);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+            Node* node = findNode(it.key());
             if (!node)
                 continue;
-            for (const auto& [key, value] : values) {
+            for (const auto& [key, value] : it.value()) {
                 if (value.isEmpty())
                     node->attributes.removeIf([&](const std::pair<QString, QString>& a) { return a.first == key; });
                 else

@@ -103,11 +103,16 @@ public:
     QStringList addObjects(const QString& bandName, std::vector<Node> objects, const QString& text = QString());
     bool deleteObjects(const QStringList& names);
     bool moveObjects(const QStringList& names, double dx, double dy);
+    // Objects onto another band at new rectangles (within that band), in
+    // their drawing order, drawn over what the band holds.
+    bool moveToBand(const QStringList& names, const QString& bandName, const QHash<QString, QRectF>& rects);
     // New rectangles (within their bands) for objects.
     bool setRects(const QHash<QString, QRectF>& rects, const QString& text = QString());
     // One property of several objects (or bands); an empty value removes it.
     bool setProperty(const QStringList& names, const QString& attribute, const QString& value);
     bool setProperties(const QStringList& names, const QList<std::pair<QString, QString>>& values);
+    // Properties that differ from object to object, in one step.
+    bool setPropertiesEach(const QHash<QString, QList<std::pair<QString, QString>>>& values);
     bool bringToFront(const QStringList& names);
     bool sendToBack(const QStringList& names);
     // Lines the objects up with the first one named (CentreInBand: each in

@@ -190,6 +190,13 @@ private slots:
         QVERIFY(doc.moveObjects({"A", "B"}, 5, -2));
         QCOMPARE(doc.rectOf("A"), QRectF(15, 3, 100, 20));
         QCOMPARE(doc.rectOf("B"), QRectF(55, 10, 30, 10));
+        // over to another band, drawn last there
+        QVERIFY(doc.moveToBand({"B"}, "M", {{"B", QRectF(7, 8, 30, 10)}}));
+        QCOMPARE(doc.objectsOf("M"), (QStringList{"X", "B"}));
+        QCOMPARE(doc.bandOf("B"), QStringLiteral("M"));
+        QCOMPARE(doc.rectOf("B"), QRectF(7, 8, 30, 10));
+        doc.undoStack()->undo();
+        QCOMPARE(doc.objectsOf("T"), (QStringList{"A", "B"}));
         QVERIFY(doc.setRects({{"A", QRectF(1, 2, 3, 4)}}));
         QCOMPARE(doc.rectOf("A"), QRectF(1, 2, 3, 4));
         // drawing order
