@@ -552,9 +552,9 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event)
                 std::max(report::kindOf(doc_->find(name)->tag) == report::Kind::Line ? 0.0 : 1.0, r.height() + dy));
             rects.insert(name, r);
         }
-        doc_->setRects(rects);
+        doc_->setRects(rects, QString(), QStringLiteral("resize:") + selection_.join(QLatin1Char('|')));
     } else {
-        doc_->moveObjects(selection_, dx, dy);
+        doc_->moveObjects(selection_, dx, dy, QStringLiteral("move:") + selection_.join(QLatin1Char('|')));
     }
 }
 

@@ -91,9 +91,18 @@ QString bandCaption(const QString& tag)
 // One undo step: the tree before and after an edit.
 class SnapshotCommand : public QUndoCommand {
 public:
-    SnapshotCommand(DesignDocument* doc, Node before, Node after, const QString& text)
-        : QUndoCommand(text), doc_(doc), before_(std::move(before)), after_(std::move(after))
+    SnapshotCommand(DesignDocument* doc, Node before, Node after, const QString& text, const QString& mergeTag)
+        : QUndoCommand(text), doc_(doc), before_(std::move(before)), after_(std::move(after)), mergeTag_(mergeTag)
     { }
+    int id() const override { return mergeTag_.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = static_cast<const SnapshotCommand*>(other);
+        if (next->mergeTag_ != mergeTag_)
+            return false;
+        after_ = next->after_;
+        return true;
+    }
     void undo() override { doc_->restore(before_); }
     void redo() override
     {
@@ -108,6 +117,7 @@ private:
     DesignDocument* doc_;
     Node before_;
     Node after_;
+    QString mergeTag_;
     bool first_ = true;
 };
 
@@ -153,7 +163,7 @@ void DesignDocument::restore(const Node& root)
 }
 
 template <typename Edit>
-bool DesignDocument::edit(const QString& text, Edit&& change)
+bool DesignDocument::edit(const QString& text, Edit&& change, const QString& mergeTag)
 {
     Node before = tpl_.root;
     const bool done = change();
@@ -161,7 +171,7 @@ bool DesignDocument::edit(const QString& text, Edit&& change)
         tpl_.root = std::move(before);
         return false;
     }
-    undo_.push(new SnapshotCommand(this, std::move(before), tpl_.root, text));
+    undo_.push(new SnapshotCommand(this, std::move(before), tpl_.root, text, mergeTag));
     emit changed();
     return true;
 }
@@ -427,18 +437,21 @@ bool DesignDocument::deleteObjects(const QStringList& names)
     });
 }
 
-bool DesignDocument::moveObjects(const QStringList& names, double dx, double dy)
+bool DesignDocument::moveObjects(const QStringList& names, double dx, double dy, const QString& mergeTag)
 {
-    return edit(QStringLiteral("移动"), [&] {
-        for (const QString& name : names) {
-            Node* node = findNode(name);
-            if (!node || kindOf(node->tag) == Kind::Band)
-                continue;
-            setNumber(*node, "Left", px(*node, "Left") + dx);
-            setNumber(*node, "Top", px(*node, "Top") + dy);
-        }
-        return true;
-    });
+    return edit(
+        QStringLiteral("移动"),
+        [&] {
+            for (const QString& name : names) {
+                Node* node = findNode(name);
+                if (!node || kindOf(node->tag) == Kind::Band)
+                    continue;
+                setNumber(*node, "Left", px(*node, "Left") + dx);
+                setNumber(*node, "Top", px(*node, "Top") + dy);
+            }
+            return true;
+        },
+        mergeTag);
 }
 
 bool DesignDocument::moveToBand(const QStringList& names, const QString& bandName, const QHash<QString, QRectF>& rects)
@@ -472,22 +485,25 @@ bool DesignDocument::moveToBand(const QStringList& names, const QString& bandNam
     });
 }
 
-bool DesignDocument::setRects(const QHash<QString, QRectF>& rects, const QString& text)
+bool DesignDocument::setRects(const QHash<QString, QRectF>& rects, const QString& text, const QString& mergeTag)
 {
-    return edit(text.isEmpty() ? QStringLiteral("大小") : text, [&] {
-        for (auto it = rects.constBegin(); it != rects.constEnd(); ++it) {
-            Node* node = findNode(it.key());
-            if (!node || kindOf(node->tag) == Kind::Band)
-                continue;
-            const QRectF r = it.value();
-            setNumber(*node, "Left", r.left());
-            setNumber(*node, "Top", r.top());
-            setNumber(*node, "Width", std::max(0.0, r.width()));
-            // a line keeps its direction: its height may be 0
-            setNumber(*node, "Height", kindOf(node->tag) == Kind::Line ? r.height() : std::max(0.0, r.height()));
-        }
-        return true;
-    });
+    return edit(
+        text.isEmpty() ? QStringLiteral("大小") : text,
+        [&] {
+            for (auto it = rects.constBegin(); it != rects.constEnd(); ++it) {
+                Node* node = findNode(it.key());
+                if (!node || kindOf(node->tag) == Kind::Band)
+                    continue;
+                const QRectF r = it.value();
+                setNumber(*node, "Left", r.left());
+                setNumber(*node, "Top", r.top());
+                setNumber(*node, "Width", std::max(0.0, r.width()));
+                // a line keeps its direction: its height may be 0
+                setNumber(*node, "Height", kindOf(node->tag) == Kind::Line ? r.height() : std::max(0.0, r.height()));
+            }
+            return true;
+        },
+        mergeTag);
 }
 
 bool DesignDocument::setProperty(const QStringList& names, const QString& attribute, const QString& value)

@@ -102,12 +102,15 @@ public:
     // it). Returns the names given, in order.
     QStringList addObjects(const QString& bandName, std::vector<Node> objects, const QString& text = QString());
     bool deleteObjects(const QStringList& names);
-    bool moveObjects(const QStringList& names, double dx, double dy);
+    // Edits with the same non-empty merge tag that follow each other are one
+    // undo step (the arrow keys pressed again and again on one selection).
+    bool moveObjects(const QStringList& names, double dx, double dy, const QString& mergeTag = QString());
     // Objects onto another band at new rectangles (within that band), in
     // their drawing order, drawn over what the band holds.
     bool moveToBand(const QStringList& names, const QString& bandName, const QHash<QString, QRectF>& rects);
     // New rectangles (within their bands) for objects.
-    bool setRects(const QHash<QString, QRectF>& rects, const QString& text = QString());
+    bool setRects(
+        const QHash<QString, QRectF>& rects, const QString& text = QString(), const QString& mergeTag = QString());
     // One property of several objects (or bands); an empty value removes it.
     bool setProperty(const QStringList& names, const QString& attribute, const QString& value);
     bool setProperties(const QStringList& names, const QList<std::pair<QString, QString>>& values);
@@ -138,7 +141,7 @@ private:
     Node* bandNode(const QString& name);
     // Runs an edit on the tree; one undo step when it changed anything.
     template <typename Edit>
-    bool edit(const QString& text, Edit&& change);
+    bool edit(const QString& text, Edit&& change, const QString& mergeTag = QString());
     void restackBands(std::vector<Node*> bands);
     void restore(const Node& root);
 

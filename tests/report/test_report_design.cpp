@@ -140,6 +140,26 @@ private slots:
         QVERIFY(doc.tpl().root == saved.root);
     }
 
+    // Arrow keys pressed again and again on one selection are one step.
+    void mergedSteps()
+    {
+        DesignDocument doc;
+        doc.setTemplate(load(Small));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(doc.moveObjects({"A"}, 2, 0, "move:A"));
+        QVERIFY(doc.moveObjects({"B"}, 2, 0, "move:B"));
+        QVERIFY(doc.moveObjects({"B"}, 0, 1));
+        QVERIFY(doc.moveObjects({"B"}, 0, 1));
+        QCOMPARE(doc.undoStack()->count(), 4);
+        doc.undoStack()->undo();
+        doc.undoStack()->undo();
+        doc.undoStack()->undo();
+        QCOMPARE(doc.rectOf("A").left(), 16.0);
+        doc.undoStack()->undo();
+        QCOMPARE(doc.rectOf("A").left(), 10.0);
+        QVERIFY(!doc.isModified());
+    }
+
     void editsThatChangeNothingAreNoSteps()
     {
         DesignDocument doc;

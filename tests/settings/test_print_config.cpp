@@ -135,10 +135,40 @@ private slots:
             (QStringList{QStringLiteral("编辑报表"), QStringLiteral("新增样式"), QStringLiteral("修改样式"),
                 QStringLiteral("导入计量单"), QStringLiteral("导出样式"), QStringLiteral("恢复默认样式"),
                 QStringLiteral("删除样式"), QStringLiteral("退出(&C)")}));
-        // no designer yet
-        QVERIFY(!w.BitBtn1->isEnabled());
+        QVERIFY(w.BitBtn1->isEnabled());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    // "编辑报表": the designer on the selected style's file, through
+    // PrintBill's design mode; a missing file or an empty file name is told.
+    void editReportOpensTheDesigner()
+    {
+        write(path(QStringLiteral("Print/ss_sale1.fr3")), Sample);
+        TForm_PR_PrintConfig w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int row = 0;
+        while (w.ADOQuery1->text(row, 2) != QLatin1String("ss_sale1.fr3"))
+            ++row;
+        w.List->selectRow(row);
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join("|")));
+        QCOMPARE(fixture_->printer.designs, QStringList{QDir::cleanPath(path(QStringLiteral("Print/ss_sale1.fr3")))});
+        QVERIFY(boxTexts().isEmpty());
+
+        QFile::remove(path(QStringLiteral("Print/ss_sale1.fr3")));
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("报表文件不存在或丢失！")});
+        QCOMPARE(fixture_->printer.designs.size(), 1);
+
+        fixture_->db.exec(QStringLiteral("update pr_printcfg set PrintFile='' where curno=1"));
+        w.LoadList();
+        w.List->selectRow(row);
+        QCOMPARE(w.ADOQuery1->text(row, 2), QString());
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QCOMPARE(boxTexts().last(), QStringLiteral("请选择您要编辑的报表！"));
+        QCOMPARE(fixture_->printer.designs.size(), 1);
     }
 
     // From the menu: a new style, a refused rename, a rename; the entry and

@@ -1,0 +1,336 @@
+// The report designer ("报表设计") on a prepared database: a session of
+// edits with the mouse, the keyboard and the panels whose saved file prints
+// the fields where they were put and keeps what the designer does not edit;
+// the question when closing with changes; the preview with the last saved
+// bill or sample values; PrintBill's design mode opening the window.
+#include "core/BillColumns.h"
+#include "core/Session.h"
+#include "printing/DesignerCanvas.h"
+#include "printing/DesignerFields.h"
+#include "printing/PrintBill.h"
+#include "printing/TForm_PR_Designer.h"
+#include "report/ReportData.h"
+#include "report/ReportDesign.h"
+#include "report/ReportLayout.h"
+#include "report/ReportStyle.h"
+#include "support/WindowDriver.h"
+#include "support/WindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QSpinBox>
+#include <QUndoStack>
+#include <QtTest>
+#include <memory>
+
+using report::mmToPx;
+
+namespace {
+
+// A template with parts the designer does not edit: a script, a second data
+// set, variables, an event, an unknown attribute, a dialog page.
+const QByteArray Original = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="4.0" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;  Memo1.Visible := True;&#13;&#10;end." ReportOptions.Author="站长">
+  <Datasets>
+    <item DataSet="frxDBDataset1" DataSetName="frxDBDataset1"/>
+    <item DataSet="frxDBDataset2" DataSetName="frxDBDataset2"/>
+  </Datasets>
+  <Variables>
+    <item Name="变量1" Value="&#39;abc&#39;"/>
+  </Variables>
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="148" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Left="0" Top="20" Width="718.1102" Height="40">
+      <TfrxMemoView Name="Title" Left="0" Top="0" Width="718.1102" Height="30" HAlign="haCenter" Text=""/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Left="0" Top="80" Width="718.1102" Height="60" DataSet="frxDBDataset1" DataSetName="frxDBDataset1" RowCount="0" OnBeforePrint="MasterData1OnBeforePrint">
+      <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="200" Height="24" Foo.Bar="kept" Text="[frxDBDataset1.&#34;磅单编号&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+  <TfrxDialogPage Name="Dialog1" Width="300" Height="200"/>
+</TfrxReport>
+)";
+
+int fieldIndex(const QString& caption)
+{
+    const QList<DesignerField>& fields = DesignerFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].caption == caption)
+            return i;
+    return -1;
+}
+
+const report::PreparedItem* itemNamed(const report::PreparedReport& prepared, const QString& name)
+{
+    for (const report::PreparedPage& page : prepared.pages)
+        for (const report::PreparedItem& item : page.items)
+            if (item.style->name == name)
+                return &item;
+    return nullptr;
+}
+
+bool near(double a, double b) { return std::abs(a - b) < 0.01; }
+
+} // namespace
+
+class TestDesigner : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> fixture_;
+
+    QString file() const { return fixture_->db.dir() + QStringLiteral("/Print/ss_sale1.fr3"); }
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    report::Template original() const
+    {
+        report::Template tpl;
+        report::readTemplate(Original, tpl, QStringLiteral("t.fr3"));
+        return tpl;
+    }
+    std::unique_ptr<TForm_PR_Designer> open()
+    {
+        auto w = std::make_unique<TForm_PR_Designer>(original(), file(), QStringLiteral("计量单"));
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
+    }
+    // A point of a band (template pixels within it) on the canvas.
+    static QPoint at(TForm_PR_Designer& w, const QString& band, QPointF inBand)
+    {
+        return w.Canvas->toWidget(w.Canvas->bandArea(band).topLeft() + inBand).toPoint();
+    }
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<WindowFixture>();
+        QDir(fixture_->db.dir()).mkpath(QStringLiteral("Print"));
+        QFile f(file());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Original);
+        session().CompanyName = QStringLiteral("某某码头公司");
+    }
+    void cleanup() { fixture_.reset(); }
+
+    // Add a band, drop two fields, move, resize, change a font, undo twice,
+    // redo once, save: the file loads, prints the fields where they were put
+    // and still holds what the designer did not edit.
+    void editSessionIsSavedAndPrintsAsPlaced()
+    {
+        auto w = open();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("报表设计 - ss_sale1.fr3"));
+        DesignerCanvas* canvas = w->Canvas;
+        canvas->setZoom(1);
+        const double grid = canvas->gridStep();
+        QCOMPARE(grid, mmToPx(2));
+
+        // a page footer after the master band
+        canvas->setCurrentBand(QStringLiteral("MasterData1"));
+        w->action(QStringLiteral("ActAddTfrxPageFooter"))->trigger();
+        QCOMPARE(w->Document->bandNames(), (QStringList{"ReportTitle1", "MasterData1", "PageFooter1"}));
+        const QString footer = QStringLiteral("PageFooter1");
+        QCOMPARE(w->Document->rectOf(footer).height(), 40.0);
+        // its lower edge dragged down to 20 mm (on the grid)
+        const QRectF area = canvas->bandArea(footer);
+        const QPoint edge = canvas->toWidget(QPointF(area.center().x(), area.bottom())).toPoint();
+        const QPoint lower = canvas->toWidget(QPointF(area.center().x(), area.top() + mmToPx(20) + 2)).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, edge);
+        QTest::mouseMove(canvas, lower);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, lower);
+        QVERIFY(near(w->Document->rectOf(footer).height(), mmToPx(20)));
+
+        // 车号 alone, 净重 with its caption (Ctrl), both onto the grid
+        const QStringList car = canvas->dropField(
+            fieldIndex(QStringLiteral("车号")), at(*w, footer, {mmToPx(10) + 2, mmToPx(2) + 2}), false);
+        QCOMPARE(car.size(), 1);
+        const QStringList net = canvas->dropField(
+            fieldIndex(QStringLiteral("净重")), at(*w, footer, {mmToPx(10) - 2, mmToPx(12) - 1}), true);
+        QCOMPARE(net.size(), 2);
+        QCOMPARE(w->Document->find(net[0])->attribute("Text"), QStringLiteral("净重："));
+        QCOMPARE(w->Document->find(net[1])->attribute("Text"), QStringLiteral("[frxDBDataset1.\"净重\"]"));
+        QCOMPARE(canvas->selection(), net);
+
+        // 车号 dragged 20 mm to the right
+        const QPoint from = canvas->toWidget(canvas->paperRect(car[0]).center()).toPoint();
+        const QPoint to = from + QPoint(qRound(mmToPx(20)) + 3, 2);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, from + QPoint(10, 1));
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+        QCOMPARE(canvas->selection(), car);
+        QVERIFY(near(w->Document->rectOf(car[0]).left(), mmToPx(30)));
+        QVERIFY(near(w->Document->rectOf(car[0]).top(), mmToPx(2)));
+
+        // three grid steps wider by keyboard, then a bigger font
+        canvas->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+        const double width = w->Document->rectOf(car[0]).width();
+        QVERIFY(near(width, 160 + 3 * grid));
+        w->FontSizeEdit->setValue(20);
+        QCOMPARE(w->Document->find(car[0])->attribute("Font.Height"), QStringLiteral("-27"));
+
+        // undo the font and the resize, redo the resize
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(near(w->Document->rectOf(car[0]).width(), 160));
+        QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(near(w->Document->rectOf(car[0]).width(), width));
+        QCOMPARE(w->Document->find(car[0])->attribute("Font.Height"), QStringLiteral("-16"));
+
+        QVERIFY(w->windowTitle().endsWith(QLatin1String(" *")));
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w->Document->isModified());
+        QCOMPARE(w->windowTitle(), QStringLiteral("报表设计 - ss_sale1.fr3"));
+        w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(fixture_->boxes.shown().isEmpty());
+
+        // the file loads …
+        report::Template saved;
+        const report::LoadResult loaded = report::loadTemplateFile(file(), saved);
+        QVERIFY2(loaded.ok, qPrintable(loaded.message));
+        // … keeps what was not edited …
+        const report::Template before = original();
+        QCOMPARE(saved.root.attributes, before.root.attributes);
+        QVERIFY(saved.root.children[0] == before.root.children[0]); // both data sets
+        QVERIFY(saved.root.children[1] == before.root.children[1]); // variables
+        QVERIFY(saved.root.children.back() == before.root.children.back()); // the dialog page
+        QCOMPARE(saved.findObject(QStringLiteral("Memo1"))->attribute("Foo.Bar"), QStringLiteral("kept"));
+        QCOMPARE(saved.findObject(QStringLiteral("MasterData1"))->attribute("OnBeforePrint"),
+            QStringLiteral("MasterData1OnBeforePrint"));
+
+        // … and prints the fields where they were put: the page footer at
+        // the foot of the page, the objects at their places in it
+        report::TableDataSet bill({QStringLiteral("车号"), QStringLiteral("净重"), QStringLiteral("磅单编号")},
+            {{QStringLiteral("沪A12345"), QStringLiteral("20.10"), QStringLiteral("0001")}});
+        const report::PreparedReport prepared
+            = report::prepareReport(saved, {{QStringLiteral("frxDBDataset1"), &bill}}, QDateTime());
+        QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+        QCOMPARE(prepared.pages.size(), size_t(1));
+        const double footerTop = mmToPx(148 - 10) - mmToPx(20);
+        const report::PreparedItem* carItem = itemNamed(prepared, car[0]);
+        QVERIFY(carItem);
+        QCOMPARE(carItem->text, QStringLiteral("沪A12345"));
+        QVERIFY(near(carItem->rect.left(), mmToPx(10) + mmToPx(30)));
+        QVERIFY(near(carItem->rect.top(), footerTop + mmToPx(2)));
+        QVERIFY(near(carItem->rect.width(), width));
+        QCOMPARE(carItem->style->font.pixelSize(), 16);
+        const report::PreparedItem* caption = itemNamed(prepared, net[0]);
+        const report::PreparedItem* value = itemNamed(prepared, net[1]);
+        QVERIFY(caption && value);
+        QCOMPARE(caption->text, QStringLiteral("净重："));
+        QCOMPARE(value->text, QStringLiteral("20.10"));
+        QVERIFY(near(caption->rect.left(), mmToPx(20)));
+        QVERIFY(near(caption->rect.top(), footerTop + mmToPx(12)));
+        QVERIFY(near(value->rect.left(), caption->rect.right()));
+        QCOMPARE(prepared.textsOf(QStringLiteral("Memo1")), QStringList{QStringLiteral("0001")});
+    }
+
+    void closingWithChangesAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes: saved and closed") << int(MessageButton::Yes) << true << true;
+        QTest::newRow("no: closed, file as it was") << int(MessageButton::No) << true << false;
+        QTest::newRow("cancel: stays open") << int(MessageButton::Cancel) << false << false;
+    }
+    void closingWithChangesAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        auto w = open();
+        QVERIFY(w);
+        QVERIFY(w->Document->moveObjects({QStringLiteral("Memo1")}, 10, 0));
+        fixture_->boxes.setNextAnswer(MessageButton(answer));
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("模板已更改，是否保存？")});
+        QCOMPARE(fixture_->boxes.shown().first().buttons,
+            (QList<MessageButton>{MessageButton::Yes, MessageButton::No, MessageButton::Cancel}));
+        QCOMPARE(!w->isVisible(), closed);
+        report::Template after;
+        QVERIFY(report::loadTemplateFile(file(), after).ok);
+        QCOMPARE(after.findObject(QStringLiteral("Memo1"))->attribute("Left"),
+            saved ? QStringLiteral("10") : QStringLiteral("0"));
+        if (saved)
+            QVERIFY(!w->Document->isModified());
+        // closing by the title bar asks the same
+        if (!closed) {
+            fixture_->boxes.setNextAnswer(MessageButton::No);
+            w->close();
+            QVERIFY(!w->isVisible());
+            QCOMPARE(fixture_->boxes.texts().size(), 2);
+        }
+    }
+
+    void closingUnchangedAsksNothing()
+    {
+        auto w = open();
+        QVERIFY(w);
+        const QByteArray before = read(file());
+        w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(fixture_->boxes.shown().isEmpty());
+        QCOMPARE(read(file()), before);
+    }
+
+    // The preview: with sample values while there is no bill, with the last
+    // saved bill once there is one; "Title" filled as a print fills it.
+    void previewUsesTheLastSavedBill()
+    {
+        auto w = open();
+        QVERIFY(w);
+        w->action(QStringLiteral("ActPreview"))->trigger();
+        QCOMPARE(fixture_->printer.previews.size(), 1);
+        QCOMPARE(fixture_->printer.lastPreview.textsOf(QStringLiteral("Memo1")).size(), 1);
+        QVERIFY(!fixture_->printer.lastPreview.textsOf(QStringLiteral("Memo1")).first().isEmpty());
+
+        fixture_->db.exec(QStringLiteral("insert into ss_sale(saleid,billcode,carno,billdate,billtime) "
+                                         "values(5,'A-0005','沪B1',#2014-05-20#,#08:00:00#)"));
+        fixture_->db.exec(QStringLiteral("insert into ss_sale(saleid,billcode,carno,billdate,billtime) "
+                                         "values(9,'A-0009','沪B9',#2014-05-20#,#09:00:00#)"));
+        w->action(QStringLiteral("ActPreview"))->trigger();
+        QCOMPARE(fixture_->printer.previews.size(), 2);
+        QCOMPARE(fixture_->printer.lastPreview.textsOf(QStringLiteral("Memo1")), QStringList{QStringLiteral("A-0009")});
+        QCOMPARE(fixture_->printer.lastPreview.textsOf(QStringLiteral("Title")),
+            QStringList{QStringLiteral("某某码头公司计量单")});
+        // the preview changed neither the template nor the bill's count
+        QVERIFY(!w->Document->isModified());
+        QCOMPARE(w->Document->find(QStringLiteral("Title"))->attribute("Text"), QString());
+        QCOMPARE(fixture_->db.scalar(QStringLiteral("select printqty from ss_sale where saleid=9")).toInt(), 0);
+    }
+
+    // Design mode of PrintBill opens the designer on the style's file, modal,
+    // and logs and counts nothing.
+    void printBillOpensTheDesigner()
+    {
+        setReportPrinter(nullptr); // the real one
+        const int styleId
+            = fixture_->db.scalar(QStringLiteral("select RecID from pr_printcfg where PrintFile='ss_sale1.fr3'"))
+                  .toInt();
+        QVERIFY(styleId > 0);
+        const int logRows = fixture_->db.scalar(QStringLiteral("select count(*) from xt_log")).toInt();
+        QString title;
+        QStringList bands;
+        auto ran = whenShown<TForm_PR_Designer>([&](TForm_PR_Designer* w) {
+            title = w->windowTitle();
+            bands = w->Document->bandNames();
+            QVERIFY(w->isModal());
+            w->close();
+        });
+        PrintBill(true, 0, QString(), styleId);
+        QVERIFY(*ran);
+        QCOMPARE(title, QStringLiteral("报表设计 - ss_sale1.fr3"));
+        QCOMPARE(bands, (QStringList{"ReportTitle1", "MasterData1"}));
+        QCOMPARE(fixture_->db.scalar(QStringLiteral("select count(*) from xt_log")).toInt(), logRows);
+        setReportPrinter(&fixture_->printer);
+    }
+};
+
+QTEST_MAIN(TestDesigner)
+#include "test_designer.moc"
