@@ -1,5 +1,6 @@
 #include "printing/DesignerCanvas.h"
 
+#include "core/MessageBoxes.h"
 #include "printing/DesignerFields.h"
 #include "report/ReportDesign.h"
 #include "report/ReportPainter.h"
@@ -197,17 +198,13 @@ void DesignerCanvas::documentChanged()
     for (const QString& name : selection_)
         if (!doc_->bandOf(name).isEmpty())
             kept << name;
-    const bool lost = kept != selection_;
     selection_ = kept;
     if (!doc_->bandNames().contains(currentBand_))
         currentBand_ = doc_->bandNames().value(0);
     updateGeometry();
     resize(sizeHint());
     update();
-    if (lost)
-        emit selectionChanged();
-    else
-        emit selectionChanged(); // values of the selection may have changed
+    emit selectionChanged(); // the selection, or its values, changed
 }
 
 std::shared_ptr<const report::ObjectStyle> DesignerCanvas::styleOf(const report::Node& node) const
@@ -464,12 +461,10 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
     } else if (drag_ == Drag::Resize && !selection_.isEmpty()) {
         const QRectF band = bandArea(doc_->bandOf(selection_.first()));
         const QPointF point = paper - band.topLeft();
-        const QPointF start = pressPaper_ - band.topLeft();
         const QRectF r = paperRect(selection_.first()).translated(-band.topLeft());
         const QList<QPointF> handles = handlePoints(r);
         const QPointF target(snapped(point.x()), snapped(point.y()));
         delta = target - handles[handle_];
-        Q_UNUSED(start);
     }
     dragDelta_ = delta;
     if (drag_ == Drag::Rubber)
@@ -590,6 +585,12 @@ QStringList DesignerCanvas::dropField(int fieldIndex, QPoint widgetPos, bool wit
     const QString band = bandAt(paper);
     if (band.isEmpty())
         return {};
+    // a print fills the one object of that name
+    const QString& fixedName = fields[fieldIndex].objectName;
+    if (!fixedName.isEmpty() && doc_->tpl().findObject(fixedName)) {
+        InfoBox(QStringLiteral("报表中已有对象“%1”。").arg(fixedName));
+        return {};
+    }
     const QRectF area = bandArea(band);
     QPointF at = paper - area.topLeft();
     at = QPointF(snapped(std::max(0.0, at.x())), snapped(std::max(0.0, at.y())));

@@ -77,8 +77,10 @@ void fillColorBox(QComboBox* box, const NamedColor* colors, int count)
         box->addItem(QString::fromUtf8(colors[i].caption), QString::number(colors[i].value));
 }
 
-void chooseColor(QComboBox* box, const QString& value)
+void chooseColor(QComboBox* box, int fixed, const QString& value)
 {
+    while (box->count() > fixed) // the colour of the object shown before
+        box->removeItem(box->count() - 1);
     int index = box->findData(value);
     if (index < 0) {
         box->addItem(QStringLiteral("其他（%1）").arg(value), value);
@@ -116,7 +118,7 @@ TForm_PR_Designer::TForm_PR_Designer(
 {
     setObjectName(QStringLiteral("TForm_PR_Designer"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setMinimumSize(800, 560);
+    setMinimumSize(960, 600);
     // as large as the screen allows, up to 1280 × 720
     QSize size(1280, 720);
     if (QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
@@ -520,8 +522,10 @@ void TForm_PR_Designer::selectionChanged()
         BoldCheck->setChecked(style & 1);
         ItalicCheck->setChecked(style & 2);
         UnderlineCheck->setChecked(style & 4);
-        chooseColor(FontColorBox, node->attribute(QStringLiteral("Font.Color"), QStringLiteral("0")));
-        chooseColor(FillColorBox, node->attribute(QStringLiteral("Color"), QStringLiteral("536870911")));
+        chooseColor(
+            FontColorBox, std::size(FontColors), node->attribute(QStringLiteral("Font.Color"), QStringLiteral("0")));
+        chooseColor(
+            FillColorBox, std::size(FillColors), node->attribute(QStringLiteral("Color"), QStringLiteral("536870911")));
         const int frame = node->attribute(QStringLiteral("Frame.Typ"), QStringLiteral("0")).toInt();
         FrameLeft->setChecked(frame & 1);
         FrameRight->setChecked(frame & 2);
@@ -547,8 +551,10 @@ void TForm_PR_Designer::selectionChanged()
 
 void TForm_PR_Designer::applyText()
 {
-    if (filling_ || Canvas->selection().isEmpty())
+    // only a text typed here: leaving the box changes nothing
+    if (filling_ || Canvas->selection().isEmpty() || !TextEdit->isModified())
         return;
+    TextEdit->setModified(false);
     const report::Node* node = Document->find(Canvas->selection().first());
     if (!node)
         return;

@@ -29,6 +29,7 @@ struct Template {
     std::vector<const Node*> pages() const;
     // The object or band of that Name anywhere on the pages; null if none.
     Node* findObject(const QString& name);
+    const Node* findObject(const QString& name) const { return const_cast<Template*>(this)->findObject(name); }
 };
 
 // A byte that is not part of valid UTF-8 is read as the code point

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QUndoStack>
 #include <QtTest>
@@ -266,6 +267,35 @@ private slots:
             QVERIFY(!w->isVisible());
             QCOMPARE(fixture_->boxes.texts().size(), 2);
         }
+    }
+
+    // The text box changes the text only when something was typed; the
+    // objects a print fills by name are not made twice.
+    void textBoxAndNamedObjects()
+    {
+        auto w = open();
+        QVERIFY(w);
+        w->Canvas->setSelection({QStringLiteral("Memo1")});
+        QCOMPARE(w->TextEdit->text(), QStringLiteral("[frxDBDataset1.\"磅单编号\"]"));
+        w->TextEdit->setFocus();
+        w->Canvas->setFocus(); // left without typing
+        QCOMPARE(w->Document->undoStack()->count(), 0);
+        w->TextEdit->setFocus();
+        w->TextEdit->selectAll();
+        QTest::keyClicks(w->TextEdit, QStringLiteral("No.[Page#]"));
+        QTest::keyClick(w->TextEdit, Qt::Key_Return);
+        QCOMPARE(w->Document->find(QStringLiteral("Memo1"))->attribute("Text"), QStringLiteral("No.[Page#]"));
+        QCOMPARE(w->Document->undoStack()->count(), 1);
+
+        const QPoint inMaster = at(*w, QStringLiteral("MasterData1"), {300, 30});
+        QVERIFY(w->Canvas->dropField(fieldIndex(QStringLiteral("Title（单位名称和标题）")), inMaster, false).isEmpty());
+        QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("报表中已有对象“Title”。")});
+        const QStringList info
+            = w->Canvas->dropField(fieldIndex(QStringLiteral("Myinfo（联系方式）")), inMaster, false);
+        QCOMPARE(info, QStringList{QStringLiteral("Myinfo")});
+        QCOMPARE(w->Document->bandOf(QStringLiteral("Myinfo")), QStringLiteral("MasterData1"));
+        QCOMPARE(w->Document->undoStack()->count(), 2);
+        fixture_->boxes.setNextAnswer(MessageButton::No);
     }
 
     void closingUnchangedAsksNothing()
