@@ -338,7 +338,7 @@ void TForm_PR_Designer::buildToolBar()
 
 void TForm_PR_Designer::setZoomText(const QString& text)
 {
-    if (text == QLatin1String("适合宽度")) {
+    if (text == QStringLiteral("适合宽度")) {
         Canvas->setZoom(Canvas->fitWidthZoom(scroll_->viewport()->width()));
         return;
     }

@@ -17,8 +17,10 @@
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QUndoStack>
 #include <QtTest>
@@ -296,6 +298,25 @@ private slots:
         QCOMPARE(w->Document->bandOf(QStringLiteral("Myinfo")), QStringLiteral("MasterData1"));
         QCOMPARE(w->Document->undoStack()->count(), 2);
         fixture_->boxes.setNextAnswer(MessageButton::No);
+    }
+
+    void zoom()
+    {
+        auto w = open();
+        QVERIFY(w);
+        QCOMPARE(w->Canvas->zoom(), 1.0);
+        emit w->ZoomBox->textActivated(QStringLiteral("200%"));
+        QCOMPARE(w->Canvas->zoom(), 2.0);
+        const QSize large = w->Canvas->size();
+        emit w->ZoomBox->textActivated(QStringLiteral("50%"));
+        QCOMPARE(w->Canvas->zoom(), 0.5);
+        QVERIFY(w->Canvas->width() < large.width() / 3);
+        // fit width: the paper as wide as the view, no wider
+        emit w->ZoomBox->textActivated(QStringLiteral("适合宽度"));
+        const QScrollArea* view = w->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+        QVERIFY(w->Canvas->zoom() > 0.5);
+        QVERIFY(w->Canvas->width() <= view->viewport()->width());
+        QVERIFY(w->Canvas->width() > view->viewport()->width() - 10);
     }
 
     void closingUnchangedAsksNothing()
