@@ -328,6 +328,19 @@ void TForm_PR_Designer::buildToolBar()
     connect(ZoomBox, &QComboBox::textActivated, this, &TForm_PR_Designer::setZoomText);
     ToolBar1->addWidget(ZoomBox);
     ToolBar1->addSeparator();
+    // a template of several pages: which one is shown
+    if (Document->pageCount() > 1) {
+        PageBox = new QComboBox(ToolBar1);
+        PageBox->setObjectName(QStringLiteral("PageBox"));
+        const std::vector<const report::Node*> pages = Document->tpl().pages();
+        for (size_t i = 0; i < pages.size(); ++i)
+            PageBox->addItem(QStringLiteral("第%1页 %2").arg(i + 1).arg(pages[i]->name()));
+        connect(PageBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+            Canvas->setSelection({});
+            Document->setCurrentPage(index);
+        });
+        ToolBar1->addWidget(PageBox);
+    }
     QAction* page = addAction(QStringLiteral("页面设置"), "ActPage");
     connect(page, &QAction::triggered, this, &TForm_PR_Designer::PageSetup);
     QAction* preview = addAction(QStringLiteral("预览"), "ActPreview");

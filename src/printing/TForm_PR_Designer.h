@@ -42,6 +42,7 @@ public:
     QListWidget* FieldList = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QComboBox* ZoomBox = nullptr;
+    QComboBox* PageBox = nullptr; // only for a template of several pages
 
     // properties panel
     QLabel* NameLabel = nullptr;

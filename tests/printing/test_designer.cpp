@@ -9,6 +9,7 @@
 #include "printing/DesignerFields.h"
 #include "printing/PrintBill.h"
 #include "printing/TForm_PR_Designer.h"
+#include "printing/TForm_PR_DesignerPage.h"
 #include "report/ReportData.h"
 #include "report/ReportDesign.h"
 #include "report/ReportLayout.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -297,7 +299,49 @@ private slots:
         QCOMPARE(info, QStringList{QStringLiteral("Myinfo")});
         QCOMPARE(w->Document->bandOf(QStringLiteral("Myinfo")), QStringLiteral("MasterData1"));
         QCOMPARE(w->Document->undoStack()->count(), 2);
-        fixture_->boxes.setNextAnswer(MessageButton::No);
+    }
+
+    // Click, Shift-click and a rubber band select; the align tools, the
+    // clipboard and Delete work on the selection, each one undo step.
+    void selectionAndTools()
+    {
+        auto w = open();
+        QVERIFY(w);
+        DesignerCanvas* canvas = w->Canvas;
+        const QStringList added = w->Document->addObjects(QStringLiteral("MasterData1"),
+            {NewDesignObject(QStringLiteral("TfrxMemoView"), {300, 20}),
+                NewDesignObject(QStringLiteral("TfrxShapeView"), {450, 10})});
+        QCOMPARE(added.size(), 2);
+        auto centre = [&](const QString& name) { return canvas->toWidget(canvas->paperRect(name).center()).toPoint(); };
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, centre(QStringLiteral("Memo1")));
+        QCOMPARE(canvas->selection(), QStringList{QStringLiteral("Memo1")});
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, centre(added[1]));
+        QCOMPARE(canvas->selection(), (QStringList{QStringLiteral("Memo1"), added[1]}));
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, centre(QStringLiteral("Memo1")));
+        QCOMPARE(canvas->selection(), QStringList{added[1]});
+        // a rubber band from empty paper over the two new objects
+        const QRectF master = canvas->bandArea(QStringLiteral("MasterData1"));
+        const QPoint start = canvas->toWidget(master.topLeft() + QPointF(290, 5)).toPoint();
+        const QPoint end = canvas->toWidget(master.topLeft() + QPointF(460, 30)).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, start);
+        QTest::mouseMove(canvas, end);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, end);
+        QCOMPARE(canvas->selection(), added);
+
+        const int steps = w->Document->undoStack()->count();
+        w->findChild<QAction*>(QStringLiteral("ActAlign%1").arg(int(report::AlignTool::Tops)))->trigger();
+        QCOMPARE(w->Document->rectOf(added[1]).top(), w->Document->rectOf(added[0]).top());
+        QCOMPARE(w->Document->undoStack()->count(), steps + 1);
+
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(canvas->selection().size(), 2);
+        QVERIFY(!added.contains(canvas->selection().first()));
+        QCOMPARE(w->Document->objectsOf(QStringLiteral("MasterData1")).size(), 5);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QCOMPARE(w->Document->objectsOf(QStringLiteral("MasterData1")).size(), 3);
+        QVERIFY(canvas->selection().isEmpty());
     }
 
     void zoom()
@@ -317,6 +361,54 @@ private slots:
         QVERIFY(w->Canvas->zoom() > 0.5);
         QVERIFY(w->Canvas->width() <= view->viewport()->width());
         QVERIFY(w->Canvas->width() > view->viewport()->width() - 10);
+    }
+
+    // Page setup: a paper fills in its size, turning it swaps the sides.
+    void pageSetup()
+    {
+        report::PageSetup setup;
+        setup.widthMm = 210;
+        setup.heightMm = 148;
+        // A5 turned is found as A5
+        QCOMPARE(TForm_PR_DesignerPage(setup).PaperBox->currentIndex(), 1);
+        setup.heightMm = 100;
+        TForm_PR_DesignerPage dialog(setup);
+        QCOMPARE(dialog.PaperBox->currentText(), QStringLiteral("自定义"));
+        QVERIFY(dialog.WidthEdit->isEnabled());
+        dialog.PaperBox->setCurrentIndex(3); // 241 continuous form
+        QVERIFY(!dialog.WidthEdit->isEnabled());
+        dialog.OrientationBox->setCurrentIndex(1);
+        QCOMPARE(dialog.setup().widthMm, 241.0);
+        QCOMPARE(dialog.setup().heightMm, 140.0);
+        QVERIFY(dialog.setup().landscape);
+        QCOMPARE(dialog.setup().paperSize, 256);
+        dialog.PaperBox->setCurrentIndex(0); // A4, still landscape
+        QCOMPARE(dialog.setup().widthMm, 297.0);
+        QCOMPARE(dialog.setup().paperSize, 9);
+        dialog.OrientationBox->setCurrentIndex(0);
+        QCOMPARE(dialog.setup().widthMm, 210.0);
+        QCOMPARE(dialog.setup().heightMm, 297.0);
+    }
+
+    // A template of two pages: the page box switches, edits reach the page shown.
+    void severalPages()
+    {
+        report::Template tpl = original();
+        QVERIFY(!TForm_PR_Designer(tpl, file(), QString()).PageBox);
+        report::Node second = *tpl.pages().front();
+        second.setAttribute(QStringLiteral("Name"), QStringLiteral("Page2"));
+        second.children.resize(1);
+        second.children[0].setAttribute(QStringLiteral("Name"), QStringLiteral("Title2"));
+        second.children[0].children.clear();
+        tpl.root.children.insert(tpl.root.children.end() - 1, second);
+        TForm_PR_Designer w(tpl, file(), QString());
+        QVERIFY(w.PageBox);
+        QCOMPARE(w.PageBox->count(), 2);
+        w.PageBox->setCurrentIndex(1);
+        QCOMPARE(w.Document->bandNames(), QStringList{QStringLiteral("Title2")});
+        QVERIFY(w.Document->setBandHeight(QStringLiteral("Title2"), 80));
+        QCOMPARE(w.Document->tpl().pages()[1]->children[0].attribute("Height"), QStringLiteral("80"));
+        QCOMPARE(w.Document->tpl().pages()[0]->children[0].attribute("Height"), QStringLiteral("40"));
     }
 
     void closingUnchangedAsksNothing()
