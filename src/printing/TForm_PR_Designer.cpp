@@ -7,6 +7,7 @@
 #include "printing/PrintBill.h"
 #include "printing/ReportPrinter.h"
 #include "printing/TForm_PR_DesignerPage.h"
+#include "report/Barcode.h"
 #include "report/ReportDesign.h"
 #include "report/ReportLayout.h"
 #include "report/ReportStyle.h"
@@ -453,6 +454,9 @@ QWidget* TForm_PR_Designer::buildProperties()
     FormatEdit->setObjectName(QStringLiteral("FormatEdit"));
     FormatEdit->setPlaceholderText(QStringLiteral("如 %2.2f、yyyy-mm-dd"));
     form->addRow(QStringLiteral("格式串："), FormatEdit);
+    BarTypeBox = new QComboBox(panel);
+    BarTypeBox->setObjectName(QStringLiteral("BarTypeBox"));
+    form->addRow(QStringLiteral("条码类型："), BarTypeBox);
     LeftEdit = mmBox(panel, "LeftEdit");
     TopEdit = mmBox(panel, "TopEdit");
     WidthEdit = mmBox(panel, "WidthEdit");
@@ -481,6 +485,10 @@ QWidget* TForm_PR_Designer::buildProperties()
     property(HAlignBox, QStringLiteral("HAlign"));
     property(VAlignBox, QStringLiteral("VAlign"));
     property(FormatKindBox, QStringLiteral("DisplayFormat.Kind"));
+    connect(BarTypeBox, &QComboBox::currentTextChanged, this, [this](const QString& type) {
+        if (!filling_ && !type.isEmpty())
+            Document->setProperty(Canvas->selection(), QStringLiteral("BarType"), type);
+    });
     connect(WordWrapCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling_)
             Document->setProperty(
@@ -523,6 +531,15 @@ void TForm_PR_Designer::selectionChanged()
     for (QWidget* w : std::initializer_list<QWidget*>{FrameLeft, FrameRight, FrameTop, FrameBottom})
         w->setEnabled(text);
     FrameWidthEdit->setEnabled(object && (text || kind == report::Kind::Line || kind == report::Kind::Shape));
+    BarTypeBox->clear();
+    BarTypeBox->setEnabled(kind == report::Kind::BarCode);
+    if (node && kind == report::Kind::BarCode) {
+        BarTypeBox->addItems(report::barTypes(node->tag == QLatin1String("TfrxBarcode2DView")));
+        const QString type = node->attribute(QStringLiteral("BarType"));
+        if (BarTypeBox->findText(type) < 0)
+            BarTypeBox->addItem(type); // as written, even when it is not drawn
+        BarTypeBox->setCurrentText(type);
+    }
     LeftEdit->setEnabled(object);
     TopEdit->setEnabled(object);
     WidthEdit->setEnabled(object);

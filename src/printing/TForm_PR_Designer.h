@@ -64,6 +64,7 @@ public:
     QCheckBox* WordWrapCheck = nullptr;
     QComboBox* FormatKindBox = nullptr;
     QLineEdit* FormatEdit = nullptr;
+    QComboBox* BarTypeBox = nullptr; // bar codes
     QDoubleSpinBox* LeftEdit = nullptr;
     QDoubleSpinBox* TopEdit = nullptr;
     QDoubleSpinBox* WidthEdit = nullptr;

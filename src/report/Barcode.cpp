@@ -55,6 +55,22 @@ struct SymbolDeleter {
 
 bool isKnownBarType(const QString& barType) { return symbologies().contains(barType); }
 
+QStringList barTypes(bool twoDimensional)
+{
+    QStringList types;
+    for (auto it = symbologies().constBegin(); it != symbologies().constEnd(); ++it) {
+        const int s = it.value();
+        const bool flat = s != BARCODE_QRCODE && s != BARCODE_PDF417 && s != BARCODE_DATAMATRIX;
+        // other spellings of the same type are read, not offered
+        if (flat == twoDimensional || !it.key().startsWith(QLatin1String("bcCode"))
+            || it.key() == QLatin1String("bcCode2_5_interleaved"))
+            continue;
+        types << it.key();
+    }
+    types.sort();
+    return types;
+}
+
 BarcodeSymbol encodeBarcode(const QString& barType, const QString& data)
 {
     BarcodeSymbol result;

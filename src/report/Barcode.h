@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -23,6 +24,10 @@ struct BarcodeSymbol {
 // bcCode_2_5_interleaved, bcCode_2_5_industrial, bcCode_2_5_matrix, and the
 // two-dimensional bcCodeQR, bcCodePDF417, bcCodeDataMatrix.
 bool isKnownBarType(const QString& barType);
+// The known types for the designer, each once (no other spellings), sorted:
+// the one-dimensional ones (TfrxBarCodeView) or the two-dimensional ones
+// (TfrxBarcode2DView).
+QStringList barTypes(bool twoDimensional);
 BarcodeSymbol encodeBarcode(const QString& barType, const QString& data);
 
 } // namespace report

@@ -17,10 +17,12 @@
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 
+#include "core/FileDialogs.h"
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -342,6 +344,43 @@ private slots:
         QTest::keyClick(canvas, Qt::Key_Delete);
         QCOMPARE(w->Document->objectsOf(QStringLiteral("MasterData1")).size(), 3);
         QVERIFY(canvas->selection().isEmpty());
+    }
+
+    // Inserted objects: a picture from a file (embedded), a QR code of the
+    // bill number whose type can be changed; both print.
+    void insertedObjectsPrint()
+    {
+        auto w = open();
+        QVERIFY(w);
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString picture = fixture_->db.dir() + QStringLiteral("/logo.png");
+        QVERIFY(image.save(picture));
+        w->Canvas->setCurrentBand(QStringLiteral("ReportTitle1"));
+        fixture_->dialogs.setNextChoice(FileChoice{picture, QString()});
+        w->action(QStringLiteral("ActInsertPicture"))->trigger();
+        const QString pictureName = w->Canvas->selection().value(0);
+        QCOMPARE(w->Document->find(pictureName)->tag, QStringLiteral("TfrxPictureView"));
+        w->action(QStringLiteral("ActInsertTfrxBarcode2DView"))->trigger();
+        const QString code = w->Canvas->selection().value(0);
+        QCOMPARE(w->Document->find(code)->attribute("BarType"), QStringLiteral("bcCodeQR"));
+        QVERIFY(w->BarTypeBox->isEnabled());
+        QCOMPARE(w->BarTypeBox->count(), 3);
+        w->BarTypeBox->setCurrentText(QStringLiteral("bcCodeDataMatrix"));
+        QCOMPARE(w->Document->find(code)->attribute("BarType"), QStringLiteral("bcCodeDataMatrix"));
+
+        report::TableDataSet bill({QStringLiteral("磅单编号")}, {{QStringLiteral("A-0001")}});
+        const report::PreparedReport prepared
+            = report::prepareReport(w->Document->tpl(), {{QStringLiteral("frxDBDataset1"), &bill}}, QDateTime());
+        QVERIFY(prepared.warnings.isEmpty());
+        const report::PreparedItem* pictureItem = itemNamed(prepared, pictureName);
+        QVERIFY(pictureItem);
+        QCOMPARE(pictureItem->style->picture.size(), QSize(40, 20));
+        QCOMPARE(pictureItem->style->picture.pixelColor(3, 3), QColor(Qt::red));
+        const report::PreparedItem* codeItem = itemNamed(prepared, code);
+        QVERIFY(codeItem);
+        QCOMPARE(codeItem->text, QStringLiteral("A-0001"));
+        w->Document->undoStack()->setClean();
     }
 
     void zoom()

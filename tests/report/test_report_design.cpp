@@ -2,6 +2,7 @@
 // back as it was, a save keeps what no edit touched, and the band, object,
 // align, page and clipboard edits change what they should.
 #include "ReportFixtures.h"
+#include "report/Barcode.h"
 #include "report/ReportDesign.h"
 #include "report/ReportStyle.h"
 #include "report/ReportTemplate.h"
@@ -301,6 +302,21 @@ private slots:
         QCOMPARE(doc.find("Memo1")->attribute("Font.Charset"), QStringLiteral("134"));
         QCOMPARE(doc.find("Memo2")->attribute("Text"), QStringLiteral("b"));
         QCOMPARE(doc.pasteObjects("M", QByteArray("<broken")), QStringList());
+    }
+
+    // The designer offers each bar type once, in the element that draws it.
+    void barTypesOffered()
+    {
+        const QStringList flat = barTypes(false);
+        const QStringList square = barTypes(true);
+        QCOMPARE(square, (QStringList{"bcCodeDataMatrix", "bcCodePDF417", "bcCodeQR"}));
+        QVERIFY(flat.contains("bcCode128") && flat.contains("bcCode_2_5_interleaved") && flat.contains("bcCodeEAN13"));
+        QVERIFY(!flat.contains("bcCode2_5_interleaved"));
+        for (const QString& type : flat + square) {
+            QVERIFY(isKnownBarType(type));
+            QCOMPARE(
+                encodeBarcode(type, type == "bcCodeUPC_Supp2" ? "12" : "12345").twoDimensional, square.contains(type));
+        }
     }
 
     void emptyTemplateGetsAPage()
