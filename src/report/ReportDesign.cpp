@@ -537,30 +537,21 @@ bool DesignDocument::setPropertiesEach(const QHash<QString, QList<std::pair<QStr
     });
 }
 
-bool DesignDocument::bringToFront(const QStringList& names)
-{
-    return edit(QStringLiteral("置于顶层"), [&] {
-        Node* p = pageNode();
-        if (!p)
-            return false;
-        for (Node& band : p->children)
-            if (kindOf(band.tag) == Kind::Band)
-                std::stable_partition(band.children.begin(), band.children.end(),
-                    [&](const Node& n) { return !names.contains(n.name()); });
-        return true;
-    });
-}
+bool DesignDocument::bringToFront(const QStringList& names) { return restack(names, true); }
 
-bool DesignDocument::sendToBack(const QStringList& names)
+bool DesignDocument::sendToBack(const QStringList& names) { return restack(names, false); }
+
+bool DesignDocument::restack(const QStringList& names, bool toFront)
 {
-    return edit(QStringLiteral("置于底层"), [&] {
+    return edit(toFront ? QStringLiteral("置于顶层") : QStringLiteral("置于底层"), [&] {
         Node* p = pageNode();
         if (!p)
             return false;
+        // Later children are drawn over earlier ones.
         for (Node& band : p->children)
             if (kindOf(band.tag) == Kind::Band)
                 std::stable_partition(band.children.begin(), band.children.end(),
-                    [&](const Node& n) { return names.contains(n.name()); });
+                    [&](const Node& n) { return names.contains(n.name()) != toFront; });
         return true;
     });
 }

@@ -143,6 +143,8 @@ private:
     template <typename Edit>
     bool edit(const QString& text, Edit&& change, const QString& mergeTag = QString());
     void restackBands(std::vector<Node*> bands);
+    // The named objects to the end (front) or the start of their bands.
+    bool restack(const QStringList& names, bool toFront);
     void restore(const Node& root);
 
     Template tpl_;
