@@ -42,6 +42,15 @@ public:
     // the file does not set it (or sets it empty).
     QString valueOrDefault(const char* key) const;
 
+    // The database server of the installation, as a connection string
+    // (db::ServerAddress): [Server] Host, Port, Database, User, Password.
+    // Empty when the installation keeps its database in the file (no Host),
+    // which is the default.
+    QString serverConnectionString() const;
+    // Writes the server's keys from a connection string, the password
+    // included (the file stays owner-only). Throws std::runtime_error.
+    void setServer(const QString& connectionString);
+
     QString pendingDatabasePassword() const; // empty when no change is under way
     bool hasPendingDatabasePassword() const;
 
