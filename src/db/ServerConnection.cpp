@@ -127,6 +127,10 @@ void ServerConnection::connect()
                                      "请检查服务器地址和端口、网络，以及服务器是否在运行。（%2）")
                           .arg(where, detail));
     }
+    // The server's notices ("already exists, skipping") are for a person at
+    // a console, not for the station's output.
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     conn_ = conn;
     lost_ = false;
 }

@@ -38,6 +38,8 @@ void onMaintenanceDatabase(const QString& sql)
         user.isEmpty() ? nullptr : user.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     QString failure;
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     if (PQstatus(conn) != CONNECTION_OK)
         failure = QString::fromUtf8(PQerrorMessage(conn));
     else {

@@ -2,9 +2,14 @@
 // there compared with the file, the messages when the server cannot be
 // reached or goes away, reading while writing on one connection, and
 // transactions whose statements fail. Runs on the test server only.
+#include "admin/AdminCommands.h"
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
+#include "core/InstallSettings.h"
+#include "core/SchemaUpgrade.h"
+#include "core/Session.h"
 #include "core/ShareDM.h"
+#include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -195,6 +200,51 @@ private slots:
         const QString refused = messageOf([&] { CreatePreparedServerDatabase(folding, QDate(2014, 5, 20)); });
         TestDatabase::DropServerDatabase(folding);
         QVERIFY2(refused.contains("--locale=C"), qPrintable(refused));
+    }
+
+    // kelvo-admin init --server prepares the database and writes the
+    // server, with the password it asked for, into the station's kelvo.ini;
+    // the station then starts on the server.
+    void adminPreparesAServerInstallation()
+    {
+        const QString cs = TestDatabase::CreateServerDatabase();
+        QTemporaryDir dir;
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QStringList answers{"Server-Pw-5"};
+        AdminIo io{o, e,
+            [&answers](const QString&) -> std::optional<QString> {
+                if (answers.isEmpty())
+                    return std::nullopt;
+                return answers.takeFirst();
+            },
+            false};
+        QCOMPARE(RunAdminCommand({"init", dir.path(), "--server", cs + ";Password=on-the-line"}, io), 2);
+        QCOMPARE(RunAdminCommand({"init", dir.path(), "--server", cs}, io), 0);
+        o.flush();
+        QVERIFY(!out.contains("Server-Pw-5"));
+        const QString ini = dir.filePath(InstallSettings::FileName);
+        QVERIFY(!(QFile::permissions(ini) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+        QCOMPARE(db::ConnectionString::parse(InstallSettings(dir.path()).serverConnectionString()).value("Password"),
+            QStringLiteral("Server-Pw-5"));
+
+        PrepareSession(dir.path());
+        ConnectDatabase();
+        QVERIFY(ShareDM1->ShareConn.onServer());
+        QVERIFY(ShareDM1->ListConn.onServer());
+        UpgradeSchema(); // finds everything in place
+        db::Query q(&ShareDM1->ShareConn);
+        q.setSql("select name from aa_staff where staffid=1 and loginflag=true");
+        q.open();
+        QCOMPARE(q.fieldByName("name").asString(), QStringLiteral("系统管理员"));
+        q.close();
+        ReleaseDatabase();
+
+        QTemporaryDir second;
+        QCOMPARE(RunAdminCommand({"init", second.path(), "--server", cs}, io), 1);
+        e.flush();
+        QVERIFY2(err.contains("已经有本程序的表"), qPrintable(err));
+        TestDatabase::DropServerDatabase(cs);
     }
 
     // The server going away: the statement says so, nothing of the open
