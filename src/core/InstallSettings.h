@@ -4,8 +4,8 @@
 #include <QString>
 
 // The settings of an installation, in "kelvo.ini" beside the program: the
-// database password (and, later, the database server). Everything else the
-// program keeps lives in the database.
+// database password, or the database server the installation uses instead
+// of the file. Everything else the program keeps lives in the database.
 //
 // Changing the password is done in three steps, while the changing process
 // holds the database alone, so that the file and the database never fall out
