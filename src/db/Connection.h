@@ -55,6 +55,9 @@ public:
     // FileSystem.h), the password is empty or wrong, or the file is no
     // database of this program (an empty file included). The wait for
     // another station's lock applies from the first read on.
+    // Or opens the server database named by it: throws DbError when the
+    // server cannot be reached, refuses the login, has no such database or
+    // one that kelvo-admin init --server has not prepared.
     void open();
     void open(const QString& fileName, const QString& password);
     // Opens the server database named by the connection string to be

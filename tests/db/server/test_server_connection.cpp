@@ -5,6 +5,7 @@
 #include "admin/AdminCommands.h"
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
+#include "core/DatabaseMaintenance.h"
 #include "core/InstallSettings.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Session.h"
@@ -349,6 +350,17 @@ private slots:
         QVERIFY(messageOf([&] { c.compact(); }).contains("只用于数据库文件"));
         QVERIFY(messageOf([&] { c.rekey("x"); }).contains("只用于数据库文件"));
         QVERIFY(messageOf([&] { c.backupTo(db.dir() + "/b.bak"); }).contains("只用于数据库文件"));
+        // the maintenance commands say so too, and touch nothing
+        QVERIFY(messageOf([&] { BackupDatabase(c, db.dir(), db.dir() + "/b.bak"); }).contains("只用于数据库文件"));
+        QVERIFY(messageOf([] { CompactDatabase(); }).contains("只用于数据库文件"));
+        QFile backup(db.dir() + "/old.bak");
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        backup.write(QByteArray(8192, 'x'));
+        backup.close();
+        const RestoreResult restore = RestoreDatabase(db.dir(), backup.fileName(), db.password(), RestoreSteps{});
+        QCOMPARE(restore.outcome, RestoreResult::Refused);
+        QVERIFY2(restore.reason.contains("只用于数据库文件"), qPrintable(restore.reason));
+        QCOMPARE(db.count("aa_staff"), 1);
     }
 };
 
