@@ -83,7 +83,8 @@ QString ms(double value) { return QString::number(value, 'f', value < 10 ? 3 : 1
 QString ratio(double a, double b) { return QString::number(a / b, 'f', 2) + QStringLiteral("×"); }
 
 // The engine alone: the statement (already in the store's dialect) stepped
-// to its end, every column read as UTF-8 text. Returns the rows.
+// to its end, every column read as UTF-8 text. Returns the rows. The file's
+// engine: this benchmark prepares and measures a database file of its own.
 int engineWalk(const QString& sql)
 {
     sqlite3_stmt* stmt = nullptr;

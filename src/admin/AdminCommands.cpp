@@ -11,7 +11,9 @@
 #include "core/Startup.h"
 #include "core/UpgradeInfo.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/ServerConnection.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,6 +29,9 @@ namespace {
 const char* const Usage
     = "用法：\n"
       "  kelvo-admin init 目录    在目录中准备设置文件和数据库（已有数据库时拒绝）\n"
+      "  kelvo-admin init 目录 --server \"Server=主机;Port=端口;Database=数据库;User=用户\"\n"
+      "                           在数据库服务器上准备一个空的数据库（表、函数和初始数据），\n"
+      "                           服务器的密码从提示或标准输入读取，连同服务器设置写入目录中的设置文件\n"
       "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
       "  kelvo-admin generate 目录 张数 [--add]\n"
       "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
@@ -64,6 +69,42 @@ int init(const QString& dirArg, AdminIo& io)
     io.out << (hadSettings ? "沿用设置文件：" : "已写入设置文件：") << settings.filePath() << "\n";
     CreatePreparedDatabase(dbFile, settings.databasePassword(), Today());
     io.out << "已创建数据库：" << dbFile << "\n";
+    return 0;
+}
+
+int initServer(const QString& dirArg, const QString& serverArg, AdminIo& io)
+{
+    const QString dir = QDir(dirArg).absolutePath();
+    db::ConnectionString cs = db::ConnectionString::parse(serverArg);
+    if (cs.value(QStringLiteral("Server")).isEmpty() || cs.value(QStringLiteral("Database")).isEmpty()) {
+        io.err << "--server 后面应是 \"Server=主机;Port=端口;Database=数据库;User=用户\"。\n";
+        return 2;
+    }
+    // A password on the command line would be seen by every user of the
+    // computer.
+    if (!cs.value(QStringLiteral("Password")).isEmpty()) {
+        io.err << "不要把密码写在命令行上：kelvo-admin 会询问它（也可以从标准输入读取）。\n";
+        return 2;
+    }
+    if (!InstallSettings(dir).serverConnectionString().isEmpty()) {
+        io.err << "设置文件已经指定了数据库服务器，没有改动：" << InstallSettings(dir).filePath() << "\n";
+        return 1;
+    }
+    if (!QDir().mkpath(dir)) {
+        io.err << "无法创建目录：" << dir << "\n";
+        return 1;
+    }
+    // No password (a server that trusts this computer's user) is allowed.
+    const QString password
+        = io.readSecret(QStringLiteral("数据库服务器的密码（没有时直接回车）：")).value_or(QString());
+    if (!password.isEmpty())
+        cs.set(QStringLiteral("Password"), password);
+    CreatePreparedServerDatabase(cs.toString(), Today());
+    InstallSettings settings(dir);
+    settings.createIfMissing(InstallSettings::NewDatabasePassword());
+    settings.setServer(cs.toString());
+    io.out << "已在数据库服务器上准备好数据库：" << db::ServerAddress::from(cs).describe() << "\n";
+    io.out << "已写入设置文件：" << settings.filePath() << "\n";
     return 0;
 }
 
@@ -296,9 +337,11 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
         && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
     const bool resetCommand = arguments.size() == 3 && arguments[0] == QLatin1String("reset-password");
     const bool listCommand = arguments.size() == 2 && arguments[0] == QLatin1String("list-operators");
+    const bool initServerCommand
+        = arguments.size() == 4 && arguments[0] == QLatin1String("init") && arguments[2] == QLatin1String("--server");
     const bool upgradeCommand = (arguments.size() == 2 && arguments[0] == QLatin1String("upgrade-keygen"))
         || (arguments.size() == 5 && arguments[0] == QLatin1String("upgrade-sign"));
-    if (!generateCommand && !resetCommand && !listCommand && !upgradeCommand
+    if (!generateCommand && !resetCommand && !listCommand && !upgradeCommand && !initServerCommand
         && (arguments.size() != 2
             || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey")))) {
         io.err << Usage;
@@ -309,6 +352,8 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
             return upgradeKeygen(arguments[1], io);
         if (arguments.size() == 5 && arguments[0] == QLatin1String("upgrade-sign"))
             return upgradeSign(arguments, io);
+        if (initServerCommand)
+            return initServer(arguments[1], arguments[3], io);
         if (generateCommand)
             return generate(arguments[1], arguments[2], arguments.size() == 4, io);
         if (resetCommand)

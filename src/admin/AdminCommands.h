@@ -17,6 +17,11 @@ struct AdminIo {
 };
 
 // kelvo-admin init DIR   prepares DIR: settings file and database
+// kelvo-admin init DIR --server "Server=…;Port=…;Database=…;User=…"
+//                        prepares an empty database on a server (see
+//                        CreatePreparedServerDatabase) and writes the
+//                        server, with the password it asks for, into
+//                        DIR/kelvo.ini
 // kelvo-admin rekey DIR  changes the database password
 // kelvo-admin generate DIR N [--add]  fills the database with N realistic
 //                        bills and their log rows (see GenerateBills);

@@ -192,6 +192,9 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
 {
     if (count < 1)
         throw db::DbError(QStringLiteral("单据张数必须是正整数。"));
+    // The bulk load writes through the file's engine directly.
+    if (connection.onServer())
+        throw db::DbError(QStringLiteral("数据库服务器上不能生成演示单据：这项功能只用于数据库文件。"));
     GeneratedBills result;
     // A large page cache keeps the transaction's pages from being spilled,
     // encrypted and read back again and again.

@@ -5,147 +5,175 @@
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/ServerFunctions.h"
 #include "printing/BillCodeRule.h"
 
 #include <QFile>
+#include <vector>
 
 namespace {
 
-// The store's own definition of the tables. Text columns compare without
-// regard to letter case, as the program's statements expect; password
-// columns compare exactly. Sizes are the longest values the program's
-// entry fields take (the store itself does not cut text).
-const char* const TableDefinitions = R"SQL(
-create table ss_sale (
-  saleid integer not null primary key,
-  unitname varchar(100) collate nocase,
-  carno varchar(50) collate nocase,
-  applyno varchar(50) collate nocase,
-  deliveryno varchar(100) collate nocase,
-  billcode varchar(100) collate nocase,
-  totalweight varchar(50) collate nocase,
-  boxno1 varchar(50) collate nocase,
-  boxno2 varchar(50) collate nocase,
-  boxweight1 varchar(50) collate nocase,
-  boxweight2 varchar(50) collate nocase,
-  tareweight varchar(200) collate nocase,
-  goodsname varchar(200) collate nocase,
-  goodsqty varchar(100) collate nocase,
-  netweight varchar(200) collate nocase,
-  goodssource varchar(200) collate nocase,
-  goodscompanyname varchar(200) collate nocase,
-  cargoweight varchar(200) collate nocase,
-  shipname varchar(200) collate nocase,
-  flightname varchar(200) collate nocase,
-  totalamt varchar(200) collate nocase,
-  transportname varchar(200) collate nocase,
-  adr varchar(200) collate nocase,
-  billdate date,
-  billtime time,
-  opname varchar(100) collate nocase,
-  printqty integer default 0
-);
-create index ss_sale_billdate on ss_sale(billdate);
-create index ss_sale_billcode on ss_sale(billcode);
+// The tables of the program, the one source of both stores' definitions.
+// Text columns compare without regard to letter case, as the program's
+// statements expect (the file: collate nocase; the server: citext in a
+// database whose collation is "C", so that only A-Z fold); password columns
+// compare exactly. Sizes are the longest values the program's entry fields
+// take (neither store cuts text). Dates and times are kept as their texts
+// in both.
+enum class Kind {
+    Key, // integer key the program allocates
+    Counter, // integer key the store allocates
+    TextKey, // text key
+    Integer,
+    Text, // compared without letter case
+    LongText, // the same, without a size
+    Exact, // compared exactly (passwords)
+    YesNo, // -1 and 0
+    Date,
+    Time,
+    DateTime,
+};
 
-create table aa_staff (
-  staffid integer not null primary key,
-  tablecode varchar(50) collate nocase,
-  name varchar(100) collate nocase,
-  namecode varchar(100) collate nocase,
-  type varchar(50) collate nocase,
-  loginpwd varchar(255),
-  loginflag bit default -1,
-  idlemin integer,
-  printpreview bit,
-  defaultprint bit
-);
+struct Column {
+    const char* name;
+    Kind kind;
+    int size = 0;
+    const char* defaultValue = nullptr; // in both stores' terms
+    bool notNull = false;
+};
 
-create table aa_unit (
-  unitid integer not null primary key,
-  name varchar(100) collate nocase,
-  namecode varchar(100) collate nocase
-);
-create index aa_unit_name on aa_unit(name);
+struct Index {
+    const char* name;
+    const char* columns;
+};
 
-create table xt_tablekey (
-  tablename varchar(50) not null primary key collate nocase,
-  maxkey integer not null default 0
-);
+struct Table {
+    const char* name;
+    std::vector<Column> columns;
+    std::vector<Index> indexes;
+};
 
-create table xt_log (
-  logid integer not null primary key,
-  opname varchar(100) collate nocase,
-  opdate datetime,
-  opcontent varchar(200) collate nocase,
-  billcode varchar(100) collate nocase,
-  billid integer,
-  logflag integer
-);
-create index xt_log_bill on xt_log(billid, logflag);
-create index xt_log_opdate on xt_log(opdate);
+// clang-format off
+const std::vector<Table>& Tables()
+{
+    static const std::vector<Table> tables{
+        {"ss_sale", {
+            {"saleid", Kind::Key}, {"unitname", Kind::Text, 100}, {"carno", Kind::Text, 50},
+            {"applyno", Kind::Text, 50}, {"deliveryno", Kind::Text, 100}, {"billcode", Kind::Text, 100},
+            {"totalweight", Kind::Text, 50}, {"boxno1", Kind::Text, 50}, {"boxno2", Kind::Text, 50},
+            {"boxweight1", Kind::Text, 50}, {"boxweight2", Kind::Text, 50}, {"tareweight", Kind::Text, 200},
+            {"goodsname", Kind::Text, 200}, {"goodsqty", Kind::Text, 100}, {"netweight", Kind::Text, 200},
+            {"goodssource", Kind::Text, 200}, {"goodscompanyname", Kind::Text, 200},
+            {"cargoweight", Kind::Text, 200}, {"shipname", Kind::Text, 200}, {"flightname", Kind::Text, 200},
+            {"totalamt", Kind::Text, 200}, {"transportname", Kind::Text, 200}, {"adr", Kind::Text, 200},
+            {"billdate", Kind::Date}, {"billtime", Kind::Time}, {"opname", Kind::Text, 100},
+            {"printqty", Kind::Integer, 0, "0"}},
+         {{"ss_sale_billdate", "billdate"}, {"ss_sale_billcode", "billcode"}}},
+        {"aa_staff", {
+            {"staffid", Kind::Key}, {"tablecode", Kind::Text, 50}, {"name", Kind::Text, 100},
+            {"namecode", Kind::Text, 100}, {"type", Kind::Text, 50}, {"loginpwd", Kind::Exact, 255},
+            {"loginflag", Kind::YesNo, 0, "-1"}, {"idlemin", Kind::Integer}, {"printpreview", Kind::YesNo},
+            {"defaultprint", Kind::YesNo}},
+         {}},
+        {"aa_unit", {
+            {"unitid", Kind::Key}, {"name", Kind::Text, 100}, {"namecode", Kind::Text, 100}},
+         {{"aa_unit_name", "name"}}},
+        {"xt_tablekey", {
+            {"tablename", Kind::TextKey, 50}, {"maxkey", Kind::Integer, 0, "0", true}},
+         {}},
+        {"xt_log", {
+            {"logid", Kind::Key}, {"opname", Kind::Text, 100}, {"opdate", Kind::DateTime},
+            {"opcontent", Kind::Text, 200}, {"billcode", Kind::Text, 100}, {"billid", Kind::Integer},
+            {"logflag", Kind::Integer}},
+         {{"xt_log_bill", "billid, logflag"}, {"xt_log_opdate", "opdate"}}},
+        {"xt_billconfig", {
+            {"billconfigid", Kind::Key}, {"billtype", Kind::Text, 50}, {"billmark", Kind::Text, 8},
+            {"codetype", Kind::Text, 6}, {"separator", Kind::Text, 1}, {"startno", Kind::Text, 8},
+            {"example", Kind::Text, 50}, {"tablename", Kind::Text, 50}, {"dateseparator", Kind::YesNo, 0, "0"},
+            {"notype", Kind::YesNo, 0, "0"}},
+         {}},
+        {"xt_accountset", {
+            {"accountsetid", Kind::Key}, {"cfgkey", Kind::Text, 50}, {"cfgvalues", Kind::Text, 255},
+            {"name", Kind::Text, 100}, {"remark", Kind::Text, 255}, {"typeflag", Kind::Integer, 0, "0"}},
+         {}},
+        {"xt_userinfo", {
+            {"userinfoid", Kind::Counter}, {"username", Kind::Text, 200}, {"linkman", Kind::Text, 50},
+            {"phone", Kind::Text, 100}, {"fax", Kind::Text, 50}, {"zip", Kind::Text, 10},
+            {"adr", Kind::Text, 100}, {"remark", Kind::LongText}},
+         {}},
+        {"xt_userloginpwd", {
+            {"name", Kind::Text, 100}, {"pwd", Kind::Exact, 255}},
+         {}},
+        {"pr_printcfg", {
+            {"RecID", Kind::Counter}, {"stylename", Kind::Text, 50}, {"defaultstyle", Kind::YesNo, 0, "0"},
+            {"DefaultName", Kind::Text, 50}, {"MydefineName", Kind::Text, 50}, {"PrintFile", Kind::Text, 255},
+            {"curno", Kind::Integer, 0, "0"}},
+         {}},
+        {"g_config", {
+            {"recid", Kind::Key}, {"gridname", Kind::Text, 50}, {"colname", Kind::Text, 50},
+            {"colcaption", Kind::Text, 50}, {"colwidth", Kind::Integer}, {"colno", Kind::Integer},
+            {"alignment", Kind::Integer, 0, "0"}, {"defaultcaption", Kind::Text, 50},
+            {"defaultwidth", Kind::Integer}, {"defaultcolno", Kind::Integer}},
+         {}},
+    };
+    return tables;
+}
+// clang-format on
 
-create table xt_billconfig (
-  billconfigid integer not null primary key,
-  billtype varchar(50) collate nocase,
-  billmark varchar(8) collate nocase,
-  codetype varchar(6) collate nocase,
-  separator varchar(1) collate nocase,
-  startno varchar(8) collate nocase,
-  example varchar(50) collate nocase,
-  tablename varchar(50) collate nocase,
-  dateseparator bit default 0,
-  notype bit default 0
-);
+QString columnType(const Column& c, bool server)
+{
+    const QString size = QString::number(c.size);
+    switch (c.kind) {
+    case Kind::Key:
+        return QStringLiteral("integer not null primary key");
+    case Kind::Counter:
+        return server ? QStringLiteral("integer generated by default as identity primary key")
+                      : QStringLiteral("integer primary key autoincrement");
+    case Kind::TextKey:
+        return server ? QStringLiteral("citext not null primary key")
+                      : QStringLiteral("varchar(%1) not null primary key collate nocase").arg(size);
+    case Kind::Integer:
+        return QStringLiteral("integer");
+    case Kind::Text:
+        return server ? QStringLiteral("citext") : QStringLiteral("varchar(%1) collate nocase").arg(size);
+    case Kind::LongText:
+        return server ? QStringLiteral("citext") : QStringLiteral("text collate nocase");
+    case Kind::Exact:
+        return server ? QStringLiteral("text") : QStringLiteral("varchar(%1)").arg(size);
+    case Kind::YesNo:
+        return server ? QStringLiteral("integer") : QStringLiteral("bit");
+    case Kind::Date:
+        return server ? QStringLiteral("text") : QStringLiteral("date");
+    case Kind::Time:
+        return server ? QStringLiteral("text") : QStringLiteral("time");
+    case Kind::DateTime:
+        return server ? QStringLiteral("text") : QStringLiteral("datetime");
+    }
+    return QString();
+}
 
-create table xt_accountset (
-  accountsetid integer not null primary key,
-  cfgkey varchar(50) collate nocase,
-  cfgvalues varchar(255) collate nocase,
-  name varchar(100) collate nocase,
-  remark varchar(255) collate nocase,
-  typeflag integer default 0
-);
-
-create table xt_userinfo (
-  userinfoid integer primary key autoincrement,
-  username varchar(200) collate nocase,
-  linkman varchar(50) collate nocase,
-  phone varchar(100) collate nocase,
-  fax varchar(50) collate nocase,
-  zip varchar(10) collate nocase,
-  adr varchar(100) collate nocase,
-  remark text collate nocase
-);
-
-create table xt_userloginpwd (
-  name varchar(100) collate nocase,
-  pwd varchar(255)
-);
-
-create table pr_printcfg (
-  RecID integer primary key autoincrement,
-  stylename varchar(50) collate nocase,
-  defaultstyle bit default 0,
-  DefaultName varchar(50) collate nocase,
-  MydefineName varchar(50) collate nocase,
-  PrintFile varchar(255) collate nocase,
-  curno integer default 0
-);
-
-create table g_config (
-  recid integer not null primary key,
-  gridname varchar(50) collate nocase,
-  colname varchar(50) collate nocase,
-  colcaption varchar(50) collate nocase,
-  colwidth integer,
-  colno integer,
-  alignment integer default 0,
-  defaultcaption varchar(50) collate nocase,
-  defaultwidth integer,
-  defaultcolno integer
-);
-)SQL";
+// The definition of every table in the file's (SQLite) or the server's
+// (PostgreSQL) terms.
+QString TableDefinitions(bool server)
+{
+    QString sql;
+    for (const Table& t : Tables()) {
+        QStringList columns;
+        for (const Column& c : t.columns) {
+            QString column = QLatin1String(c.name) + QLatin1Char(' ') + columnType(c, server);
+            if (c.notNull && c.kind != Kind::TextKey)
+                column += QStringLiteral(" not null");
+            if (c.defaultValue)
+                column += QStringLiteral(" default ") + QLatin1String(c.defaultValue);
+            columns << column;
+        }
+        sql += QStringLiteral("create table %1 (\n  %2\n);\n").arg(QLatin1String(t.name), columns.join(",\n  "));
+        for (const Index& i : t.indexes)
+            sql += QStringLiteral("create index %1 on %2(%3);\n")
+                       .arg(QLatin1String(i.name), QLatin1String(t.name), QLatin1String(i.columns));
+    }
+    return sql;
+}
 
 QString q(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
 
@@ -229,7 +257,7 @@ void CreatePreparedDatabase(const QString& fileName, const QString& password, co
     try {
         db::Connection c;
         c.create(partial, password);
-        c.executeNative(QString::fromUtf8(TableDefinitions));
+        c.executeNative(TableDefinitions(false));
         CreateCodeMaximum(c);
         db::Transaction t(c);
         insertStartingRows(c, today);
@@ -244,4 +272,19 @@ void CreatePreparedDatabase(const QString& fileName, const QString& password, co
         QFile::remove(partial);
         throw db::DbError(QStringLiteral("无法创建数据库文件：%1").arg(fileName));
     }
+}
+
+void CreatePreparedServerDatabase(const QString& connectionString, const QDate& today)
+{
+    db::Connection c;
+    c.setConnectionString(connectionString);
+    c.openServerToPrepare();
+    // Everything in one transaction: the server's definitions are
+    // transactional, so a failure leaves the database as empty as it was.
+    db::Transaction t(c);
+    c.executeNative(db::ServerFunctionDefinitions());
+    c.executeNative(TableDefinitions(true));
+    CreateCodeMaximum(c);
+    insertStartingRows(c, today);
+    t.commit();
 }

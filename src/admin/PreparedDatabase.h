@@ -10,3 +10,11 @@
 //
 // `today` dates the examples of the numbering rules.
 void CreatePreparedDatabase(const QString& fileName, const QString& password, const QDate& today);
+
+// Prepares an empty database on a database server (the connection string
+// names it, see db::ServerAddress) with the program's functions, every
+// table and trigger and the same starting rows as a new file, in one
+// transaction. Refuses a database that already holds the program's tables,
+// or whose encoding or collation would change how text is stored or
+// compared (it must be UTF8 with the "C" collation). Throws db::DbError.
+void CreatePreparedServerDatabase(const QString& connectionString, const QDate& today);

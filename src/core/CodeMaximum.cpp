@@ -63,6 +63,50 @@ begin
 end;
 )SQL";
 
+// The same on the server (PostgreSQL): one trigger function per table,
+// called by the three triggers; the database compares text in the "C"
+// collation, so "collate binary" needs nothing and "collate nocase" is a
+// comparison as citext.
+const char* const ServerTableDefinition = R"SQL(
+create table if not exists xt_codemax (
+  ruleid integer not null primary key,
+  tablename citext not null,
+  mode integer not null,
+  pattern citext,
+  size integer not null,
+  maxcode text
+);
+)SQL";
+
+const char* const ServerTriggerTemplate = R"SQL(
+create or replace function %T_codemax() returns trigger language plpgsql as $f$
+begin
+  if tg_op <> 'INSERT' and old.%C is not null then
+    delete from xt_codemax where tablename='%T' and (
+         (mode=0 and old.%C::citext = maxcode::citext)
+      or (mode=1 and jet_right(old.%C,size) = maxcode)
+      or (mode=2 and old.%C like pattern escape '' and jet_right(old.%C,greatest(jet_len(old.%C)-size,0)) = maxcode));
+  end if;
+  if tg_op <> 'DELETE' and new.%C is not null then
+    update xt_codemax set maxcode=new.%C
+     where tablename='%T' and mode=0 and (maxcode is null or new.%C::citext > maxcode::citext);
+    update xt_codemax set maxcode=jet_right(new.%C,size)
+     where tablename='%T' and mode=1 and (maxcode is null or jet_right(new.%C,size) > maxcode);
+    update xt_codemax set maxcode=jet_right(new.%C,greatest(jet_len(new.%C)-size,0))
+     where tablename='%T' and mode=2 and new.%C like pattern escape ''
+       and (maxcode is null or jet_right(new.%C,greatest(jet_len(new.%C)-size,0)) > maxcode);
+  end if;
+  return null;
+end
+$f$;
+create or replace trigger %T_codemax_insert after insert on %T
+  for each row execute function %T_codemax();
+create or replace trigger %T_codemax_delete after delete on %T
+  for each row execute function %T_codemax();
+create or replace trigger %T_codemax_update after update of %C on %T
+  for each row execute function %T_codemax();
+)SQL";
+
 QString triggerName(const char* table, const char* kind)
 {
     return QString::fromLatin1(table) + QStringLiteral("_codemax_") + QLatin1String(kind);
@@ -71,7 +115,9 @@ QString triggerName(const char* table, const char* kind)
 bool coveredInPlace(db::Connection& connection, const Covered& c)
 {
     db::Query probe(&connection);
-    probe.setSql(QStringLiteral("select count(*) from sqlite_master where type='trigger' and name in ('")
+    probe.setSql((connection.onServer()
+                         ? QStringLiteral("select count(*) from pg_trigger where not tgisinternal and tgname in ('")
+                         : QStringLiteral("select count(*) from sqlite_master where type='trigger' and name in ('"))
         + triggerName(c.table, "insert") + QStringLiteral("','") + triggerName(c.table, "delete")
         + QStringLiteral("','") + triggerName(c.table, "update") + QStringLiteral("')"));
     probe.open();
@@ -82,7 +128,8 @@ bool coveredInPlace(db::Connection& connection, const Covered& c)
 
 void CreateCodeMaximum(db::Connection& connection)
 {
-    connection.executeNative(QString::fromUtf8(TableDefinition));
+    const bool server = connection.onServer();
+    connection.executeNative(QString::fromUtf8(server ? ServerTableDefinition : TableDefinition));
     for (const Covered& c : CoveredColumns) {
         if (coveredInPlace(connection, c))
             continue;
@@ -90,7 +137,7 @@ void CreateCodeMaximum(db::Connection& connection)
         // be behind: forget them.
         connection.executeNative(
             QStringLiteral("delete from xt_codemax where tablename='%1'").arg(QLatin1String(c.table)));
-        QString sql = QString::fromUtf8(TriggerTemplate);
+        QString sql = QString::fromUtf8(server ? ServerTriggerTemplate : TriggerTemplate);
         sql.replace(QStringLiteral("%T"), QLatin1String(c.table));
         sql.replace(QStringLiteral("%C"), QLatin1String(c.column));
         connection.executeNative(sql);
@@ -103,7 +150,8 @@ void SuspendCodeMaximum(db::Connection& connection, const QString& table)
         if (table.compare(QLatin1String(c.table), Qt::CaseInsensitive) != 0)
             continue;
         for (const char* kind : {"insert", "delete", "update"})
-            connection.executeNative(QStringLiteral("drop trigger if exists ") + triggerName(c.table, kind));
+            connection.executeNative(QStringLiteral("drop trigger if exists ") + triggerName(c.table, kind)
+                + (connection.onServer() ? QStringLiteral(" on ") + QLatin1String(c.table) : QString()));
     }
 }
 

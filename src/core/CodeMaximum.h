@@ -21,7 +21,9 @@ class Connection;
 // max() would; a deleted or changed code that held the maximum removes the
 // row, so the next numbering inside a transaction scans once and stores it
 // again. The triggers call the program's Len and jet_right, so every
-// connection that writes these tables must be a db::Connection.
+// connection that writes these tables must be a db::Connection. On a
+// database server the triggers are the server's own (PL/pgSQL) and call the
+// functions of its schema (db/ServerFunctions.h) instead.
 //
 // Covered: ss_sale.billcode and aa_staff.tablecode.
 

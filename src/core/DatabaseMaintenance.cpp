@@ -95,6 +95,12 @@ RestoreResult RestoreDatabase(
     const QString& appDir, const QString& source, const QString& password, const RestoreSteps& steps)
 {
     RestoreResult result;
+    // A restore replaces the database file; a database server is restored
+    // with the server's own tools.
+    if (ShareDM1 && ShareDM1->ShareConn.onServer()) {
+        result.reason = QStringLiteral("数据库服务器上不能这样恢复数据库：这项功能只用于数据库文件。");
+        return result;
+    }
     const QFileInfo info(source);
     if (!info.isFile()) {
         result.outcome = RestoreResult::NoFile;

@@ -58,7 +58,8 @@ struct RestoreSteps {
 // current content is kept beside it (see ReplacedDatabases) and replaced
 // with the backup's in one transaction. The chosen file itself is never
 // changed. When the outcome is not Restored, the database is as it was; the
-// caller reconnects if closeConnections was called.
+// caller reconnects if closeConnections was called. Refused while the data
+// module is connected to a database server (a file is no backup of it).
 RestoreResult RestoreDatabase(
     const QString& appDir, const QString& source, const QString& password, const RestoreSteps& steps);
 

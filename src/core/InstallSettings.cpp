@@ -1,6 +1,7 @@
 #include "core/InstallSettings.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -131,6 +132,40 @@ bool InstallSettings::hasPendingDatabasePassword() const
 {
     const QSettings settings(path_, QSettings::IniFormat);
     return settings.contains(PendingKey);
+}
+
+namespace {
+// [Server] key -> key of the connection string
+const std::pair<const char*, const char*> ServerKeys[] = {
+    {"Server/Host", "Server"},
+    {"Server/Port", "Port"},
+    {"Server/Database", "Database"},
+    {"Server/User", "User"},
+    {"Server/Password", "Password"},
+};
+} // namespace
+
+QString InstallSettings::serverConnectionString() const
+{
+    const QSettings settings(path_, QSettings::IniFormat);
+    if (textOf(settings.value(QStringLiteral("Server/Host"))).isEmpty())
+        return QString();
+    db::ConnectionString cs;
+    for (const auto& [key, name] : ServerKeys) {
+        const QString value = textOf(settings.value(QLatin1String(key)));
+        if (!value.isEmpty())
+            cs.set(QLatin1String(name), value);
+    }
+    return cs.toString();
+}
+
+void InstallSettings::setServer(const QString& connectionString)
+{
+    const db::ConnectionString cs = db::ConnectionString::parse(connectionString);
+    for (const auto& [key, name] : ServerKeys) {
+        const QString value = cs.value(QLatin1String(name));
+        write(QLatin1String(key), value.isEmpty() ? nullptr : &value);
+    }
 }
 
 void InstallSettings::createIfMissing(const QString& databasePassword)

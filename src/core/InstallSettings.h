@@ -4,8 +4,8 @@
 #include <QString>
 
 // The settings of an installation, in "kelvo.ini" beside the program: the
-// database password (and, later, the database server). Everything else the
-// program keeps lives in the database.
+// database password, or the database server the installation uses instead
+// of the file. Everything else the program keeps lives in the database.
 //
 // Changing the password is done in three steps, while the changing process
 // holds the database alone, so that the file and the database never fall out
@@ -41,6 +41,15 @@ public:
     // The value of a setting of InstallSettingDefaults(), its default when
     // the file does not set it (or sets it empty).
     QString valueOrDefault(const char* key) const;
+
+    // The database server of the installation, as a connection string
+    // (db::ServerAddress): [Server] Host, Port, Database, User, Password.
+    // Empty when the installation keeps its database in the file (no Host),
+    // which is the default.
+    QString serverConnectionString() const;
+    // Writes the server's keys from a connection string, the password
+    // included (the file stays owner-only). Throws std::runtime_error.
+    void setServer(const QString& connectionString);
 
     QString pendingDatabasePassword() const; // empty when no change is under way
     bool hasPendingDatabasePassword() const;

@@ -3,6 +3,7 @@
 #include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/Startup.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
 
 #include <memory>
@@ -23,8 +24,9 @@ void ConnectDatabase()
     try {
         ShareDM1->ShareConn.open();
     } catch (const db::DbError&) {
+        // A password change concerns the file only.
         const QString appDir = session().AppDir;
-        if (appDir.isEmpty() || !InstallSettings(appDir).exists())
+        if (appDir.isEmpty() || !InstallSettings(appDir).exists() || db::NamesServer(session().ConnectionString))
             throw;
         QString current;
         try {

@@ -22,6 +22,13 @@ void PrepareSession(const QString& appDir)
     s.LoginOk = false;
     s.MainWindowShown = false;
     s.AppDir = QDir::cleanPath(QDir(appDir).absolutePath());
+    // An installation on a database server names it in kelvo.ini;
+    // otherwise the database is the file beside the program.
+    const QString server = InstallSettings(s.AppDir).serverConnectionString();
+    if (!server.isEmpty()) {
+        s.ConnectionString = server;
+        return;
+    }
     if (QFile::exists(DatabaseFilePath(s.AppDir)))
         settleDatabasePassword(s.AppDir);
     s.ConnectionString = BuildConnectionString(s.AppDir, InstallSettings(s.AppDir).databasePassword());

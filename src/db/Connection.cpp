@@ -5,6 +5,7 @@
 #include "db/FileSystem.h"
 #include "db/JetDialect.h"
 #include "db/JetFunctions.h"
+#include "db/ServerConnection.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -19,6 +20,10 @@
 
 namespace db {
 namespace {
+
+// The key of the server's transaction lock (see beginTrans): "KELVO" in
+// ASCII, so that other programs on the same server are unlikely to use it.
+constexpr qint64 ServerWriteLockKey = 0x4B454C564FLL;
 
 // How long a statement waits for another process's write lock.
 constexpr int BusyTimeoutMs = 30000;
@@ -93,7 +98,67 @@ void Connection::setConnectionString(const QString& connectionString) { connecti
 void Connection::open()
 {
     const ConnectionString cs = ConnectionString::parse(connectionString_);
+    if (!cs.value(QStringLiteral("Server")).isEmpty()) {
+        openServer();
+        return;
+    }
     open(cs.value(QStringLiteral("Data Source")), cs.value(QStringLiteral("Password")));
+}
+
+bool Connection::connected() const { return db_ != nullptr || (server_ && server_->connected()); }
+
+void Connection::refuseOnServer(const char* what) const
+{
+    if (server_)
+        throw DbError(QStringLiteral("数据库服务器上不能%1：这项功能只用于数据库文件。").arg(QString::fromUtf8(what)));
+}
+
+void Connection::openServerToPrepare() { openServer(true); }
+
+void Connection::openServer(bool toPrepare)
+{
+    close();
+    auto server = std::make_unique<ServerConnection>();
+    server->open(ServerAddress::from(ConnectionString::parse(connectionString_)), false);
+    server_ = std::move(server);
+    auto scalar = [this](const QString& sql) {
+        auto cursor = server_->start(sql, false);
+        const QString value = cursor->next() ? QString::fromUtf8(cursor->value(0)) : QString();
+        cursor.reset();
+        return value;
+    };
+    const bool prepared = scalar(QStringLiteral("select count(*) from information_schema.tables "
+                                                "where table_schema=current_schema() and table_name='aa_staff'"))
+        != QLatin1String("0");
+    const QString where = server_->address().describe();
+    if (toPrepare) {
+        const QString encoding = scalar(QStringLiteral("select pg_encoding_to_char(encoding) from pg_database "
+                                                       "where datname=current_database()"));
+        const QString collation = scalar(QStringLiteral("select datcollate||'/'||datctype from pg_database "
+                                                        "where datname=current_database()"));
+        QString refusal;
+        if (prepared)
+            refusal = QStringLiteral("数据库服务器上的数据库 %1 已经有本程序的表，没有改动。").arg(where);
+        else if (encoding != QLatin1String("UTF8")
+            || (collation != QLatin1String("C/C") && collation != QLatin1String("POSIX/POSIX")))
+            refusal
+                = QStringLiteral("数据库服务器上的数据库 %1 的编码或排序规则不合适（%2，%3）：本程序需要 UTF8 编码和 C "
+                                 "排序规则。请这样重新创建它：createdb -T template0 -E UTF8 --locale=C 数据库名")
+                      .arg(where, encoding, collation);
+        if (!refusal.isEmpty()) {
+            close();
+            throw DbError(refusal);
+        }
+        return;
+    }
+    // A database that kelvo-admin init --server has not prepared yet says
+    // so before a window looks for its tables.
+    if (!prepared) {
+        close();
+        throw DbError(QStringLiteral("数据库服务器上的数据库 %1 还没有本程序的表。"
+                                     "请用 kelvo-admin init --server 准备它。")
+                          .arg(where));
+    }
 }
 
 void Connection::open(const QString& fileName, const QString& password)
@@ -110,12 +175,22 @@ void Connection::openReaderOf(const Connection& other)
 {
     if (!other.connected())
         throw DbError(QStringLiteral("数据库没有连接。"));
+    if (other.server_) {
+        close();
+        auto server = std::make_unique<ServerConnection>();
+        server->open(other.server_->address(), true);
+        server_ = std::move(server);
+        connectionString_ = other.connectionString_;
+        return;
+    }
     open(other.fileName(), other.password());
     executeNative(QStringLiteral("PRAGMA query_only = ON"));
 }
 
 bool Connection::reading() const
 {
+    if (server_)
+        return server_->reading();
     if (!db_)
         return false;
     for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt))
@@ -127,6 +202,7 @@ bool Connection::reading() const
 void Connection::openAlone(const QString& fileName, const QString& password)
 {
     close();
+    server_.reset();
     if (!QFileInfo(fileName).isFile())
         throw DbError(QStringLiteral("找不到数据库文件：%1").arg(fileName));
     openHandle(fileName, password, false, true);
@@ -135,6 +211,7 @@ void Connection::openAlone(const QString& fileName, const QString& password)
 void Connection::create(const QString& fileName, const QString& password)
 {
     close();
+    server_.reset();
     if (QFileInfo::exists(fileName))
         throw DbError(QStringLiteral("数据库文件已经存在，不会覆盖：%1").arg(fileName));
     {
@@ -238,6 +315,12 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
 
 void Connection::close()
 {
+    if (server_) {
+        server_.reset();
+        level_ = 0;
+        lost_ = false;
+        lostLevel_ = 0;
+    }
     if (!db_)
         return;
     // Statements still open belong to queries that outlive the connection;
@@ -250,6 +333,8 @@ void Connection::close()
 
 DbError Connection::lastError() const
 {
+    if (server_)
+        return DbError(lostReason_.isEmpty() ? QStringLiteral("数据库错误") : lostReason_);
     if (!db_)
         return DbError(QStringLiteral("数据库错误：没有连接"));
     const QString reason = engineMessage(db_);
@@ -261,7 +346,7 @@ void Connection::noteCancelledTransaction(const QString& reason) const
 {
     // Levels are open but the engine is back in autocommit: it rolled the
     // whole transaction back after this failure.
-    if (db_ && level_ > 0 && !lost_ && sqlite3_get_autocommit(db_)) {
+    if (!server_ && db_ && level_ > 0 && !lost_ && sqlite3_get_autocommit(db_)) {
         lost_ = true;
         lostReason_ = reason;
     }
@@ -281,6 +366,69 @@ void Connection::refuseWhileLost() const
     if (!lostReason_.isEmpty())
         message += QStringLiteral("原因：") + lostReason_;
     throw DbError(message);
+}
+
+const DbError& Connection::noteServerFailure(const DbError& error)
+{
+    if (level_ > 0 && !lost_) {
+        lost_ = true;
+        lostReason_ = error.message();
+        // a lost server takes every level with it; a failed statement only
+        // its own
+        lostLevel_ = server_ && server_->lost() ? 1 : level_;
+    }
+    return error;
+}
+
+QString Connection::translateForServer(const QString& sql)
+{
+    const TranslatedStatement translated = translateJet(sql, Dialect::Server);
+    if (translated.alterColumn) {
+        checkServerColumnExists(translated.alterColumn->table, translated.alterColumn->column);
+        return QString();
+    }
+    refuseUnstorableText(translated.sql);
+    return translated.sql;
+}
+
+void Connection::checkServerColumnExists(const QString& table, const QString& column)
+{
+    auto count = [this](const QString& condition) {
+        auto cursor = server_->start(QStringLiteral("select count(*) from information_schema.columns "
+                                                    "where table_schema=current_schema() and ")
+                + condition,
+            level_ > 0);
+        return cursor->next() ? QByteArray(cursor->value(0)).toInt() : 0;
+    };
+    const QString name = QStringLiteral("lower(table_name)=lower('%1')").arg(QString(table).replace('\'', "''"));
+    if (count(name) == 0)
+        throw DbError(QStringLiteral("数据库错误：表 %1 不存在。").arg(table));
+    if (count(name + QStringLiteral(" and lower(column_name)=lower('%1')").arg(QString(column).replace('\'', "''")))
+        == 0)
+        throw DbError(QStringLiteral("数据库错误：表 %1 没有列 %2。").arg(table, column));
+}
+
+std::unique_ptr<ServerCursor> Connection::startServerRead(const QString& sql)
+{
+    if (!server_ || !server_->connected())
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    refuseWhileLost();
+    try {
+        const QString text = translateForServer(sql);
+        if (text.isEmpty())
+            return nullptr;
+        try {
+            return server_->start(text, level_ > 0);
+        } catch (const DbError&) {
+            // A read outside a transaction changes nothing: when the server
+            // was away it is tried once more on a new connection.
+            if (level_ > 0 || !server_->lost())
+                throw;
+            return server_->start(text, false);
+        }
+    } catch (const DbError& e) {
+        throw noteServerFailure(e);
+    }
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
@@ -343,6 +491,17 @@ void Connection::checkColumnExists(const QString& table, const QString& column)
 
 int Connection::execute(const QString& sql)
 {
+    if (server_) {
+        if (!server_->connected())
+            throw DbError(QStringLiteral("数据库没有连接。"));
+        refuseWhileLost();
+        try {
+            const QString text = translateForServer(sql);
+            return text.isEmpty() ? 0 : server_->execute(text, level_ > 0);
+        } catch (const DbError& e) {
+            throw noteServerFailure(e);
+        }
+    }
     sqlite3_stmt* stmt = prepare(sql);
     if (!stmt)
         return 0;
@@ -357,18 +516,53 @@ int Connection::execute(const QString& sql)
     return sqlite3_changes(db_);
 }
 
-void Connection::executeNative(const QString& sqliteSql)
+void Connection::executeNative(const QString& nativeSql)
 {
+    if (server_) {
+        if (!server_->connected())
+            throw DbError(QStringLiteral("数据库没有连接。"));
+        refuseWhileLost();
+        try {
+            server_->execute(nativeSql, level_ > 0);
+            return;
+        } catch (const DbError& e) {
+            throw noteServerFailure(e);
+        }
+    }
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     refuseWhileLost();
-    const int rc = sqlite3_exec(db_, sqliteSql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db_, nativeSql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw lastError();
 }
 
 void Connection::beginTrans()
 {
+    if (server_) {
+        if (!server_->connected())
+            throw DbError(QStringLiteral("数据库没有连接。"));
+        refuseWhileLost();
+        if (level_ == 0) {
+            // Every station's write transaction takes the same lock first,
+            // as BEGIN IMMEDIATE does on the file: counters, numbers and the
+            // checks before a write are read by one station at a time.
+            try {
+                server_->execute(
+                    QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(ServerWriteLockKey), false);
+            } catch (const DbError&) {
+                if (!server_->lost()) {
+                    try {
+                        server_->execute(QStringLiteral("ROLLBACK"), true);
+                    } catch (const DbError&) { }
+                }
+                throw;
+            }
+        } else
+            executeNative(QStringLiteral("SAVEPOINT level%1").arg(level_));
+        ++level_;
+        return;
+    }
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     refuseWhileLost();
@@ -404,6 +598,26 @@ void Connection::rollbackTrans()
 {
     if (level_ == 0)
         return; // never begun
+    if (server_) {
+        const bool serverGone = server_->lost() || !server_->connected();
+        if (!serverGone) {
+            // also valid while the level is cancelled: it ends that state
+            const QString sql = level_ == 1 ? QStringLiteral("ROLLBACK")
+                                            : QStringLiteral("ROLLBACK TO level%1; RELEASE level%1").arg(level_ - 1);
+            try {
+                server_->execute(sql, true);
+            } catch (const DbError&) {
+                if (!server_->lost())
+                    throw;
+            }
+        }
+        --level_;
+        if (lost_ && level_ < lostLevel_) {
+            lost_ = false;
+            lostLevel_ = 0;
+        }
+        return;
+    }
     if (transactionLost()) {
         // The engine has rolled everything back already; the levels are
         // only counted down, and the connection is usable again at 0.
@@ -435,6 +649,7 @@ int Connection::transactionLevel() const { return level_; }
 
 void Connection::rekey(const QString& newPassword)
 {
+    refuseOnServer("更改数据库密码");
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     if (inTransaction())
@@ -450,6 +665,7 @@ void Connection::rekey(const QString& newPassword)
 
 void Connection::backupTo(const QString& target) const
 {
+    refuseOnServer("这样备份");
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     const QFileInfo info(target);
@@ -505,6 +721,7 @@ void Connection::backupTo(const QString& target) const
 
 void Connection::replaceContentWith(const Connection& source)
 {
+    refuseOnServer("这样恢复数据库");
     if (!db_ || !source.db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     if (inTransaction())
@@ -521,6 +738,7 @@ void Connection::replaceContentWith(const Connection& source)
 
 void Connection::checkIntegrity()
 {
+    refuseOnServer("检查数据库文件");
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     sqlite3_stmt* stmt = nullptr;
@@ -542,6 +760,7 @@ void Connection::checkIntegrity()
 
 void Connection::compact()
 {
+    refuseOnServer("这样压缩数据库");
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     if (inTransaction())

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -9,20 +10,33 @@ struct sqlite3_stmt;
 namespace db {
 
 class DbError;
+class ServerConnection;
+class ServerCursor;
 
-// One connection to an encrypted database file. Statements are written in the
-// program's SQL and translated on the way through (see JetDialect.h).
+// One connection to the program's database: an encrypted file (the
+// default), or a database server when the connection string names one
+// (see ServerConnection.h). Statements are written in the program's SQL and
+// translated on the way through for the one or the other (see JetDialect.h).
 //
 // Transactions nest: the outermost begin takes the database's write lock at
-// once (BEGIN IMMEDIATE), so that two processes on one file never read the
-// same counter; inner levels are savepoints.
+// once, so that two stations never read the same counter: on the file
+// BEGIN IMMEDIATE, on the server a transaction lock that every station's
+// write transaction takes (pg_advisory_xact_lock). Inner levels are
+// savepoints.
 //
 // After some failures (a full disk, an I/O error, no memory) the engine
 // rolls back the whole transaction by itself. The connection then treats
 // the transaction as lost: its levels stay counted, every statement, begin
 // and commit throws DbError (naming the failure that cancelled it) until
 // the levels have been rolled back to 0, so nothing of the rest of the work
-// is ever committed on its own.
+// is ever committed on its own. On the server, a statement that fails
+// inside a transaction cancels its level in the same way (the server
+// refuses every later statement of it): every statement, begin and commit
+// throws until that level has been rolled back; an outer level goes on.
+// A server that goes away cancels the whole transaction; the next
+// statement outside a transaction connects again.
+//
+// The methods said to be for the file only throw DbError on the server.
 class Connection {
 public:
     Connection();
@@ -30,7 +44,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // "Data Source=<file>;Password=<password>"
+    // The file: "Data Source=<file>;Password=<password>".
+    // The server: "Server=<host or socket folder>;Port=<port>;
+    // Database=<name>;User=<role>;Password=<password>" (ServerAddress).
     void setConnectionString(const QString& connectionString);
     QString connectionString() const { return connectionString_; }
 
@@ -39,27 +55,40 @@ public:
     // FileSystem.h), the password is empty or wrong, or the file is no
     // database of this program (an empty file included). The wait for
     // another station's lock applies from the first read on.
+    // Or opens the server database named by it: throws DbError when the
+    // server cannot be reached, refuses the login, has no such database or
+    // one that kelvo-admin init --server has not prepared.
     void open();
     void open(const QString& fileName, const QString& password);
+    // Opens the server database named by the connection string to be
+    // prepared (kelvo-admin init --server): it must hold none of the
+    // program's tables yet, store UTF-8 and compare text in the "C"
+    // collation (only A-Z fold in the case-insensitive columns). Throws
+    // DbError saying what to do otherwise.
+    void openServerToPrepare();
+    // Whether this connection is to a database server.
+    bool onServer() const { return server_ != nullptr; }
     // Opens the file that `other` has open, with its password, for reading
     // only: every write on this connection is refused. A cursor walked
     // here keeps only this connection on its view of the file, so `other`
     // goes on writing while it is read.
     void openReaderOf(const Connection& other);
     // Opens the file for this connection alone, for work every station
-    // depends on (the password). Throws DbBusyError when another process
+    // depends on (the password; file only). Throws DbBusyError when another process
     // has the file open; a station that starts meanwhile waits until this
     // connection closes.
     void openAlone(const QString& fileName, const QString& password);
     void close();
-    bool connected() const { return db_ != nullptr; }
+    bool connected() const;
     QString fileName() const { return fileName_; }
 
     // Runs one statement of the program's SQL; returns the rows it changed.
     int execute(const QString& sql);
-    // Runs SQLite text as it stands. Only for the store's own definition
-    // (creating tables and indexes); everything else goes through execute().
-    void executeNative(const QString& sqliteSql);
+    // Runs the store's own SQL as it stands (SQLite on the file, PostgreSQL
+    // on the server: see onServer()). Only for the store's own definition
+    // (creating tables, indexes, triggers); everything else goes through
+    // execute().
+    void executeNative(const QString& nativeSql);
 
     void beginTrans();
     void commitTrans();
@@ -76,6 +105,7 @@ public:
     void rollbackTo(int level) noexcept;
 
     // Encrypts the file with a new, non-empty password (it stays open).
+    // File only.
     void rekey(const QString& newPassword);
     // The password the file is encrypted with: copies of it use the same.
     // Never shown or logged.
@@ -86,42 +116,57 @@ public:
     // The copy is made under a temporary name of this process beside target
     // and moved over it in one step only when complete, so an earlier copy
     // stays whole until then. Throws DbError naming the file and the reason;
-    // nothing is left behind then.
+    // nothing is left behind then. File only.
     void backupTo(const QString& target) const;
 
     // Replaces the whole content of this database with that of source (the
     // engine's backup from source into this file) in one write transaction:
     // a process killed meanwhile leaves the old content. Both must use the
-    // same password. Throws DbError.
+    // same password. Throws DbError. File only.
     void replaceContentWith(const Connection& source);
 
     // Runs the engine's integrity check of the whole file. Throws DbError
-    // naming the first problem it finds.
+    // naming the first problem it finds. File only.
     void checkIntegrity();
 
     // Rewrites the file without its free pages (the engine's vacuum, one
     // transaction: a kill at any moment leaves the old or the new file,
     // never a mix), then hands the freed space back to the disk as soon as
-    // no other station reads an older state. Throws DbError.
+    // no other station reads an older state. Throws DbError. File only.
     void compact();
 
     // Creates a new, empty encrypted database file, readable and writable by
     // its owner and group only, and leaves it open on this connection.
-    // Refuses to touch an existing file.
+    // Refuses to touch an existing file. File only.
     void create(const QString& fileName, const QString& password);
 
-    // Compiles one statement of the program's SQL. Returns nullptr for a
-    // statement that needs no work in this store. Throws DbError.
-    sqlite3_stmt* prepare(const QString& sql);
     // The engine's last error as the layer reports it. Call it right after a
     // statement failed: it also notes whether that failure cancelled the
     // transaction.
     DbError lastError() const;
     // True when the engine has cancelled the open transaction.
     bool transactionLost() const;
+    // The file's engine handle, for the file's own tools (bulk loading);
+    // null on the server.
     sqlite3* handle() const { return db_; }
 
 private:
+    friend class Query;
+    // Compiles one statement of the program's SQL on the file. Returns
+    // nullptr for a statement that needs no work in this store. Throws
+    // DbError.
+    sqlite3_stmt* prepare(const QString& sql);
+    // Starts one read of the program's SQL on the server; nullptr for a
+    // statement that needs no work. Throws DbError.
+    std::unique_ptr<ServerCursor> startServerRead(const QString& sql);
+    // Notes a failure of the server inside a transaction (see above) and
+    // returns it.
+    const DbError& noteServerFailure(const DbError& error);
+    void openServer(bool toPrepare = false);
+    QString translateForServer(const QString& sql);
+    void refuseOnServer(const char* what) const;
+    void checkServerColumnExists(const QString& table, const QString& column);
+
     void openHandle(const QString& fileName, const QString& password, bool create, bool alone = false);
     void checkColumnExists(const QString& table, const QString& column);
     // Notes a transaction the engine has cancelled; reason is the failure.
@@ -130,6 +175,8 @@ private:
     void refuseWhileLost() const;
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<ServerConnection> server_;
+    mutable int lostLevel_ = 0; // on the server: the level a failure cancelled
     QString connectionString_;
     QString fileName_;
     QString password_;

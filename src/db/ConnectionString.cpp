@@ -67,4 +67,9 @@ QString ConnectionString::toString() const
     return parts.join(QLatin1Char(';'));
 }
 
+bool NamesServer(const QString& connectionString)
+{
+    return !ConnectionString::parse(connectionString).value(QStringLiteral("Server")).isEmpty();
+}
+
 } // namespace db

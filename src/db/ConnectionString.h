@@ -7,7 +7,9 @@ namespace db {
 
 // "Key=value;Key=value" with case-insensitive keys. A value holding ';', '='
 // or a quote is written between double quotes with inner quotes doubled.
-// Keys used: "Data Source" (the database file) and "Password".
+// Keys used: "Data Source" (the database file) and "Password"; for a
+// database server "Server", "Port", "Database", "User" and "Password"
+// (ServerConnection.h).
 class ConnectionString {
 public:
     static ConnectionString parse(const QString& text);
@@ -20,5 +22,8 @@ private:
     QMap<QString, QPair<QString, QString>> entries_; // lower-case key -> (key, value)
     QStringList order_;
 };
+
+// Whether the connection string names a database server (key "Server").
+bool NamesServer(const QString& connectionString);
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "db/JetDialect.h"
 
+#include "base/Clock.h"
 #include "base/DateText.h"
 #include "db/DbError.h"
 
@@ -159,6 +160,21 @@ QString mapColumnType(const QString& jetType)
     throw DbError(QStringLiteral("不支持的列类型“%1”。").arg(jetType));
 }
 
+// The old type names of "alter table ... add" in the server's terms.
+QString mapServerColumnType(const QString& jetType)
+{
+    const QString mapped = mapColumnType(jetType); // refuses the unknown ones
+    const QString t = jetType.toLower();
+    if (mapped.startsWith(QLatin1String("text collate")) || t == QLatin1String("text") || t == QLatin1String("char")
+        || t == QLatin1String("varchar") || t == QLatin1String("string"))
+        return QStringLiteral("citext");
+    if (mapped == QLatin1String("bit") || mapped == QLatin1String("integer"))
+        return QStringLiteral("integer");
+    if (mapped == QLatin1String("real"))
+        return QStringLiteral("double precision");
+    return QStringLiteral("text"); // dates and times are kept as their texts
+}
+
 bool isTextType(const QString& jetType)
 {
     const QString t = jetType.toLower();
@@ -175,8 +191,9 @@ QString joinTokens(const std::vector<Token>& tokens)
 }
 
 // Words and shapes of ordinary statements.
-void rewriteExpressions(std::vector<Token>& tokens)
+void rewriteExpressions(std::vector<Token>& tokens, Dialect dialect)
 {
+    const bool server = dialect == Dialect::Server;
     // Pending "limit N" per open parenthesis depth (index 0: the statement).
     std::vector<QString> pendingLimit(1);
     std::vector<Token> out;
@@ -192,6 +209,35 @@ void rewriteExpressions(std::vector<Token>& tokens)
                 const size_t next = nextSolid(tokens, i + 1);
                 if (next < tokens.size() && isPunct(tokens[next], '('))
                     t.text = QStringLiteral("jet_") + t.text.toLower();
+            } else if (server
+                && (isWord(t, "month") || isWord(t, "year") || isWord(t, "day") || isWord(t, "len")
+                    || isWord(t, "format"))) {
+                const size_t next = nextSolid(tokens, i + 1);
+                if (next < tokens.size() && isPunct(tokens[next], '('))
+                    t.text = QStringLiteral("jet_") + t.text.toLower();
+            } else if (server && isWord(t, "like")) {
+                // The server reads a backslash in a pattern as an escape;
+                // the file (and the old dialect) does not.
+                const size_t pattern = nextSolid(tokens, i + 1);
+                const size_t after = pattern < tokens.size() ? nextSolid(tokens, pattern + 1) : pattern;
+                if (pattern < tokens.size() && tokens[pattern].kind == Tok::String
+                    && !(after < tokens.size() && isWord(tokens[after], "escape"))) {
+                    for (size_t k = i; k <= pattern; ++k)
+                        out.push_back(tokens[k]);
+                    out.push_back({Tok::Space, QStringLiteral(" escape ''")});
+                    i = pattern;
+                    continue;
+                }
+            } else if (server && (isWord(t, "now") || isWord(t, "date"))) {
+                // Now() and Date(): the program clock's value as a literal
+                const size_t open = nextSolid(tokens, i + 1);
+                const size_t close = open < tokens.size() ? nextSolid(tokens, open + 1) : open;
+                if (close < tokens.size() && isPunct(tokens[open], '(') && isPunct(tokens[close], ')')) {
+                    out.push_back(
+                        {Tok::String, quoteLiteral(isWord(t, "now") ? DateTimeToText(Now()) : DateToText(Today()))});
+                    i = close;
+                    continue;
+                }
             } else if (isWord(t, "select")) {
                 out.push_back(t);
                 size_t j = nextSolid(tokens, i + 1);
@@ -213,6 +259,15 @@ void rewriteExpressions(std::vector<Token>& tokens)
                 }
                 continue;
             }
+        } else if (server && t.kind == Tok::Bracket) {
+            QString name = unbracket(t.text).toLower();
+            name.replace(QLatin1String("\""), QLatin1String("\"\""));
+            t = {Tok::Word, QLatin1Char('"') + name + QLatin1Char('"')};
+        } else if (server && isPunct(t, ';')) {
+            // a second statement would run on the server: refused
+            if (nextSolid(tokens, i + 1) < tokens.size())
+                throw DbError(QStringLiteral("一次只能执行一条 SQL 语句。"));
+            continue;
         } else if (isPunct(t, '(')) {
             pendingLimit.emplace_back();
         } else if (isPunct(t, ')')) {
@@ -399,9 +454,23 @@ void rewriteDayConditions(std::vector<Token>& tokens)
 }
 
 // "alter table T add [column] C type[(n)] [default v] ..." in the store's terms.
-void rewriteAddColumn(std::vector<Token>& tokens, size_t typeIndex)
+void rewriteAddColumn(std::vector<Token>& tokens, size_t typeIndex, Dialect dialect)
 {
     const QString jetType = tokens[typeIndex].text;
+    if (dialect == Dialect::Server) {
+        tokens[typeIndex].text = mapServerColumnType(jetType);
+        // the server's types take no size: "(n)" goes
+        const size_t open = nextSolid(tokens, typeIndex + 1);
+        if (open < tokens.size() && isPunct(tokens[open], '(')) {
+            size_t close = open;
+            while (close < tokens.size() && !isPunct(tokens[close], ')'))
+                ++close;
+            if (close < tokens.size())
+                tokens.erase(
+                    tokens.begin() + static_cast<long>(typeIndex) + 1, tokens.begin() + static_cast<long>(close) + 1);
+        }
+        return;
+    }
     tokens[typeIndex].text = mapColumnType(jetType);
     if (!isTextType(jetType))
         return;
@@ -420,7 +489,7 @@ void rewriteAddColumn(std::vector<Token>& tokens, size_t typeIndex)
 
 } // namespace
 
-TranslatedStatement translateJet(const QString& jetSql)
+TranslatedStatement translateJet(const QString& jetSql, Dialect dialect)
 {
     std::vector<Token> tokens = tokenize(jetSql);
     TranslatedStatement result;
@@ -455,11 +524,12 @@ TranslatedStatement translateJet(const QString& jetSql)
             const size_t type = nextSolid(tokens, name + 1);
             if (type >= tokens.size() || tokens[type].kind != Tok::Word)
                 throw DbError(QStringLiteral("alter table ... add 语句缺少列类型。"));
-            rewriteAddColumn(tokens, type);
+            rewriteAddColumn(tokens, type, dialect);
         }
     }
-    rewriteExpressions(tokens);
-    rewriteDayConditions(tokens);
+    rewriteExpressions(tokens, dialect);
+    if (dialect == Dialect::File)
+        rewriteDayConditions(tokens);
     result.sql = joinTokens(tokens);
     return result;
 }

@@ -14,8 +14,12 @@ struct AlterColumn {
     QString type;
 };
 
+// Where a statement runs: the database file (SQLite) or the database server
+// (PostgreSQL).
+enum class Dialect { File, Server };
+
 struct TranslatedStatement {
-    QString sql; // SQLite text to run
+    QString sql; // the store's text to run
     std::optional<AlterColumn> alterColumn; // set instead of sql for alter column
 };
 
@@ -33,7 +37,20 @@ struct TranslatedStatement {
 //   comparison and gains beside it "rowid in" searches of ranges of C that
 //   an index on C serves, holding every value the comparison can accept:
 //   the same rows, found without reading them all.
+//
+// For the server (PostgreSQL) the same, except:
+// - the functions are called by the names they have in the server's
+//   schema (jet_month, jet_len, jet_format, …; see ServerFunctions.h), so
+//   that none of the server's own functions of the same name answers;
+// - Now() and Date() become literals of the program clock's time and day,
+//   read when the statement is translated;
+// - alter table ... add maps the old type names to the server's (citext
+//   for text, integer for yes/no, text for dates);
+// - [name] becomes a quoted lower-case name;
+// - a second statement after ";" is refused (the server would run it);
+// - like 'pattern' gains escape '' (a backslash is no escape, as on the file);
+// - the day conditions are left as they are.
 // Throws DbError on an unterminated literal or a date literal that is no date.
-TranslatedStatement translateJet(const QString& jetSql);
+TranslatedStatement translateJet(const QString& jetSql, Dialect dialect = Dialect::File);
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/ServerConnection.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -111,6 +112,7 @@ void Query::setSql(const QString& text)
 
 void Query::release()
 {
+    server_.reset();
     if (stmt_) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -135,6 +137,10 @@ void Query::open()
     close();
     if (!connection_)
         throw DbError(QStringLiteral("查询没有连接。"));
+    if (connection_->onServer()) {
+        openOnServer();
+        return;
+    }
     stmt_ = connection_->prepare(sqlText());
     if (!stmt_) { // a statement that needed no work: an empty result
         activeWithoutRows_ = true;
@@ -154,6 +160,49 @@ void Query::open()
     eof_ = false;
     // Look one row further: a single row lets go of the snapshot now.
     hasAhead_ = step(false);
+}
+
+void Query::openOnServer()
+{
+    server_ = connection_->startServerRead(sqlText());
+    if (!server_) { // a statement that needed no work: an empty result
+        activeWithoutRows_ = true;
+        return;
+    }
+    const int columns = server_->columnCount();
+    for (int i = 0; i < columns; ++i)
+        names_.append(server_->columnName(i));
+    for (int i = columns - 1; i >= 0; --i)
+        index_.insert(names_.at(i).toLower(), i);
+    for (int i = 0; i < columns; ++i)
+        if (index_.value(names_.at(i).toLower()) == i)
+            exact_.insert(names_.at(i), i);
+    live_ = true;
+    try {
+        eof_ = !server_->next();
+    } catch (const DbError& e) {
+        server_.reset();
+        throw connection_->noteServerFailure(e);
+    }
+}
+
+Field Query::serverField(int index) const
+{
+    const QString& name = names_.at(index);
+    if (server_->isNull(index))
+        return Field(name, QVariant());
+    const char* text = server_->value(index);
+    const int length = server_->length(index);
+    switch (server_->kind(index)) {
+    case ServerCursor::Kind::Integer:
+        if (length == 1 && (text[0] == 't' || text[0] == 'f')) // a yes/no of the server
+            return Field(name, QVariant(static_cast<qlonglong>(text[0] == 't' ? 1 : 0)));
+        return Field(name, QVariant(QByteArray(text, length).toLongLong()));
+    case ServerCursor::Kind::Float:
+        return Field(name, QVariant(QByteArray(text, length).toDouble()));
+    default:
+        return Field(name, QString::fromUtf8(text, length), true);
+    }
 }
 
 int Query::execSql()
@@ -282,6 +331,15 @@ void Query::appendUtf8(int index, QByteArray& out) const
         throw DbError(QStringLiteral("查询结果中没有第 %1 个字段。").arg(index + 1));
     if (eof_)
         throw DbError(QStringLiteral("查询没有当前记录（字段 %1）。").arg(names_.at(index)));
+    if (server_) {
+        if (server_->isNull(index))
+            return;
+        if (server_->kind(index) == ServerCursor::Kind::Text)
+            out.append(server_->value(index), server_->length(index));
+        else
+            out += serverField(index).asString().toUtf8();
+        return;
+    }
     if (!live_) {
         const Cell& cell = current_.cells.at(index);
         appendValue(cell.type, cell.integer, cell.real, current_.bytes.constData() + cell.offset, cell.length, out);
@@ -309,6 +367,16 @@ void Query::next()
 {
     if (eof_)
         return;
+    if (server_) {
+        try {
+            eof_ = !server_->next();
+        } catch (const DbError& e) {
+            eof_ = true;
+            server_.reset();
+            throw connection_->noteServerFailure(e);
+        }
+        return;
+    }
     if (!live_) {
         // leaving the copied first row for the one the statement stands on
         current_ = Row();
@@ -355,6 +423,8 @@ Field Query::field(int index) const
         throw DbError(QStringLiteral("查询结果中没有第 %1 个字段。").arg(index + 1));
     if (eof_)
         throw DbError(QStringLiteral("查询没有当前记录（字段 %1）。").arg(names_.at(index)));
+    if (server_)
+        return serverField(index);
     return live_ ? liveField(index) : copiedField(index);
 }
 

@@ -5,12 +5,14 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 struct sqlite3_stmt;
 
 namespace db {
 
 class Connection;
+class ServerCursor;
 
 // One value of the current row, read as the program needs it. Null reads as
 // the empty text, 0 or false.
@@ -54,6 +56,9 @@ private:
 // From the second row on, fields are read straight from the engine's
 // current row and converted only when asked for; the statement lets go of
 // its snapshot when next() finds no more rows.
+//
+// On a database server the rows stream from the server one at a time (see
+// ServerConnection.h) and are read from the server's current row.
 class Query {
 public:
     explicit Query(Connection* connection = nullptr);
@@ -75,7 +80,7 @@ public:
     int execSql();
     void close();
 
-    bool active() const { return stmt_ != nullptr || activeWithoutRows_; }
+    bool active() const { return stmt_ != nullptr || server_ != nullptr || activeWithoutRows_; }
     bool eof() const { return eof_; }
     void next();
 
@@ -118,9 +123,13 @@ private:
     Field liveField(int index) const; // from the statement's current row
     static void appendValue(int type, qint64 integer, double real, const char* text, qsizetype length, QByteArray& out);
 
+    void openOnServer();
+    Field serverField(int index) const;
+
     Connection* connection_ = nullptr;
     QStringList sql_;
     sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<ServerCursor> server_; // a read on the server instead of stmt_
     bool eof_ = true;
     bool hasAhead_ = false;
     bool activeWithoutRows_ = false;

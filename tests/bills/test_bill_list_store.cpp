@@ -109,8 +109,7 @@ private slots:
         QCOMPARE(db_->count("ss_sale", "saleid=3"), 0);
         QCOMPARE(db_->count("xt_log", "billid=3 and opcontent='【删除】单据' and billcode='B3' and logflag=1"), 1);
 
-        db_->exec("create trigger keep4 before delete on ss_sale when old.saleid=4 "
-                  "begin select raise(abort,'locked'); end");
+        db_->refuseDeletes("ss_sale", "old.saleid=4");
         QVERIFY(!DeleteBill(4, QStringLiteral("B4")).isEmpty());
         QCOMPARE(db_->count("ss_sale", "saleid=4"), 1);
         QCOMPARE(db_->count("xt_log", "billid=4"), 0);

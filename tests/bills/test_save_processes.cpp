@@ -41,7 +41,8 @@ private:
     // counters stand at the largest keys; no number is stored twice.
     void checkConsistent(TestDatabase& db)
     {
-        QCOMPARE(db.scalar("PRAGMA integrity_check"), QStringLiteral("ok"));
+        if (!TestDatabase::onServer()) // the file's own check
+            QCOMPARE(db.scalar("PRAGMA integrity_check"), QStringLiteral("ok"));
         const int bills = db.count("ss_sale");
         QCOMPARE(db.count("xt_log"), bills);
         QCOMPARE(db.scalar("select count(*) from ss_sale s join xt_log l on l.billid=s.saleid "

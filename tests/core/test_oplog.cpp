@@ -113,7 +113,8 @@ void TestOpLog::callerTransactionStaysOpen()
     TestDatabase db;
     db::Connection& conn = ShareDM1->ShareConn;
     db::Connection other;
-    other.open(db.file(), db.password());
+    other.setConnectionString(db.connectionString());
+    other.open();
     auto rowsSeenByOther = [&] {
         db::Query q(&other);
         q.setSql(QStringLiteral("select count(*) from xt_log"));
@@ -134,7 +135,8 @@ void TestOpLog::ownTransactionCommits()
 {
     TestDatabase db;
     db::Connection other;
-    other.open(db.file(), db.password());
+    other.setConnectionString(db.connectionString());
+    other.open();
 
     WriteOpLog(true, QStringLiteral("【删除】单据"), QStringLiteral("A-0003"), 11, 1);
 

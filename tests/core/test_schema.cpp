@@ -1,4 +1,5 @@
 // The prepared database and the schema upgrade.
+#include "core/CodeMaximum.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
@@ -16,10 +17,16 @@ void makeOldStaffTable(TestDatabase& db)
 {
     db::Connection& c = ShareDM1->ShareConn;
     c.executeNative(QStringLiteral("drop table aa_staff"));
-    c.executeNative(QStringLiteral(
-        "create table aa_staff (staffid integer not null primary key, tablecode varchar(50) collate nocase, "
-        "name varchar(100) collate nocase, namecode varchar(100) collate nocase, type varchar(50) collate nocase, "
-        "loginpwd varchar(255), idlemin integer, printpreview bit, defaultprint bit)"));
+    if (TestDatabase::onServer())
+        c.executeNative(QStringLiteral(
+            "create table aa_staff (staffid integer not null primary key, tablecode citext, name citext, "
+            "namecode citext, type citext, loginpwd text, idlemin integer, printpreview integer, "
+            "defaultprint integer)"));
+    else
+        c.executeNative(QStringLiteral(
+            "create table aa_staff (staffid integer not null primary key, tablecode varchar(50) collate nocase, "
+            "name varchar(100) collate nocase, namecode varchar(100) collate nocase, type varchar(50) collate "
+            "nocase, loginpwd varchar(255), idlemin integer, printpreview bit, defaultprint bit)"));
     db.exec("insert into aa_staff(staffid,name,type)values(1,'系统管理员','管理员')");
     db.exec("insert into aa_staff(staffid,name,type)values(2,'张三','录入人')");
 }
@@ -95,7 +102,8 @@ private slots:
         QCOMPARE(session().CompanyName, QStringLiteral("乙"));
 
         db::Connection other;
-        other.open(db.file(), db.password());
+        other.setConnectionString(db.connectionString());
+        other.open();
         other.execute("insert into aa_unit(unitid,name)values(1,'别的站点')");
 
         QVERIFY(UpdateWhere("aa_unit", "namecode='BDZD'", "unitid=1"));
@@ -161,9 +169,7 @@ private slots:
         db::Connection& c = ShareDM1->ShareConn;
         c.executeNative(QStringLiteral("drop table xt_codemax"));
         for (const char* table : {"ss_sale", "aa_staff"})
-            for (const char* kind : {"insert", "delete", "update"})
-                c.executeNative(
-                    QStringLiteral("drop trigger %1_codemax_%2").arg(QLatin1String(table), QLatin1String(kind)));
+            SuspendCodeMaximum(c, QLatin1String(table));
         UpgradeSchema();
         db.exec("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(2,'ss_sale',1,'',4,'0001')");
         db.exec(

@@ -1,4 +1,5 @@
 #include "base/Clock.h"
+#include "core/CodeMaximum.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "db/DbError.h"
@@ -503,9 +504,7 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
     auto literalOutcome = [&conn]() {
         db::Transaction t(conn);
         for (const char* table : {"ss_sale", "aa_staff"})
-            for (const char* kind : {"insert", "delete", "update"})
-                conn.executeNative(
-                    QStringLiteral("drop trigger %1_codemax_%2").arg(QLatin1String(table), QLatin1String(kind)));
+            SuspendCodeMaximum(conn, QLatin1String(table));
         try {
             return NewBillCode(Rule);
         } catch (const db::DbError& e) {

@@ -5,22 +5,105 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
+#include "db/ConnectionString.h"
 #include "db/Query.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <libpq-fe.h>
 #include <stdexcept>
+
+namespace {
+
+// The maintenance database of the test server, from the environment.
+db::ConnectionString testServer()
+{
+    const QString server = qEnvironmentVariable("KELVO_TEST_SERVER");
+    if (server.isEmpty())
+        throw std::runtime_error("KELVO_TEST_BACKEND=server, but KELVO_TEST_SERVER names no server: run the tests "
+                                 "through scripts/test.sh (it starts one), or leave the server runs out with "
+                                 "ctest -LE server");
+    return db::ConnectionString::parse(server);
+}
+
+// Runs one statement on the maintenance database of the test server.
+void onMaintenanceDatabase(const QString& sql)
+{
+    const db::ConnectionString cs = testServer();
+    const QByteArray host = cs.value("Server").toUtf8(), port = cs.value("Port").toUtf8(),
+                     name = cs.value("Database").toUtf8(), user = cs.value("User").toUtf8(),
+                     password = cs.value("Password").toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* values[] = {host.constData(), port.isEmpty() ? "5432" : port.constData(), name.constData(),
+        user.isEmpty() ? nullptr : user.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    QString failure;
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
+    if (PQstatus(conn) != CONNECTION_OK)
+        failure = QString::fromUtf8(PQerrorMessage(conn));
+    else {
+        PGresult* result = PQexec(conn, sql.toUtf8().constData());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            failure = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    PQfinish(conn);
+    if (!failure.isEmpty())
+        throw std::runtime_error(("test server: " + sql + ": " + failure).toStdString());
+}
+
+} // namespace
+
+bool TestDatabase::onServer() { return qEnvironmentVariable("KELVO_TEST_BACKEND") == QLatin1String("server"); }
+
+QString TestDatabase::CreateServerDatabase(const QString& locale)
+{
+    static int created = 0;
+    db::ConnectionString cs = testServer();
+    const QString name = QStringLiteral("kelvo_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++created);
+    onMaintenanceDatabase(
+        QStringLiteral("create database %1 template template0 encoding 'UTF8' locale '%2'").arg(name, locale));
+    cs.set(QStringLiteral("Database"), name);
+    return cs.toString();
+}
+
+void TestDatabase::DropServerDatabase(const QString& connectionString)
+{
+    const QString name = db::ConnectionString::parse(connectionString).value(QStringLiteral("Database"));
+    onMaintenanceDatabase(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+}
 
 TestDatabase::TestDatabase(const QString& password) : password_(password)
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary directory");
-    CreatePreparedDatabase(file(), password_, QDate(2014, 5, 20));
-    session().ConnectionString = BuildConnectionString(dir_.path(), password_);
+    if (onServer()) {
+        connectionString_ = CreateServerDatabase();
+        CreatePreparedServerDatabase(connectionString_, QDate(2014, 5, 20));
+        InstallSettings settings(dir_.path());
+        settings.createIfMissing(password_);
+        settings.setServer(connectionString_);
+    } else {
+        CreatePreparedDatabase(file(), password_, QDate(2014, 5, 20));
+        connectionString_ = BuildConnectionString(dir_.path(), password_);
+    }
+    session().ConnectionString = connectionString_;
     session().AppDir = dir_.path();
     ConnectDatabase();
 }
 
-TestDatabase::~TestDatabase() { ReleaseDatabase(); }
+TestDatabase::~TestDatabase()
+{
+    ReleaseDatabase();
+    if (onServer()) {
+        try {
+            DropServerDatabase(connectionString_);
+        } catch (const std::exception&) {
+            // a database left behind goes with the test server
+        }
+    }
+}
 
 QString TestDatabase::file() const { return DatabaseFilePath(dir_.path()); }
 
@@ -37,4 +120,21 @@ QString TestDatabase::scalar(const QString& sql)
 int TestDatabase::count(const QString& table, const QString& condition)
 {
     return scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + condition).toInt();
+}
+
+void TestDatabase::refuseDeletes(const QString& table, const QString& condition)
+{
+    static int made = 0;
+    const QString name = QStringLiteral("refuse_delete_%1").arg(++made);
+    if (!onServer()) {
+        ShareDM1->ShareConn.executeNative(
+            QStringLiteral("create trigger %1 before delete on %2 when %3 begin select raise(abort,'locked'); end")
+                .arg(name, table, condition));
+        return;
+    }
+    ShareDM1->ShareConn.executeNative(
+        QStringLiteral("create function %1() returns trigger language plpgsql as $f$ begin if %3 then "
+                       "raise exception 'locked'; end if; return old; end $f$; "
+                       "create trigger %1 before delete on %2 for each row execute function %1();")
+            .arg(name, table, condition));
 }

@@ -1,0 +1,183 @@
+#include "db/ServerFunctions.h"
+
+namespace db {
+
+QString ServerFunctionDefinitions()
+{
+    // Characters beyond the first plane are two UTF-16 units.
+    return QStringLiteral(R"SQL(
+create extension if not exists citext;
+
+-- A date, a time or both, as TextToDateTime reads them; null for anything
+-- else. A time alone lies on 1899-12-30.
+create or replace function jet_datetime(value text) returns timestamp
+language plpgsql immutable as $f$
+declare
+  m text[];
+  d date := date '1899-12-30';
+  t time := time '00:00:00';
+  y integer;
+  mo integer;
+  dd integer;
+begin
+  if value is null then
+    return null;
+  end if;
+  m := regexp_match(value,
+    '^[ \t\n\r\f\v]*(?:([0-9]{4})-([0-9]{1,2})-([0-9]{1,2}))?(?:(?:^[ \t\n\r\f\v]*|[ T]+)([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?[ \t\n\r\f\v]*$');
+  if m is null or (m[1] is null and m[4] is null) then
+    return null;
+  end if;
+  if m[1] is not null then
+    y := m[1]::integer;
+    mo := m[2]::integer;
+    dd := m[3]::integer;
+    if y < 1 or mo < 1 or mo > 12 or dd < 1
+       or dd > extract(day from make_date(y, mo, 1) + interval '1 month' - interval '1 day') then
+      return null;
+    end if;
+    d := make_date(y, mo, dd);
+  end if;
+  if m[4] is not null then
+    if m[4]::integer > 23 or m[5]::integer > 59 or coalesce(m[6], '0')::integer > 59 then
+      return null;
+    end if;
+    t := make_time(m[4]::integer, m[5]::integer, coalesce(m[6], '0')::integer);
+  end if;
+  return d + t;
+end
+$f$;
+
+create or replace function jet_datepart(value text, part text, fn text) returns integer
+language plpgsql immutable as $f$
+declare
+  v timestamp := jet_datetime(value);
+begin
+  if value is null then
+    return null;
+  end if;
+  if v is null then
+    raise exception '% 的参数不是日期或时间：%', fn, value;
+  end if;
+  return date_part(part, v)::integer;
+end
+$f$;
+
+create or replace function jet_month(value text) returns integer
+language sql immutable as $f$ select jet_datepart(value, 'month', 'Month') $f$;
+create or replace function jet_year(value text) returns integer
+language sql immutable as $f$ select jet_datepart(value, 'year', 'Year') $f$;
+create or replace function jet_day(value text) returns integer
+language sql immutable as $f$ select jet_datepart(value, 'day', 'Day') $f$;
+
+-- Format of a value that is no date gives its text.
+create or replace function jet_format(value text, picture text) returns text
+language plpgsql immutable as $f$
+declare
+  v timestamp := jet_datetime(value);
+  result text := '';
+  n integer := length(picture);
+  i integer := 1;
+  run integer;
+  c text;
+  after_hour boolean := false;
+begin
+  if value is null then
+    return null;
+  end if;
+  if v is null or picture is null then
+    return value;
+  end if;
+  while i <= n loop
+    c := lower(substr(picture, i, 1));
+    run := 1;
+    while i + run <= n and lower(substr(picture, i + run, 1)) = c loop
+      run := run + 1;
+    end loop;
+    if c = 'y' then
+      result := result || case when run >= 3 then lpad(date_part('year', v)::integer::text, 4, '0')
+                               else lpad((date_part('year', v)::integer % 100)::text, 2, '0') end;
+      after_hour := false;
+    elsif c = 'm' and after_hour or c = 'n' then
+      result := result || case when run >= 2 then lpad(date_part('minute', v)::integer::text, 2, '0')
+                               else date_part('minute', v)::integer::text end;
+      after_hour := false;
+    elsif c = 'm' then
+      result := result || case when run >= 2 then lpad(date_part('month', v)::integer::text, 2, '0')
+                               else date_part('month', v)::integer::text end;
+      after_hour := false;
+    elsif c = 'd' then
+      result := result || case when run >= 2 then lpad(date_part('day', v)::integer::text, 2, '0')
+                               else date_part('day', v)::integer::text end;
+      after_hour := false;
+    elsif c = 'h' then
+      result := result || case when run >= 2 then lpad(date_part('hour', v)::integer::text, 2, '0')
+                               else date_part('hour', v)::integer::text end;
+      after_hour := true;
+    elsif c = 's' then
+      result := result || case when run >= 2 then lpad(floor(date_part('second', v))::integer::text, 2, '0')
+                               else floor(date_part('second', v))::integer::text end;
+      after_hour := false;
+    else
+      -- separators between hour and minutes keep the hour context
+      result := result || substr(picture, i, run);
+    end if;
+    i := i + run;
+  end loop;
+  return result;
+end
+$f$;
+
+create or replace function jet_format(value text) returns text
+language sql immutable as $f$ select value $f$;
+
+create or replace function jet_len(value text) returns integer
+language sql immutable as $f$
+  select length(value) + length(regexp_replace(value, '[^\U00010000-\U0010FFFF]', '', 'g'))
+$f$;
+
+-- The last (first) count UTF-16 units; a character of two units that would
+-- be cut in half is left out.
+create or replace function jet_side(value text, count bigint, from_right boolean) returns text
+language plpgsql immutable as $f$
+declare
+  units bigint := 0;
+  n integer := length(value);
+  i integer;
+begin
+  if value is null or count is null then
+    return null;
+  end if;
+  if count < 0 then
+    raise exception 'Right/Left 的长度不能为负数';
+  end if;
+  if value !~ '[\U00010000-\U0010FFFF]' then
+    return case when from_right then right(value, least(count, n)::integer) else left(value, least(count, n)::integer) end;
+  end if;
+  if from_right then
+    i := n;
+    while i >= 1 loop
+      units := units + case when ascii(substr(value, i, 1)) > 65535 then 2 else 1 end;
+      exit when units > count;
+      i := i - 1;
+    end loop;
+    return substr(value, i + 1);
+  end if;
+  i := 1;
+  while i <= n loop
+    units := units + case when ascii(substr(value, i, 1)) > 65535 then 2 else 1 end;
+    exit when units > count;
+    i := i + 1;
+  end loop;
+  return substr(value, 1, i - 1);
+end
+$f$;
+
+create or replace function jet_right(value text, count bigint) returns text
+language sql immutable as $f$ select jet_side(value, count, true) $f$;
+create or replace function jet_left(value text, count bigint) returns text
+language sql immutable as $f$ select jet_side(value, count, false) $f$;
+)SQL");
+}
+
+} // namespace db

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// The functions of the program's SQL in a server database (PostgreSQL),
+// created in its schema by kelvo-admin init --server, with the results the
+// file's functions give (JetFunctions.h): lengths and positions count
+// UTF-16 units, dates are read as TextToDateTime reads them, Format writes
+// as FormatDateTimePicture does. The dialect calls them by these names
+// (JetDialect.h): jet_month, jet_year, jet_day, jet_format, jet_len,
+// jet_right, jet_left; Now() and Date() become literals of the program
+// clock instead. Also makes sure of the citext extension, the type of the
+// text columns that compare without regard to letter case.
+//
+// Safe to run again: every definition replaces the one there.
+QString ServerFunctionDefinitions();
+
+} // namespace db
