@@ -2,6 +2,7 @@
 
 #include "access/StaffStore.h"
 #include "admin/BillGenerator.h"
+#include "admin/MoveToServer.h"
 #include "admin/PreparedDatabase.h"
 #include "admin/TemplateCommands.h"
 #include "base/Clock.h"
@@ -32,6 +33,9 @@ const char* const Usage
       "  kelvo-admin init 目录 --server \"Server=主机;Port=端口;Database=数据库;User=用户\"\n"
       "                           在数据库服务器上准备一个空的数据库（表、函数和初始数据），\n"
       "                           服务器的密码从提示或标准输入读取，连同服务器设置写入目录中的设置文件\n"
+      "  kelvo-admin move-to-server 目录 --server \"Server=主机;Port=端口;Database=数据库;User=用户\"\n"
+      "                           把目录中数据库文件的全部数据移到用 init --server 准备好的空数据库中，\n"
+      "                           核对各表行数后把服务器设置写入目录中的设置文件（密码同 init --server）\n"
       "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
       "  kelvo-admin generate 目录 张数 [--add]\n"
       "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
@@ -72,20 +76,40 @@ int init(const QString& dirArg, AdminIo& io)
     return 0;
 }
 
-int initServer(const QString& dirArg, const QString& serverArg, AdminIo& io)
+// The server of --server, without a password (nullopt after saying why).
+std::optional<db::ConnectionString> serverArgument(const QString& serverArg, AdminIo& io)
 {
-    const QString dir = QDir(dirArg).absolutePath();
     db::ConnectionString cs = db::ConnectionString::parse(serverArg);
     if (cs.value(QStringLiteral("Server")).isEmpty() || cs.value(QStringLiteral("Database")).isEmpty()) {
         io.err << "--server 后面应是 \"Server=主机;Port=端口;Database=数据库;User=用户\"。\n";
-        return 2;
+        return std::nullopt;
     }
     // A password on the command line would be seen by every user of the
     // computer.
     if (!cs.value(QStringLiteral("Password")).isEmpty()) {
         io.err << "不要把密码写在命令行上：kelvo-admin 会询问它（也可以从标准输入读取）。\n";
-        return 2;
+        return std::nullopt;
     }
+    return cs;
+}
+
+// Adds the server's password, asked for; none (a server that trusts this
+// computer's user) is allowed.
+void askServerPassword(db::ConnectionString& cs, AdminIo& io)
+{
+    const QString password
+        = io.readSecret(QStringLiteral("数据库服务器的密码（没有时直接回车）：")).value_or(QString());
+    if (!password.isEmpty())
+        cs.set(QStringLiteral("Password"), password);
+}
+
+int initServer(const QString& dirArg, const QString& serverArg, AdminIo& io)
+{
+    const QString dir = QDir(dirArg).absolutePath();
+    std::optional<db::ConnectionString> server = serverArgument(serverArg, io);
+    if (!server)
+        return 2;
+    db::ConnectionString& cs = *server;
     if (!InstallSettings(dir).serverConnectionString().isEmpty()) {
         io.err << "设置文件已经指定了数据库服务器，没有改动：" << InstallSettings(dir).filePath() << "\n";
         return 1;
@@ -94,17 +118,48 @@ int initServer(const QString& dirArg, const QString& serverArg, AdminIo& io)
         io.err << "无法创建目录：" << dir << "\n";
         return 1;
     }
-    // No password (a server that trusts this computer's user) is allowed.
-    const QString password
-        = io.readSecret(QStringLiteral("数据库服务器的密码（没有时直接回车）：")).value_or(QString());
-    if (!password.isEmpty())
-        cs.set(QStringLiteral("Password"), password);
+    askServerPassword(cs, io);
     CreatePreparedServerDatabase(cs.toString(), Today());
     InstallSettings settings(dir);
     settings.createIfMissing(InstallSettings::NewDatabasePassword());
     settings.setServer(cs.toString());
     io.out << "已在数据库服务器上准备好数据库：" << db::ServerAddress::from(cs).describe() << "\n";
     io.out << "已写入设置文件：" << settings.filePath() << "\n";
+    return 0;
+}
+
+int moveToServer(const QString& dirArg, const QString& serverArg, AdminIo& io)
+{
+    const QString dir = QDir(dirArg).absolutePath();
+    std::optional<db::ConnectionString> server = serverArgument(serverArg, io);
+    if (!server)
+        return 2;
+    db::ConnectionString& cs = *server;
+    const QString dbFile = DatabaseFilePath(dir);
+    if (!QFileInfo::exists(dbFile)) {
+        io.err << "找不到数据库文件：" << dbFile << "\n";
+        return 1;
+    }
+    if (!InstallSettings(dir).serverConnectionString().isEmpty()) {
+        io.err << "设置文件已经指定了数据库服务器，没有改动：" << InstallSettings(dir).filePath() << "\n";
+        return 1;
+    }
+    // The file alone while it is copied and the settings change: a bill
+    // saved meanwhile would stay behind in the file.
+    if (!settleDatabasePassword(dir))
+        throw db::DbBusyError(QStringLiteral("其他站点正在使用数据库，请先关闭所有站点的程序再移到数据库服务器。"));
+    db::Connection file;
+    file.openAlone(dbFile, InstallSettings(dir).databasePassword());
+    askServerPassword(cs, io);
+    const std::vector<MovedTable> moved = MoveToServer(file, cs.toString());
+    for (const MovedTable& table : moved)
+        io.out << "已复制 " << table.name << "：" << table.rows << " 行\n";
+    io.out << "已移到数据库服务器（各表行数与数据库文件一致）：" << db::ServerAddress::from(cs).describe() << "\n";
+    InstallSettings settings(dir);
+    settings.setServer(cs.toString());
+    file.close();
+    io.out << "已写入设置文件：" << settings.filePath() << "\n";
+    io.out << "数据库文件留在原处，不再使用：" << dbFile << "\n";
     return 0;
 }
 
@@ -339,9 +394,11 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
     const bool listCommand = arguments.size() == 2 && arguments[0] == QLatin1String("list-operators");
     const bool initServerCommand
         = arguments.size() == 4 && arguments[0] == QLatin1String("init") && arguments[2] == QLatin1String("--server");
+    const bool moveCommand = arguments.size() == 4 && arguments[0] == QLatin1String("move-to-server")
+        && arguments[2] == QLatin1String("--server");
     const bool upgradeCommand = (arguments.size() == 2 && arguments[0] == QLatin1String("upgrade-keygen"))
         || (arguments.size() == 5 && arguments[0] == QLatin1String("upgrade-sign"));
-    if (!generateCommand && !resetCommand && !listCommand && !upgradeCommand && !initServerCommand
+    if (!generateCommand && !resetCommand && !listCommand && !upgradeCommand && !initServerCommand && !moveCommand
         && (arguments.size() != 2
             || (arguments[0] != QLatin1String("init") && arguments[0] != QLatin1String("rekey")))) {
         io.err << Usage;
@@ -354,6 +411,8 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
             return upgradeSign(arguments, io);
         if (initServerCommand)
             return initServer(arguments[1], arguments[3], io);
+        if (moveCommand)
+            return moveToServer(arguments[1], arguments[3], io);
         if (generateCommand)
             return generate(arguments[1], arguments[2], arguments.size() == 4, io);
         if (resetCommand)

@@ -22,6 +22,11 @@ struct AdminIo {
 //                        CreatePreparedServerDatabase) and writes the
 //                        server, with the password it asks for, into
 //                        DIR/kelvo.ini
+// kelvo-admin move-to-server DIR --server "Server=…;Port=…;Database=…;User=…"
+//                        copies DIR's database file into an empty server
+//                        database that init --server prepared (see
+//                        MoveToServer), then writes the server, with the
+//                        password it asks for, into DIR/kelvo.ini
 // kelvo-admin rekey DIR  changes the database password
 // kelvo-admin generate DIR N [--add]  fills the database with N realistic
 //                        bills and their log rows (see GenerateBills);

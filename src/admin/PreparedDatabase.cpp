@@ -246,6 +246,25 @@ void insertStartingRows(db::Connection& c, const QDate& today)
 
 } // namespace
 
+std::vector<ProgramTable> ProgramTables()
+{
+    std::vector<ProgramTable> result;
+    for (const Table& t : Tables()) {
+        ProgramTable table;
+        table.name = QLatin1String(t.name);
+        for (const Column& c : t.columns) {
+            const QString name = QLatin1String(c.name);
+            table.columns << name;
+            if (c.kind == Kind::Key || c.kind == Kind::Counter || c.kind == Kind::Integer || c.kind == Kind::YesNo)
+                table.integerColumns << name;
+            if (c.kind == Kind::Counter)
+                table.counterColumn = name;
+        }
+        result.push_back(std::move(table));
+    }
+    return result;
+}
+
 void CreatePreparedDatabase(const QString& fileName, const QString& password, const QDate& today)
 {
     if (QFile::exists(fileName))

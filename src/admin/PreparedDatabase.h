@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 // Writes a new database file with every table of the program and the rows a
 // new installation starts from (operator, numbering rules, settings, list
@@ -18,3 +20,14 @@ void CreatePreparedDatabase(const QString& fileName, const QString& password, co
 // or whose encoding or collation would change how text is stored or
 // compared (it must be UTF8 with the "C" collation). Throws db::DbError.
 void CreatePreparedServerDatabase(const QString& connectionString, const QDate& today);
+
+// One of the program's tables as a copy between the stores needs it
+// (kelvo-admin move-to-server), from the same list as the definitions
+// above.
+struct ProgramTable {
+    QString name;
+    QStringList columns;
+    QStringList integerColumns; // keys, numbers and yes/no (-1/0)
+    QString counterColumn; // the key the store allocates; empty when none
+};
+std::vector<ProgramTable> ProgramTables();
