@@ -3,6 +3,12 @@
 // GenerateBills), in one run. Run on demand, never by the tests:
 //
 //   ninja -C build kelvo-bench-bills && build/bench/kelvo-bench-bills [large [small]]
+//   build/bench/kelvo-bench-bills --server "Server=…;Port=…;Database=…;User=…"
+//
+// With --server, only the save of a new bill against a bare one-row insert
+// transaction, on the bills already in that server database (prepared by
+// kelvo-admin init --server, filled by kelvo-admin move-to-server); the
+// saves and inserts stay in it.
 //
 // Every figure says what it is compared with. Times are medians of repeated
 // runs where a path is short, one run where it walks everything.
@@ -11,7 +17,6 @@
 #include "base/Clock.h"
 #include "bills/BillStore.h"
 #include "core/FileDialogs.h"
-#include "core/ListExport.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
@@ -24,6 +29,7 @@
 #include "printing/ReportPrinter.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
+#include "ui/ListExport.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -196,7 +202,7 @@ class KeepingPrinter : public ReportPrinter {
 public:
     void preview(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
     void print(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
-    void design(report::Report&, const QString&) override { }
+    void design(report::Report&, const QString&, const QString&) override { }
     report::PreparedReport last;
 };
 
@@ -357,6 +363,27 @@ void measureExport(Figures& f, const QString& appDir)
     setMessageBoxes(nullptr);
 }
 
+// A bare one-row insert transaction of the 26 columns a save writes: the
+// median of 41.
+double bareInsertMedian(db::Connection& conn)
+{
+    qint64 key = 900000000;
+    return median(41, [&] {
+        db::Transaction t(conn);
+        conn.execute(
+            QStringLiteral("insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,"
+                           "totalweight,boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,"
+                           "netweight,goodssource,goodscompanyname,cargoweight,shipname,flightname,totalamt,"
+                           "transportname,adr,billdate,billtime,opname,printqty)values(%1,'一号磅站','苏E3K512',"
+                           "'SQ2026000123','TD12345678','X%1','49.36','TGHU1234567','无','2.20','0.00',"
+                           "'15.80','煤炭','1车','31.36','山西大同','江苏华远贸易有限公司','31.36',"
+                           "'长航货运168','V26123','20.00','顺达物流','1号码头','2026-12-16','12:00:00',"
+                           "'张伟',0)")
+                .arg(++key));
+        t.commit();
+    });
+}
+
 Figures measure(int bills)
 {
     Figures f;
@@ -387,21 +414,7 @@ Figures measure(int bills)
     // transaction of the same 26 columns.
     int n = 0;
     f.save = median(41, [&] { SaveNewBill(typedBill(++n)); });
-    qint64 key = 900000000;
-    f.bareInsert = median(41, [&] {
-        db::Transaction t(conn);
-        conn.execute(
-            QStringLiteral("insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,"
-                           "totalweight,boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,"
-                           "netweight,goodssource,goodscompanyname,cargoweight,shipname,flightname,totalamt,"
-                           "transportname,adr,billdate,billtime,opname,printqty)values(%1,'一号磅站','苏E3K512',"
-                           "'SQ2026000123','TD12345678','X%1','49.36','TGHU1234567','无','2.20','0.00',"
-                           "'15.80','煤炭','1车','31.36','山西大同','江苏华远贸易有限公司','31.36',"
-                           "'长航货运168','V26123','20.00','顺达物流','1号码头','2026-12-16','12:00:00',"
-                           "'张伟',0)")
-                .arg(++key));
-        t.commit();
-    });
+    f.bareInsert = bareInsertMedian(conn);
 
     // Every row of the bill list through the cursor, every field as text,
     // against the engine stepping the same statement.
@@ -435,12 +448,57 @@ Figures measure(int bills)
     return f;
 }
 
+// On a server database as filled: the day's first numbering inside a save,
+// then the save of a new bill against a bare one-row insert transaction.
+int measureServer(const QString& connectionString)
+{
+    QTemporaryDir dir;
+    session().AppDir = dir.path();
+    session().ConnectionString = connectionString;
+    ConnectDatabase();
+    db::Connection& conn = ShareDM1->ShareConn;
+    if (!conn.onServer()) {
+        out << "--server: the connection string names no server\n";
+        return 2;
+    }
+    auto count = [&](const QString& table) {
+        db::Query q(&conn);
+        q.setSql(QStringLiteral("select count(*) from ") + table);
+        q.open();
+        return q.field(0).asString();
+    };
+    const QString bills = count(QStringLiteral("ss_sale")), logRows = count(QStringLiteral("xt_log"));
+    FixedClock clock(QDateTime(LastDay, QTime(23, 30)));
+    ScopedClock use(clock);
+    const double firstCode = milliseconds([&] {
+        db::Transaction t(conn);
+        NewBillCode(2);
+        t.commit();
+    });
+    const double code = median(201, [] { NewBillCode(2); });
+    int n = 0;
+    const double save = median(41, [&] { SaveNewBill(typedBill(++n)); });
+    const double bareInsert = bareInsertMedian(conn);
+    ReleaseDatabase();
+
+    out << "kelvo-bench-bills on the database server: " << bills << " bills, " << logRows << " log rows\n\n";
+    out << "save a new bill, number box emptied (SaveNewBill) vs a bare one-row insert transaction:\n";
+    out << "  " << (bills + QStringLiteral(" bills")).leftJustified(10) << ms(save).rightJustified(12)
+        << "  vs bare insert " << ms(bareInsert).rightJustified(11) << "  = " << ratio(save, bareInsert) << "\n";
+    out << "NewBillCode(2), a later call of the day (kept maximum): " << ms(code) << "\n";
+    out << "NewBillCode(2), the day's first call inside a save (searches once and keeps it): " << ms(firstCode) << "\n";
+    out.flush();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--server")
+        return measureServer(QString::fromLocal8Bit(argv[2]));
     const int large = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const int small = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
 

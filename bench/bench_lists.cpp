@@ -2,8 +2,11 @@
 // same statement. Run on demand, never by the tests:
 //
 //   ninja -C build kelvo-bench-lists && build/bench/kelvo-bench-lists [rows]
+//   build/bench/kelvo-bench-lists --server "Server=…;Port=…;Database=…;User=…"
 //
-// Fills a fresh database with generated bills, then times, for "全部业务":
+// Fills a fresh database file with generated bills (or, with --server, uses
+// the bills already in that server database, prepared by kelvo-admin init
+// --server and filled by kelvo-admin move-to-server), then times, for "全部业务":
 // the engine walking the list statement, the list's first screen (first
 // batch, then its count), reading the whole list, a column-click sort
 // against the engine's "order by" of that column, and 全选/反选.
@@ -58,23 +61,39 @@ qint64 walk(const QString& statement, qint64* characters = nullptr)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const bool onServer = argc > 2 && QByteArray(argv[1]) == "--server";
+    int rows = !onServer && argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
-    const QString password = QStringLiteral("bench");
-    CreatePreparedDatabase(DatabaseFilePath(dir.path()), password, QDate(2014, 5, 20));
-    session().ConnectionString = BuildConnectionString(dir.path(), password);
     session().AppDir = dir.path();
-    ConnectDatabase();
-    ShareDM1->ShareConn.execute(QStringLiteral(
-        "with recursive k(i) as (select 1 union all select i+1 from k where i<%1) "
-        "insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,boxno1,"
-        "boxweight1,boxno2,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
-        "goodscompanyname,cargoweight,shipname,flightname,totalamt,transportname,adr,billdate,billtime,"
-        "opname,printqty) select i,'一号磅站','苏A'||(10000+i%90000),'SQ'||i,'TD'||i,'B'||printf('%08d',i),"
-        "(i%500)/10.0,'TGHU'||i,'2.3','TGHU'||(i+7),'2.2','12.5','钢材','10件',(i%977)/10.0,'上海',"
-        "'某某有限公司','22.7','远洋号','V'||(i%300),'50','某某运输','外高桥二号门',"
-        "date('2014-05-20','-'||(i%3000)||' days'),'08:30:05','张三',i%2 from k")
-                                    .arg(rows));
+    if (onServer) {
+        // The server database as it is: its bills are not changed.
+        session().ConnectionString = QString::fromLocal8Bit(argv[2]);
+        ConnectDatabase();
+        if (!ShareDM1->ShareConn.onServer()) {
+            out << "--server: the connection string names no server\n";
+            return 2;
+        }
+        db::Query count(&ShareDM1->ShareConn);
+        count.setSql(QStringLiteral("select count(*) from ss_sale"));
+        count.open();
+        rows = count.field(0).asString().toInt();
+        out << "on the database server: ";
+    } else {
+        const QString password = QStringLiteral("bench");
+        CreatePreparedDatabase(DatabaseFilePath(dir.path()), password, QDate(2014, 5, 20));
+        session().ConnectionString = BuildConnectionString(dir.path(), password);
+        ConnectDatabase();
+        ShareDM1->ShareConn.execute(QStringLiteral(
+            "with recursive k(i) as (select 1 union all select i+1 from k where i<%1) "
+            "insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,boxno1,"
+            "boxweight1,boxno2,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
+            "goodscompanyname,cargoweight,shipname,flightname,totalamt,transportname,adr,billdate,billtime,"
+            "opname,printqty) select i,'一号磅站','苏A'||(10000+i%90000),'SQ'||i,'TD'||i,'B'||printf('%08d',i),"
+            "(i%500)/10.0,'TGHU'||i,'2.3','TGHU'||(i+7),'2.2','12.5','钢材','10件',(i%977)/10.0,'上海',"
+            "'某某有限公司','22.7','远洋号','V'||(i%300),'50','某某运输','外高桥二号门',"
+            "date('2014-05-20','-'||(i%3000)||' days'),'08:30:05','张三',i%2 from k")
+                                        .arg(rows));
+    }
     out << rows << " bills\n";
 
     const BillListLayout layout = LoadBillListLayout();
