@@ -364,10 +364,9 @@ void measureExport(Figures& f, const QString& appDir)
 }
 
 // A bare one-row insert transaction of the 26 columns a save writes: the
-// median of 41.
-double bareInsertMedian(db::Connection& conn)
+// median of 41. The keys follow <key>.
+double bareInsertMedian(db::Connection& conn, qint64 key = 900000000)
 {
-    qint64 key = 900000000;
     return median(41, [&] {
         db::Transaction t(conn);
         conn.execute(
@@ -461,13 +460,14 @@ int measureServer(const QString& connectionString)
         out << "--server: the connection string names no server\n";
         return 2;
     }
-    auto count = [&](const QString& table) {
+    auto scalar = [&](const QString& sql) {
         db::Query q(&conn);
-        q.setSql(QStringLiteral("select count(*) from ") + table);
+        q.setSql(sql);
         q.open();
         return q.field(0).asString();
     };
-    const QString bills = count(QStringLiteral("ss_sale")), logRows = count(QStringLiteral("xt_log"));
+    const QString bills = scalar(QStringLiteral("select count(*) from ss_sale")),
+                  logRows = scalar(QStringLiteral("select count(*) from xt_log"));
     FixedClock clock(QDateTime(LastDay, QTime(23, 30)));
     ScopedClock use(clock);
     const double firstCode = milliseconds([&] {
@@ -478,7 +478,9 @@ int measureServer(const QString& connectionString)
     const double code = median(201, [] { NewBillCode(2); });
     int n = 0;
     const double save = median(41, [&] { SaveNewBill(typedBill(++n)); });
-    const double bareInsert = bareInsertMedian(conn);
+    // keys after those of earlier runs on the same database
+    const double bareInsert = bareInsertMedian(
+        conn, std::max<qint64>(900000000, scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong()));
     ReleaseDatabase();
 
     out << "kelvo-bench-bills on the database server: " << bills << " bills, " << logRows << " log rows\n\n";
