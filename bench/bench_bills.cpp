@@ -550,8 +550,7 @@ int main(int argc, char* argv[])
     out << "  " << ms(l.logToday) << " vs " << ms(l.logTodayEngine) << " = " << ratio(l.logToday, l.logTodayEngine)
         << "   (at " << s.logRows << " log rows: " << ms(s.logToday) << ")\n";
 
-    out << "\nbill list window, first screen and full load: not measured, the bill query window is not built "
-           "yet.\n";
+    out << "\nbill list window, first screen and full load: see kelvo-bench-lists.\n";
 
     out << "\npreview of one bill (PrintBill preparing it, the page painted as the preview paints it) vs drawing "
            "the same texts at the same places on the same image:\n";
@@ -565,8 +564,7 @@ int main(int argc, char* argv[])
         << "  CSV     10,000 rows " << ms(l.csv10k).rightJustified(11) << ", " << mib(l.csvMemory10k) << "\n"
         << "  CSV  1,000,000 rows " << ms(l.csv1m).rightJustified(11) << ", " << mib(l.csvMemory1m) << "\n"
         << "  xlsx    10,000 rows " << ms(l.xlsx10k).rightJustified(11) << ", " << mib(l.xlsxMemory10k) << "\n"
-        << "  xlsx 1,000,000 rows " << ms(l.xlsx1m).rightJustified(11) << ", " << mib(l.xlsxMemory1m) << "\n"
-        << "  (no progress is shown during an export yet)\n";
+        << "  xlsx 1,000,000 rows " << ms(l.xlsx1m).rightJustified(11) << ", " << mib(l.xlsxMemory1m) << "\n";
     out.flush();
     return 0;
 }
