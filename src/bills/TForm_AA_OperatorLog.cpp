@@ -2,6 +2,7 @@
 
 #include "bills/BillListStore.h"
 #include "core/ListModel.h"
+#include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 
@@ -16,14 +17,8 @@ TForm_AA_OperatorLog::TForm_AA_OperatorLog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("操作日志"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    SpBtAdd = new QToolButton(this);
-    SpBtAdd->setObjectName(QStringLiteral("SpBtAdd"));
-    SpBtAdd->setText(QStringLiteral("导出"));
-    SpBtAdd->setAutoRaise(true);
-    SpBtClose = new QToolButton(this);
-    SpBtClose->setObjectName(QStringLiteral("SpBtClose"));
-    SpBtClose->setText(QStringLiteral("退出"));
-    SpBtClose->setAutoRaise(true);
+    SpBtAdd = NewFlatButton(this, QStringLiteral("导出"), "SpBtAdd");
+    SpBtClose = NewFlatButton(this, QStringLiteral("退出"), "SpBtClose");
     top->addWidget(SpBtAdd);
     top->addStretch(1);
     top->addWidget(SpBtClose);

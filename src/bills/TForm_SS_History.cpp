@@ -15,6 +15,7 @@
 #include "settings/SettingsWindows.h"
 #include "shell/TForm_Main.h"
 #include "ui/BusyWindow.h"
+#include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 #include "ui/PopupBelow.h"
@@ -38,15 +39,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QToolButton* flatButton(QWidget* parent, const QString& text, const char* name)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setAutoRaise(true);
-    return button;
-}
 
 QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& items)
 {
@@ -95,16 +87,16 @@ TForm_SS_History::TForm_SS_History(QWidget* parent) : QWidget(parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     top->addWidget(Edit1, 1);
-    SpeedButton3 = flatButton(this, QStringLiteral("查询"), "SpeedButton3");
+    SpeedButton3 = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
     top->addWidget(SpeedButton3);
     top->addStretch(1);
     BoxPrintStyle = dropDownList(this, "BoxPrintStyle", {});
     BoxPrintStyle->setToolTip(QStringLiteral("打印样式"));
     BoxPrintStyle->setMinimumWidth(140);
     top->addWidget(BoxPrintStyle);
-    SpdOperator = flatButton(this, QStringLiteral("其它操作"), "SpdOperator");
+    SpdOperator = NewFlatButton(this, QStringLiteral("其它操作"), "SpdOperator");
     top->addWidget(SpdOperator);
-    SpeedButton2 = flatButton(this, QStringLiteral("退出"), "SpeedButton2");
+    SpeedButton2 = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
     top->addWidget(SpeedButton2);
     layout->addLayout(top);
 

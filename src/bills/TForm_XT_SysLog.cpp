@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "shell/TForm_Main.h"
 #include "ui/BusyWindow.h"
+#include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 #include "ui/TForm_Importprocess.h"
@@ -47,16 +48,10 @@ TForm_XT_SysLog::TForm_XT_SysLog(QWidget* parent) : QWidget(parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     top->addWidget(Edit1, 1);
-    SpeedButton3 = new QToolButton(this);
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setText(QStringLiteral("查询"));
-    SpeedButton3->setAutoRaise(true);
+    SpeedButton3 = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
     top->addWidget(SpeedButton3);
     top->addStretch(1);
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("退出"));
-    SpeedButton2->setAutoRaise(true);
+    SpeedButton2 = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
     top->addWidget(SpeedButton2);
     layout->addLayout(top);
 

@@ -3,6 +3,7 @@
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
 #include "directory/TForm_AA_BaseInfo_Edit1.h"
+#include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 #include "ui/NoMinimise.h"
@@ -31,10 +32,7 @@ TForm_AA_BaseInfo::TForm_AA_BaseInfo(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QHBoxLayout;
     auto button = [this, bar](const QString& text, const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setAutoRaise(true);
+        QToolButton* b = NewFlatButton(this, text, name);
         bar->addWidget(b);
         return b;
     };

@@ -4,6 +4,7 @@
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
 #include "core/SpellCode.h"
+#include "directory/EditDialogButtons.h"
 #include "ui/ListBinding.h"
 #include "ui/NoMinimise.h"
 #include "ui/StorableInput.h"
@@ -58,48 +59,22 @@ TForm_AA_BaseInfo_Edit1::TForm_AA_BaseInfo_Edit1(
 
     auto* side = new QVBoxLayout;
     side->setSpacing(6);
-    auto recordButton = [this, side](const QString& text, const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("color: blue;"));
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        side->addWidget(b);
-        return b;
-    };
-    SpeedButton1 = recordButton(QStringLiteral("前一记录(&B)"), "SpeedButton1");
-    SpeedButton2 = recordButton(QStringLiteral("后一记录(&N)"), "SpeedButton2");
-    auto pushButton = [this, side](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        side->addWidget(b);
-        return b;
-    };
-    BitBtn1 = pushButton(QStringLiteral("保存新增(&S)"), "BitBtn1");
-    BitBtn2 = pushButton(QStringLiteral("保存退出(&A)"), "BitBtn2");
-    BitBtn3 = pushButton(QStringLiteral("取消退出(&C)"), "BitBtn3");
+    EditDialogButtons buttons;
+    AddRecordButtons(this, side, buttons);
+    AddEndingButtons(this, side, buttons,
+        {[this] { Save(false); }, [this] { return Save(EditMode); }, [this] { Cancelled = true; },
+            [this](int step) { MoveRecord(step); }});
+    SpeedButton1 = buttons.SpeedButton1;
+    SpeedButton2 = buttons.SpeedButton2;
+    BitBtn1 = buttons.BitBtn1;
+    BitBtn2 = buttons.BitBtn2;
+    BitBtn3 = buttons.BitBtn3;
     side->addStretch(1);
     outer->addLayout(side);
 
     setFixedSize(340, 190);
     KeepFromMinimising(this);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Save(false); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        if (Save(EditMode))
-            accept();
-    });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        Cancelled = true;
-        reject();
-    });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { MoveRecord(-1); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { MoveRecord(1); });
     EnterMovesFocus({Edit1, Edit2, BitBtn1});
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
-        OnEnter(b, [b] { b->click(); });
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
 }

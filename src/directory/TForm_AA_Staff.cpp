@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "directory/TForm_AA_Staff_Edit1.h"
 #include "shell/TForm_Main.h"
+#include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 
@@ -33,10 +34,7 @@ TForm_AA_Staff::TForm_AA_Staff(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 0);
     auto* bar = new QHBoxLayout;
     auto button = [this, bar](const QString& text, const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setAutoRaise(true);
+        QToolButton* b = NewFlatButton(this, text, name);
         bar->addWidget(b);
         return b;
     };

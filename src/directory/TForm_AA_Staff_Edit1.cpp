@@ -5,6 +5,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/SpellCode.h"
+#include "directory/EditDialogButtons.h"
 #include "shell/TForm_Main.h"
 #include "ui/ListBinding.h"
 #include "ui/NoMinimise.h"
@@ -81,46 +82,21 @@ TForm_AA_Staff_Edit1::TForm_AA_Staff_Edit1(ListBinding* list, QWidget* parent)
     CheckBox1 = new QCheckBox(QStringLiteral("登陆标志"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     side->addWidget(CheckBox1);
-    auto recordButton = [this, side](const QString& text, const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("color: blue;"));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        side->addWidget(b);
-        return b;
-    };
-    SpeedButton1 = recordButton(QStringLiteral("前一记录(&B)"), "SpeedButton1");
-    SpeedButton2 = recordButton(QStringLiteral("后一记录(&N)"), "SpeedButton2");
+    EditDialogButtons buttons;
+    AddRecordButtons(this, side, buttons);
     side->addStretch(1);
-    auto pushButton = [this, side](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        side->addWidget(b);
-        return b;
-    };
-    BitBtn1 = pushButton(QStringLiteral("保存新增(&S)"), "BitBtn1");
-    BitBtn2 = pushButton(QStringLiteral("保存退出(&A)"), "BitBtn2");
-    BitBtn3 = pushButton(QStringLiteral("取消退出(&C)"), "BitBtn3");
+    AddEndingButtons(this, side, buttons,
+        {[this] { Save(false); }, [this] { return Save(StaffEditMode); }, [this] { StaffDiscard = true; },
+            [this](int step) { MoveRecord(step); }});
+    SpeedButton1 = buttons.SpeedButton1;
+    SpeedButton2 = buttons.SpeedButton2;
+    BitBtn1 = buttons.BitBtn1;
+    BitBtn2 = buttons.BitBtn2;
+    BitBtn3 = buttons.BitBtn3;
     outer->addLayout(side);
 
     setFixedSize(347, 260);
     KeepFromMinimising(this);
-
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Save(false); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        if (Save(StaffEditMode))
-            accept();
-    });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        StaffDiscard = true;
-        reject();
-    });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { MoveRecord(-1); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { MoveRecord(1); });
 
     // Enter moves along the form and ends on the first enabled save button.
     auto toButton = [this] {
@@ -133,9 +109,6 @@ TForm_AA_Staff_Edit1::TForm_AA_Staff_Edit1(ListBinding* list, QWidget* parent)
     EnterMovesFocus({Edit1, Edit5, Edit2, ComboBox1});
     OnEnter(ComboBox1, toButton);
     OnEnter(ComboBox1->lineEdit(), toButton);
-    // Enter on a focused button presses it.
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
-        OnEnter(b, [b] { b->click(); });
     Edit5->installEventFilter(this);
     Edit2->installEventFilter(this);
 }
