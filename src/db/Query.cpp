@@ -334,11 +334,24 @@ void Query::appendUtf8(int index, QByteArray& out) const
     if (server_) {
         if (server_->isNull(index))
             return;
-        if (server_->kind(index) == ServerCursor::Kind::Text)
-            out.append(server_->value(index), server_->length(index));
-        else
-            out += serverField(index).asString().toUtf8();
-        return;
+        // The server's numbers arrive as text; they are written as the
+        // file writes its numbers, without a Field on the way.
+        const char* text = server_->value(index);
+        const int length = server_->length(index);
+        switch (server_->kind(index)) {
+        case ServerCursor::Kind::Integer:
+            if (length == 1 && (text[0] == 't' || text[0] == 'f')) // a yes/no of the server
+                appendValue(SQLITE_INTEGER, text[0] == 't' ? 1 : 0, 0, nullptr, 0, out);
+            else
+                appendValue(SQLITE_INTEGER, QByteArray::fromRawData(text, length).toLongLong(), 0, nullptr, 0, out);
+            return;
+        case ServerCursor::Kind::Float:
+            appendValue(SQLITE_FLOAT, 0, QByteArray::fromRawData(text, length).toDouble(), nullptr, 0, out);
+            return;
+        default:
+            out.append(text, length);
+            return;
+        }
     }
     if (!live_) {
         const Cell& cell = current_.cells.at(index);

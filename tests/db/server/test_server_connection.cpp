@@ -28,7 +28,14 @@ QString firstValue(db::Connection& c, const QString& sql)
     db::Query q(&c);
     q.setSql(sql);
     q.open();
-    return q.eof() ? QStringLiteral("<no row>") : q.field(0).asString();
+    if (q.eof())
+        return QStringLiteral("<no row>");
+    // the lists' packing path gives the same text as the field
+    QByteArray packed;
+    q.appendUtf8(0, packed);
+    if (QString::fromUtf8(packed) != q.field(0).asString())
+        return QStringLiteral("<packed as %1>").arg(QString::fromUtf8(packed));
+    return q.field(0).asString();
 }
 
 QString answerOrError(db::Connection& c, const QString& sql)
@@ -110,6 +117,10 @@ private slots:
             "select count(*) from xt_userloginpwd where 'x%y' like 'x\\%y'",
             "select 1 from xt_userloginpwd; select 2 from xt_userloginpwd",
             "select Right('abc',-1) from xt_userloginpwd",
+            "select 12.5*2 from xt_userloginpwd",
+            "select 0.1+0.2 from xt_userloginpwd",
+            "select max(printqty)+0.5 from ss_sale",
+            "select min(saleid)-5 from ss_sale",
         };
         for (const char* sql : statements)
             QTest::newRow(sql) << QString::fromUtf8(sql);
