@@ -104,19 +104,34 @@ int NextTableKey(const QString& table)
     // transaction holds; outside one, two stations could get the same key.
     if (!ShareDM1->ShareConn.inTransaction())
         throw db::DbError(QStringLiteral("分配 %1 的编号需要在事务中进行。").arg(table));
+    const QString where = QStringLiteral(" where tablename='") + table + QLatin1Char('\'');
     db::Query& q = ShareDM1->ShareQuery1;
-    q.setSql(QStringLiteral("select maxkey from xt_tablekey where tablename='") + table + QLatin1Char('\''));
-    q.open();
-    int key;
-    if (q.eof()) {
+    bool counted;
+    int key = 1;
+    if (ShareDM1->ShareConn.onServer()) {
+        // One round trip instead of two: the server raises the counter and
+        // returns it at once.
+        q.setSql(
+            QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where + QStringLiteral(" returning maxkey"));
+        q.open();
+        counted = !q.eof();
+        if (counted) {
+            key = q.field(0).asInteger();
+            q.close();
+            return key;
+        }
+    } else {
+        q.setSql(QStringLiteral("select maxkey from xt_tablekey") + where);
+        q.open();
+        counted = !q.eof();
+        if (counted) {
+            key = q.fieldByName(QStringLiteral("maxkey")).asInteger() + 1;
+            ShareDM1->ShareUpdate1.setSql(QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where);
+        }
+    }
+    if (!counted) // the table's first key
         ShareDM1->ShareUpdate1.setSql(
             QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('") + table + QStringLiteral("',1)"));
-        key = 1;
-    } else {
-        key = q.fieldByName(QStringLiteral("maxkey")).asInteger() + 1;
-        ShareDM1->ShareUpdate1.setSql(
-            QStringLiteral("update xt_tablekey set maxkey=maxkey+1 where tablename='") + table + QLatin1Char('\''));
-    }
     ShareDM1->ShareUpdate1.execSql();
     return key;
 }
