@@ -420,16 +420,19 @@ void TForm_Main::showEvent(QShowEvent* event)
 
 void TForm_Main::FormShow()
 {
+    // What needs no database first: when the database server goes away
+    // while the program starts, the reads below fail with their message,
+    // and the window still shows who is logged in and locks when idle.
+    StatusBar1->setPanelText(2, CalendarLineText(Today()));
+    showOperatorInStatusBar();
+    LockTM->start();
+    session().MainWindowShown = true;
     LoadCompanyInfo();
     LoadTitle();
     // The windows that open with the program (the bill entry window) are the first tabs.
     for (const ChildFormKind& kind : ChildFormKinds())
         if (kind.openAtStart)
             OpenChildForm(kind.caption);
-    StatusBar1->setPanelText(2, CalendarLineText(Today()));
-    showOperatorInStatusBar();
-    LockTM->start();
-    session().MainWindowShown = true;
 }
 
 void TForm_Main::showOperatorInStatusBar()

@@ -11,6 +11,7 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
+#include "db/DbError.h"
 #include "shell/ExitBackup.h"
 #include "shell/PageControlEx.h"
 #include "shell/StatusPanels.h"
@@ -121,6 +122,26 @@ private slots:
         QCOMPARE(session().CompanyName, QStringLiteral("Kelvo计量单打印软件用户"));
         // no bill entry window registered: no tab
         QCOMPARE(main->pageControl->count(), 0);
+    }
+
+    // The database gone while the program starts (a database server that
+    // stops): the reads fail with their message, and the window still names
+    // the operator and locks when idle.
+    void showStepsWithoutTheDatabase()
+    {
+        ShareDM1->ShareConn.close();
+        auto main = std::make_unique<TForm_Main>();
+        bool failed = false;
+        try {
+            main->show();
+        } catch (const db::DbError&) {
+            failed = true; // the program's event filter shows it
+        }
+        QVERIFY(failed);
+        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：管理员"));
+        QVERIFY(main->LockTM->isActive());
+        QVERIFY(session().MainWindowShown);
     }
 
     void title_data()
