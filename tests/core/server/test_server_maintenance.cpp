@@ -200,6 +200,8 @@ private slots:
                                                        << "不是本程序的数据库";
         QTest::newRow("a dump without a program table") << "partial dump"
                                                         << "缺少本程序的数据表 xt_log";
+        QTest::newRow("a dump cut short") << "cut dump"
+                                          << "pg_restore";
         QTest::newRow("another station connected") << "busy"
                                                    << "其他站点正在使用数据库";
         QTest::newRow("a role that may not create databases") << "no createdb"
@@ -246,7 +248,10 @@ private slots:
             DumpServerDatabase(addressOf(otherDatabase), source);
         } else {
             BackupDatabase(ShareDM1->ShareConn, db.dir(), source);
-            if (kind == QLatin1String("busy")) {
+            if (kind == QLatin1String("cut dump")) {
+                const QByteArray whole = contentOf(source);
+                writeFile(source, whole.left(whole.size() / 2));
+            } else if (kind == QLatin1String("busy")) {
                 otherStation.setConnectionString(db.connectionString());
                 otherStation.open();
             } else {
