@@ -188,6 +188,50 @@ private slots:
         QCOMPARE(QDir(db.dir()).entryList({QStringLiteral("*.partial-*")}, QDir::Files), QStringList());
     }
 
+    // The password reaches pg_dump only through an owner-only password
+    // file that is gone afterwards; pg_dump's own reason is passed on.
+    void thePasswordGoesThroughAPasswordFileOnly()
+    {
+        TestDatabase db;
+        QTemporaryDir tools;
+        const QString fake = QDir(tools.path()).filePath(QStringLiteral("pg_dump"));
+        writeFile(fake,
+            "#!/bin/sh\n"
+            "printf '%s\\n' \"$@\" > \"$KELVO_FAKE_OUT/args\"\n"
+            "/usr/bin/stat -c %a \"$PGPASSFILE\" > \"$KELVO_FAKE_OUT/mode\"\n"
+            "/bin/cat \"$PGPASSFILE\" > \"$KELVO_FAKE_OUT/passfile\"\n"
+            "echo \"$PGPASSFILE\" > \"$KELVO_FAKE_OUT/passfile-path\"\n"
+            "echo 'pg_dump: error: aborting because of server version mismatch' >&2\n"
+            "exit 1\n");
+        QVERIFY(QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        db::ServerAddress address = ShareDM1->ShareConn.serverAddress();
+        address.password = QStringLiteral("Dump:Pw\\7x");
+        const QString target = QDir(db.dir()).filePath(QStringLiteral("b.bak"));
+        writeFile(target, "an earlier backup");
+
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", tools.path().toUtf8());
+        qputenv("KELVO_FAKE_OUT", tools.path().toUtf8());
+        QString message;
+        try {
+            DumpServerDatabase(address, target);
+        } catch (const db::DbError& e) {
+            message = e.message();
+        }
+        qputenv("PATH", path);
+        const QString out = tools.path() + QLatin1Char('/');
+        QVERIFY2(message.contains(QStringLiteral("版本")) && message.contains(QStringLiteral("version mismatch")),
+            qPrintable(message));
+        QVERIFY(!message.contains(address.password));
+        const QString args = QString::fromUtf8(contentOf(out + QStringLiteral("args")));
+        QVERIFY2(args.contains(QStringLiteral("--format=custom")), qPrintable(args));
+        QVERIFY(!args.contains(QStringLiteral("Pw")));
+        QCOMPARE(contentOf(out + QStringLiteral("mode")), QByteArray("600\n"));
+        QCOMPARE(contentOf(out + QStringLiteral("passfile")), QByteArray("*:*:*:*:Dump\\:Pw\\\\7x\n"));
+        QVERIFY(!QFile::exists(QString::fromUtf8(contentOf(out + QStringLiteral("passfile-path"))).trimmed()));
+        QCOMPARE(contentOf(target), QByteArray("an earlier backup"));
+    }
+
     void refusedRestoresLeaveTheLiveDatabase_data()
     {
         QTest::addColumn<QString>("kind");
