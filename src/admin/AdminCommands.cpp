@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -123,8 +124,10 @@ int initServer(const QString& dirArg, const QString& serverArg, AdminIo& io)
     InstallSettings settings(dir);
     settings.createIfMissing(InstallSettings::NewDatabasePassword());
     settings.setServer(cs.toString());
+    settings.setBackupStation(QSysInfo::machineHostName());
     io.out << "已在数据库服务器上准备好数据库：" << db::ServerAddress::from(cs).describe() << "\n";
     io.out << "已写入设置文件：" << settings.filePath() << "\n";
+    io.out << "关闭时写每天备份的站点（[Server] BackupStation）：" << settings.backupStation() << "\n";
     return 0;
 }
 
@@ -157,8 +160,10 @@ int moveToServer(const QString& dirArg, const QString& serverArg, AdminIo& io)
     io.out << "已移到数据库服务器（各表行数与数据库文件一致）：" << db::ServerAddress::from(cs).describe() << "\n";
     InstallSettings settings(dir);
     settings.setServer(cs.toString());
+    settings.setBackupStation(QSysInfo::machineHostName());
     file.close();
     io.out << "已写入设置文件：" << settings.filePath() << "\n";
+    io.out << "关闭时写每天备份的站点（[Server] BackupStation）：" << settings.backupStation() << "\n";
     io.out << "数据库文件留在原处，不再使用：" << dbFile << "\n";
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "core/DatabaseMaintenance.h"
 
 #include "core/InstallSettings.h"
+#include "core/ServerMaintenance.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/ServerConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,20 +23,6 @@ constexpr qint64 PageSize = 4096;
 
 // Tables every database of the program holds from the start.
 const char* const ProgramTables[] = {"aa_staff", "ss_sale", "xt_log", "xt_tablekey", "xt_accountset", "g_config"};
-
-void requireProgramTables(db::Connection& connection)
-{
-    for (const char* table : ProgramTables) {
-        db::Query q(&connection);
-        q.setSql(QStringLiteral("select count(*) from sqlite_master where type='table' and name='%1'")
-                     .arg(QLatin1String(table)));
-        q.open();
-        const bool found = q.field(0).asInteger() > 0;
-        q.close();
-        if (!found)
-            throw db::DbError(QStringLiteral("该文件缺少本程序的数据表 %1。").arg(QLatin1String(table)));
-    }
-}
 
 // Copies left behind by a process that is gone (a restore's copy of the
 // backup, a half-written copy of what it replaced): nobody finishes them.
@@ -66,6 +54,28 @@ void removeFile(const QString& path)
 
 } // namespace
 
+void RequireProgramTables(db::Connection& connection)
+{
+    for (const char* table : ProgramTables) {
+        const QString name = QLatin1String(table);
+        db::Query q(&connection);
+        q.setSql(connection.onServer() ? QStringLiteral("select count(*) from information_schema.tables "
+                                                        "where table_schema=current_schema() and table_name='%1'")
+                                             .arg(name)
+                                       : QStringLiteral("select count(*) from sqlite_master where type='table' and "
+                                                        "name='%1'")
+                                             .arg(name));
+        q.open();
+        const bool found = q.field(0).asInteger() > 0;
+        q.close();
+        if (!found)
+            throw db::DbError(QStringLiteral("该文件缺少本程序的数据表 %1。").arg(name));
+        q.setSql(QStringLiteral("select count(*) from ") + name);
+        q.open(); // throws when the table cannot be read
+        q.close();
+    }
+}
+
 QString DefaultBackupFileName(const QDate& day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_data.bak");
@@ -84,6 +94,17 @@ QStringList ReplacedDatabases(const QString& appDir)
 
 void BackupDatabase(const db::Connection& connection, const QString& appDir, const QString& target)
 {
+    if (connection.onServer()) {
+        const db::ServerAddress address = connection.serverAddress();
+        DumpServerDatabase(address, target);
+        // A whole dump exists now: what a restore replaced may go.
+        try {
+            DropReplacedServerDatabases(address);
+        } catch (const db::DbError&) {
+            // the backup is made; the kept databases go with the next one
+        }
+        return;
+    }
     connection.backupTo(target);
     // A whole backup exists now: what a restore replaced may go.
     for (const QString& path : ReplacedDatabases(appDir))
@@ -95,15 +116,23 @@ RestoreResult RestoreDatabase(
     const QString& appDir, const QString& source, const QString& password, const RestoreSteps& steps)
 {
     RestoreResult result;
-    // A restore replaces the database file; a database server is restored
-    // with the server's own tools.
     if (ShareDM1 && ShareDM1->ShareConn.onServer()) {
-        result.reason = QStringLiteral("数据库服务器上不能这样恢复数据库：这项功能只用于数据库文件。");
-        return result;
+        db::ServerAddress address;
+        try {
+            address = ShareDM1->ShareConn.serverAddress();
+        } catch (const db::DbError& e) {
+            result.reason = e.message();
+            return result;
+        }
+        return RestoreServerDatabase(address, source, steps);
     }
     const QFileInfo info(source);
     if (!info.isFile()) {
         result.outcome = RestoreResult::NoFile;
+        return result;
+    }
+    if (IsServerDump(source)) {
+        result.reason = QStringLiteral("该文件是数据库服务器的备份，只能恢复到数据库服务器上，不能恢复到数据库文件。");
         return result;
     }
     // An encrypted database is whole pages; anything else is no backup of
@@ -148,7 +177,7 @@ RestoreResult RestoreDatabase(
             backup.rekey(password);
         }
         backup.checkIntegrity();
-        requireProgramTables(backup);
+        RequireProgramTables(backup);
     } catch (const db::DbError& e) {
         result.reason = e.message();
         return result;

@@ -94,6 +94,7 @@ const QList<InstallSettingDefault>& InstallSettingDefaults()
         {"Time/Server", "cn.pool.ntp.org", "time server (SNTP) of 同步标准时间"},
         {"Time/Port",   "123",             "its UDP port"},
         {"Upgrade/InfoAddress", "",        "https address of the online upgrade's information file"},
+        {"Server/BackupStation", "",       "host name of the one station that writes the day's backup at closing on a server"},
     };
     // clang-format on
     return table;
@@ -166,6 +167,13 @@ void InstallSettings::setServer(const QString& connectionString)
         const QString value = cs.value(QLatin1String(name));
         write(QLatin1String(key), value.isEmpty() ? nullptr : &value);
     }
+}
+
+QString InstallSettings::backupStation() const { return valueOrDefault("Server/BackupStation"); }
+
+void InstallSettings::setBackupStation(const QString& hostName)
+{
+    write(QStringLiteral("Server/BackupStation"), &hostName);
 }
 
 void InstallSettings::createIfMissing(const QString& databasePassword)

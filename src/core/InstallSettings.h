@@ -50,6 +50,11 @@ public:
     // Writes the server's keys from a connection string, the password
     // included (the file stays owner-only). Throws std::runtime_error.
     void setServer(const QString& connectionString);
+    // The computer (host name) that writes the day's backup at closing when
+    // the installation uses a server ([Server] BackupStation); empty: none.
+    QString backupStation() const;
+    // Throws std::runtime_error.
+    void setBackupStation(const QString& hostName);
 
     QString pendingDatabasePassword() const; // empty when no change is under way
     bool hasPendingDatabasePassword() const;

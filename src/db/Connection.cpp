@@ -115,6 +115,13 @@ void Connection::refuseOnServer(const char* what) const
 
 void Connection::openServerToPrepare() { openServer(true); }
 
+ServerAddress Connection::serverAddress() const
+{
+    if (!server_)
+        throw DbError(QStringLiteral("数据库没有连接到数据库服务器。"));
+    return server_->address();
+}
+
 void Connection::openServer(bool toPrepare)
 {
     close();
@@ -760,11 +767,16 @@ void Connection::checkIntegrity()
 
 void Connection::compact()
 {
-    refuseOnServer("这样压缩数据库");
-    if (!db_)
+    if (!connected())
         throw DbError(QStringLiteral("数据库没有连接。"));
     if (inTransaction())
         throw DbError(QStringLiteral("事务进行中，不能压缩数据库。"));
+    if (server_) {
+        // Outside a transaction (level 0) the statement runs on its own, as
+        // the server's VACUUM requires.
+        executeNative(QStringLiteral("VACUUM (ANALYZE)"));
+        return;
+    }
     executeNative(QStringLiteral("VACUUM"));
     // The vacuumed pages sit in the write-ahead log until they are copied
     // into the file; the file shrinks then. A station still reading an

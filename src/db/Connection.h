@@ -11,6 +11,7 @@ namespace db {
 
 class DbError;
 class ServerConnection;
+struct ServerAddress;
 class ServerCursor;
 
 // One connection to the program's database: an encrypted file (the
@@ -68,6 +69,11 @@ public:
     void openServerToPrepare();
     // Whether this connection is to a database server.
     bool onServer() const { return server_ != nullptr; }
+    // Where the server is and who logs in, the password included: for the
+    // server's own tools (dump, restore), which take it through a channel
+    // of their own, never through a message or a command line. Throws
+    // DbError on the file.
+    ServerAddress serverAddress() const;
     // Opens the file that `other` has open, with its password, for reading
     // only: every write on this connection is refused. A cursor walked
     // here keeps only this connection on its view of the file, so `other`
@@ -132,7 +138,11 @@ public:
     // Rewrites the file without its free pages (the engine's vacuum, one
     // transaction: a kill at any moment leaves the old or the new file,
     // never a mix), then hands the freed space back to the disk as soon as
-    // no other station reads an older state. Throws DbError. File only.
+    // no other station reads an older state.
+    // On the server: the server's vacuum of the whole database with fresh
+    // planner statistics, VACUUM (ANALYZE), run outside any transaction
+    // block; not FULL, so other stations keep reading and writing meanwhile.
+    // Throws DbError, also inside a transaction.
     void compact();
 
     // Creates a new, empty encrypted database file, readable and writable by

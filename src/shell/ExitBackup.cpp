@@ -1,7 +1,10 @@
 #include "shell/ExitBackup.h"
 
+#include "core/InstallSettings.h"
+#include "core/ServerMaintenance.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/ServerConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,12 +41,24 @@ void removeLeftovers(const QString& folder)
 
 } // namespace
 
-bool WriteExitBackup(const db::Connection& connection, const QString& appDir, const QDate& day)
+bool IsBackupStation(const QString& appDir, const QString& hostName)
+{
+    const QString station = InstallSettings(appDir).backupStation();
+    return !station.isEmpty() && station.compare(hostName, Qt::CaseInsensitive) == 0;
+}
+
+bool WriteExitBackup(const db::Connection& connection, const QString& appDir, const QDate& day, const QString& hostName)
 {
     if (!QFileInfo(ExitBackupFolder(appDir)).isDir())
         return false;
+    if (connection.onServer() && !IsBackupStation(appDir, hostName))
+        return false;
     removeLeftovers(ExitBackupFolder(appDir));
     try {
+        if (connection.onServer()) {
+            DumpServerDatabase(connection.serverAddress(), ExitBackupPath(appDir, day));
+            return true;
+        }
         connection.backupTo(ExitBackupPath(appDir, day));
         return true;
     } catch (const db::DbError&) {

@@ -4,10 +4,12 @@
 #include "support/WindowFixture.h"
 
 #include "core/DatabaseMaintenance.h"
+#include "core/ServerMaintenance.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
+#include "db/ServerConnection.h"
 #include "shell/MaintenanceCommands.h"
 #include "shell/TForm_Main.h"
 #include "ui/TForm_XT_MyHint.h"
@@ -31,6 +33,17 @@ class TestMaintenanceCommands : public QObject {
     int terminations = 0;
 
     QString path(const QString& name) const { return QDir(f->db.dir()).filePath(name); }
+    // What restores replaced and kept; on the server these databases are
+    // dropped here, as they would outlive the test's database.
+    int takeReplacedDatabases()
+    {
+        if (!ShareDM1->ShareConn.onServer())
+            return int(ReplacedDatabases(f->db.dir()).size());
+        const db::ServerAddress address = ShareDM1->ShareConn.serverAddress();
+        const int kept = int(ReplacedServerDatabases(address).size());
+        DropReplacedServerDatabases(address);
+        return kept;
+    }
     void choose(const QString& file) { f->dialogs.setNextChoice(FileChoice{file, QString()}); }
 
 private slots:
@@ -103,7 +116,7 @@ private slots:
         QVERIFY(!ShareDM1->ShareConn.connected()); // this instance ends
         ShareDM1->ShareConn.open();
         QCOMPARE(f->db.count(QStringLiteral("ss_sale")), 1);
-        QCOMPARE(ReplacedDatabases(f->db.dir()).size(), 1);
+        QCOMPARE(takeReplacedDatabases(), 1);
     }
 
     // Lists read earlier may have left extra reader connections open (one
@@ -124,7 +137,9 @@ private slots:
             another->setSql(QStringLiteral("select count(*) from ss_sale"));
             another->open();
         }
-        QVERIFY(!ShareDM1->MoreReaders.empty());
+        // (on the server these two rows have left the wire with the first
+        // one fetched, so no further reader is needed there)
+        QVERIFY(!ShareDM1->MoreReaders.empty() || TestDatabase::onServer());
         f->boxes.clear();
 
         f->boxes.setNextAnswer(MessageButton::Ok);
@@ -134,6 +149,9 @@ private slots:
         QCOMPARE(
             f->boxes.texts(), (QStringList{RestoreQuestion, QStringLiteral("恢复成功！系统将退出，请重新登录！")}));
         QCOMPARE(restarts, 1);
+        ShareDM1->ShareConn.open();
+        QCOMPARE(f->db.count(QStringLiteral("ss_sale")), 2);
+        QCOMPARE(takeReplacedDatabases(), 1);
     }
 
     void aFileThatIsNoBackupIsRefusedAndTheProgramGoesOn()
@@ -147,8 +165,11 @@ private slots:
         choose(text.fileName());
         RestoreDatabaseCommand(nullptr);
         QCOMPARE(f->boxes.texts().size(), 2);
-        QCOMPARE(f->boxes.texts().last(),
-            QStringLiteral("恢复过程中出现异常！请退出系统再试一次。\n该文件不是本程序的数据库备份。"));
+        const QString reason = ShareDM1->ShareConn.onServer()
+            ? QStringLiteral("该文件不是数据库服务器的备份：数据库服务器上只能恢复在数据库服务器上做的备份"
+                             "（pg_dump 自定义格式），数据库文件的备份不能恢复到服务器上。")
+            : QStringLiteral("该文件不是本程序的数据库备份。");
+        QCOMPARE(f->boxes.texts().last(), QStringLiteral("恢复过程中出现异常！请退出系统再试一次。\n") + reason);
         QCOMPARE(restarts, 0);
         QCOMPARE(terminations, 0);
         QVERIFY(ShareDM1->ShareConn.connected());
@@ -157,6 +178,8 @@ private slots:
 
     void aBackupOfAnotherPasswordAsksForIt()
     {
+        if (TestDatabase::onServer())
+            QSKIP("only the file's backups are encrypted with a password of their own");
         TestDatabase other(QStringLiteral("elsewhere")); // connects itself as the data module
         const QString backup = QDir(f->db.dir()).filePath(QStringLiteral("other.bak"));
         BackupDatabase(ShareDM1->ShareConn, other.dir(), backup);
@@ -180,7 +203,8 @@ private slots:
         TForm_XT_MyHint hint;
         Form_XT_MyHint = &hint;
         f->boxes.clear();
-        f->db.exec(QStringLiteral("create table probe(a)"));
+        if (!TestDatabase::onServer())
+            f->db.exec(QStringLiteral("create table probe(a)"));
         CompactDatabaseCommand();
         Form_XT_MyHint = nullptr;
         QCOMPARE(f->boxes.texts(), QStringList{QStringLiteral("压缩成功！")});

@@ -17,6 +17,7 @@
 #include "printing/BillNumbering.h"
 #include "support/TestDatabase.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -169,6 +170,7 @@ private slots:
             db::ConnectionString::parse(iniServer(station.path())).value("Password"), QStringLiteral("Moving-Pw-7"));
         QVERIFY(!(QFile::permissions(InstallSettings(station.path()).filePath())
             & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+        QCOMPARE(InstallSettings(station.path()).backupStation(), QSysInfo::machineHostName());
 
         {
             db::Connection file, server;

@@ -17,6 +17,7 @@
 #include "db/Query.h"
 #include "support/TestDatabase.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <libpq-fe.h>
@@ -239,6 +240,9 @@ private slots:
         QVERIFY(!(QFile::permissions(ini) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
         QCOMPARE(db::ConnectionString::parse(InstallSettings(dir.path()).serverConnectionString()).value("Password"),
             QStringLiteral("Server-Pw-5"));
+        // the computer that prepared it writes the day's backup at closing
+        QVERIFY(!QSysInfo::machineHostName().isEmpty());
+        QCOMPARE(InstallSettings(dir.path()).backupStation(), QSysInfo::machineHostName());
 
         PrepareSession(dir.path());
         ConnectDatabase();
@@ -351,26 +355,27 @@ private slots:
         QCOMPARE(db.count("aa_unit"), 2);
     }
 
-    // The file's own operations are refused with a message on the server.
+    // The file's own operations are refused with a message on the server;
+    // the maintenance commands use the server's tools instead (see
+    // tests/core/server), and a file that is no dump of the server touches
+    // nothing.
     void fileOperationsAreRefused()
     {
         TestDatabase db;
         db::Connection& c = ShareDM1->ShareConn;
         QVERIFY(c.onServer());
         QVERIFY(c.handle() == nullptr);
-        QVERIFY(messageOf([&] { c.compact(); }).contains("只用于数据库文件"));
         QVERIFY(messageOf([&] { c.rekey("x"); }).contains("只用于数据库文件"));
         QVERIFY(messageOf([&] { c.backupTo(db.dir() + "/b.bak"); }).contains("只用于数据库文件"));
-        // the maintenance commands say so too, and touch nothing
-        QVERIFY(messageOf([&] { BackupDatabase(c, db.dir(), db.dir() + "/b.bak"); }).contains("只用于数据库文件"));
-        QVERIFY(messageOf([] { CompactDatabase(); }).contains("只用于数据库文件"));
+        QVERIFY(messageOf([&] { c.checkIntegrity(); }).contains("只用于数据库文件"));
         QFile backup(db.dir() + "/old.bak");
         QVERIFY(backup.open(QIODevice::WriteOnly));
         backup.write(QByteArray(8192, 'x'));
         backup.close();
         const RestoreResult restore = RestoreDatabase(db.dir(), backup.fileName(), db.password(), RestoreSteps{});
         QCOMPARE(restore.outcome, RestoreResult::Refused);
-        QVERIFY2(restore.reason.contains("只用于数据库文件"), qPrintable(restore.reason));
+        QVERIFY2(restore.reason.contains("不是数据库服务器的备份"), qPrintable(restore.reason));
+        QVERIFY(c.connected());
         QCOMPARE(db.count("aa_staff"), 1);
     }
 };
