@@ -193,8 +193,7 @@ private slots:
 
     void failedSaveRollsBackEverything()
     {
-        ShareDM1->ShareConn.executeNative(
-            "create trigger t before update on ss_sale begin select raise(abort,'forced'); end");
+        db_->refuseWrites("update", "ss_sale");
         open(5);
         const QString before = row();
         edit("Edit1")->setText("X");

@@ -247,8 +247,7 @@ private slots:
 
     void aFailingDeleteIsListedWithItsNumberAndStays()
     {
-        fixture_->db.exec("create trigger keep3 before delete on ss_sale when old.saleid=3 "
-                          "begin select raise(abort,'locked'); end");
+        fixture_->db.refuseDeletes("ss_sale", "old.saleid=3");
         TForm_SS_History* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), 2);
         w->List->checkAll();

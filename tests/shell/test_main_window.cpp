@@ -499,6 +499,8 @@ private slots:
 
     void exitWritesTheDaysBackup()
     {
+        if (TestDatabase::onServer())
+            QSKIP("the day's backup on closing is a copy of the database file");
         QDir(db->dir()).mkdir(QStringLiteral("自动备份数据"));
         const QString target = QDir(db->dir()).filePath(QStringLiteral("自动备份数据/2014-05-20_data.bak"));
         {

@@ -43,6 +43,11 @@ public:
     // <condition> (on "old.") holds, in the store's own terms: a failing
     // step inside a write.
     void refuseDeletes(const QString& table, const QString& condition);
+    // The same for any write: a trigger before <event> ("insert", "update"
+    // or "delete") on <table> that fails with <message> for the rows for
+    // which <condition> (on "new." or "old.") holds.
+    void refuseWrites(const QString& event, const QString& table, const QString& condition = QStringLiteral("1=1"),
+        const QString& message = QStringLiteral("forced"));
 
 private:
     QTemporaryDir dir_;
