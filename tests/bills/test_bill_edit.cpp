@@ -41,8 +41,8 @@ private:
     // Every column of the bill, nulls shown as <null>.
     QString row()
     {
-        return db_->scalar("select ifnull(unitname,'<null>')||'|'||ifnull(carno,'<null>')||'|'||"
-                           "ifnull(applyno,'<null>')||'|'||ifnull(deliveryno,'<null>')||'|'||billcode||'|'||"
+        return db_->scalar("select coalesce(unitname,'<null>')||'|'||coalesce(carno,'<null>')||'|'||"
+                           "coalesce(applyno,'<null>')||'|'||coalesce(deliveryno,'<null>')||'|'||billcode||'|'||"
                            "billdate||'|'||billtime||'|'||opname from ss_sale where saleid=5");
     }
 

@@ -117,6 +117,17 @@ QString TestDatabase::scalar(const QString& sql)
     return q.eof() ? QString() : q.field(0).asString();
 }
 
+QStringList TestDatabase::column(const QString& sql)
+{
+    db::Query q(&ShareDM1->ShareConn);
+    q.setSql(sql);
+    q.open();
+    QStringList values;
+    for (; !q.eof(); q.next())
+        values << q.field(0).asString();
+    return values;
+}
+
 int TestDatabase::count(const QString& table, const QString& condition)
 {
     return scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + condition).toInt();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A program directory in a temporary folder with a freshly prepared
@@ -39,6 +40,8 @@ public:
     // First column of the first row as text ("" when there is no row).
     QString scalar(const QString& sql);
     int count(const QString& table, const QString& condition = QStringLiteral("1=1"));
+    // The first column of every row, as texts, in the statement's order.
+    QStringList column(const QString& sql);
     // A trigger that refuses to delete the rows of <table> for which
     // <condition> (on "old.") holds, in the store's own terms: a failing
     // step inside a write.
