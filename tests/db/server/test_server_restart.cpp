@@ -2,15 +2,22 @@
 // cluster of the tests (scripts/test-server.sh) is really stopped and
 // started again while the station's connections are open. Runs on the test
 // server only, and alone (every session of the cluster ends).
+#include "core/ListModel.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
+#include "ui/ListBinding.h"
+#include "ui/ListExport.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -46,6 +53,17 @@ QString messageOf(const std::function<void()>& work)
 }
 
 const QString Lost = QStringLiteral("连接中断");
+
+// More rows than the wire holds at once, so that the server is still
+// sending when it stops.
+constexpr int ManyRows = 300000;
+
+void fillUnits(int rows)
+{
+    ShareDM1->ShareConn.executeNative(
+        QStringLiteral("insert into aa_unit(unitid,name) select g, repeat('单位',40)||g from generate_series(1,%1) g")
+            .arg(rows));
+}
 
 } // namespace
 
@@ -134,13 +152,8 @@ private slots:
     void listPartWayReportsTheLoss()
     {
         TestDatabase db;
-        // more than the wire holds at once, so the server is still sending
-        // when it stops
-        const int total = 300000;
-        ShareDM1->ShareConn.executeNative(
-            QStringLiteral("insert into aa_unit(unitid,name) select g, repeat('单位',40)||g from "
-                           "generate_series(1,%1) g")
-                .arg(total));
+        const int total = ManyRows;
+        fillUnits(total);
         auto list = NewListQuery();
         list->setSql("select unitid, name from aa_unit order by unitid");
         list->open();
@@ -165,7 +178,49 @@ private slots:
         again->open();
         QCOMPARE(again->field(0).asInteger(), total);
     }
+
+    // A list window whose rows stop coming says so, keeps the counted
+    // total, and exports nothing rather than part of the list.
+    void listWindowSaysItsRowsBrokeOff()
+    {
+        TestDatabase db;
+        fillUnits(ManyRows);
+        ScriptedMessageBoxes boxes;
+        ScriptedFileDialogs dialogs;
+        ListModel model;
+        model.setColumns({{QStringLiteral("name"), QStringLiteral("名称")}}, {QStringLiteral("unitid")});
+        model.setBatchSize(100);
+        QTableView view;
+        new ListBinding(&view, &model, QStringLiteral("unitid"), 0);
+        QVERIFY(model.load("select unitid, name from aa_unit order by unitid", "select count(*) from aa_unit"));
+        QCOMPARE(model.totalCount(), ManyRows);
+        restartServer();
+        QVERIFY(!model.fetchAll([](int) { return true; }));
+        QVERIFY(model.allRead());
+        QVERIFY(model.rowCount() < ManyRows);
+        QVERIFY2(model.readError().contains(Lost), qPrintable(model.readError()));
+        QCOMPARE(model.totalCount(), ManyRows);
+        QTRY_COMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().startsWith(
+                     QStringLiteral("列表没有读完，只显示了已读到的 %1 行。").arg(model.rowCount()))
+                && boxes.texts().first().contains(Lost),
+            qPrintable(boxes.texts().first()));
+
+        QTemporaryDir out;
+        for (const QString& name : {QStringLiteral("units.csv"), QStringLiteral("units.xlsx")}) {
+            dialogs.setNextChoice(FileChoice{out.filePath(name), QString()});
+            QCOMPARE(ExportListView(&view), QString());
+            QVERIFY(!QFile::exists(out.filePath(name)));
+            QVERIFY2(boxes.texts().last().startsWith(QStringLiteral("导出失败：")), qPrintable(boxes.texts().last()));
+            QVERIFY(boxes.texts().last().contains(QStringLiteral("列表没有读完：")));
+        }
+        // a new load reads the whole list again
+        QVERIFY(model.load("select unitid, name from aa_unit order by unitid", "select count(*) from aa_unit"));
+        QVERIFY(model.fetchAll([](int) { return true; }));
+        QCOMPARE(model.rowCount(), ManyRows);
+        QVERIFY(model.readError().isEmpty());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestServerRestart)
+QTEST_MAIN(TestServerRestart)
 #include "test_server_restart.moc"
