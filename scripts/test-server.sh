@@ -4,12 +4,14 @@
 #
 #   scripts/test-server.sh start DIR   prints the connection string of the
 #                                       cluster's maintenance database
+#   scripts/test-server.sh restart DIR  stops the cluster at once (every
+#                                       session ends) and starts it again
 #   scripts/test-server.sh stop DIR
 #
 # The cluster runs as an unprivileged user: the caller itself, or the
 # "postgres" system user when the caller is root.
 set -euo pipefail
-action=${1:?start or stop}
+action=${1:?start, restart or stop}
 dir=${2:?folder of the cluster}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$bin/initdb" ] || { echo "PostgreSQL is not installed (initdb not found)" >&2; exit 1; }
@@ -30,11 +32,17 @@ case "$action" in
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     echo "Server=$dir;Port=5432;Database=postgres;User=$user"
     ;;
+  restart)
+    # a fast stop ends the sessions as a server restart at a site does;
+    # the options given at start are kept (postmaster.opts)
+    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -m fast restart >/dev/null \
+      || { cat "$dir/server.log" >&2; exit 1; }
+    ;;
   stop)
     if [ -f "$dir/data/postmaster.pid" ]; then
       "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null || true
     fi
     rm -rf "$dir"
     ;;
-  *) echo "start or stop" >&2; exit 2 ;;
+  *) echo "start, restart or stop" >&2; exit 2 ;;
 esac

@@ -198,6 +198,7 @@ bool ListModel::load(const QString& statement, const QString& countStatement, QS
         return false;
     }
     beginResetModel();
+    readError_.clear();
     query_ = std::move(query);
     indexes_ = std::move(indexes);
     rows_.clear();
@@ -263,13 +264,17 @@ void ListModel::readRows(int count)
     const QScopedValueRollback<bool> reading(reading_, true);
     std::vector<RowRef> batch;
     batch.reserve(static_cast<std::size_t>(count));
+    bool broken = false;
     try {
         while (!query_->eof() && int(batch.size()) < count) {
             batch.push_back(packRow(*query_, indexes_));
             query_->next();
         }
-    } catch (const db::DbError&) {
-        // a read that breaks off keeps what it read; the list ends there
+    } catch (const db::DbError& e) {
+        // a read that breaks off (the server went away) keeps what it read
+        // and says so; those rows are not the whole list
+        readError_ = e.message();
+        broken = true;
         releaseQuery();
     }
     const bool ended = !query_ || query_->eof();
@@ -280,7 +285,10 @@ void ListModel::readRows(int count)
         marks_.resize(rows_.size(), false);
         endInsertRows();
     }
-    if (ended) {
+    if (broken) {
+        total_ = std::max(total_, int(rows_.size()));
+        emit readFailed(readError_);
+    } else if (ended) {
         releaseQuery();
         const bool changed = !totalKnown_ || total_ != int(rows_.size());
         total_ = int(rows_.size());
@@ -308,7 +316,7 @@ bool ListModel::fetchAll(const std::function<bool(int)>& progress)
         if (query_ && !progress(int(rows_.size())))
             return false;
     }
-    return true;
+    return readError_.isEmpty();
 }
 
 QByteArrayView ListModel::cell(int row, int index) const

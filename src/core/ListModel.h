@@ -79,12 +79,18 @@ public:
     // row is read, lowered by removals.
     int totalCount();
     bool totalKnown() const { return totalKnown_; }
+    // No rows are left to read: every row is read, or the read broke off
+    // (readError()).
     bool allRead() const { return !query_; }
+    // Why the read of the rows broke off since the last load ("" when it
+    // did not): the rows read so far stay, but they are not the whole list,
+    // and the total is not lowered to them.
+    const QString& readError() const { return readError_; }
     // Reads every row not read yet.
     void fetchAll();
     // The same in batches, calling progress(rows read so far) after each;
     // stops early, keeping what was read, when progress returns false.
-    // Returns whether every row is read.
+    // Returns whether every row is read (false too when the read broke off).
     bool fetchAll(const std::function<bool(int)>& progress);
 
     QString text(int row, int column) const;
@@ -139,6 +145,8 @@ signals:
     void totalChanged();
     // setColumns gave the list new columns.
     void columnsChanged();
+    // The read of the rows broke off (readError()).
+    void readFailed(const QString& message);
 
 private:
     void resetMarks(bool allChecked);
@@ -192,6 +200,7 @@ private:
     int total_ = 0;
     bool totalKnown_ = true;
     QString countSql_;
+    QString readError_;
     int generation_ = 0; // of the loads: a count scheduled by an older load does nothing
 };
 

@@ -25,11 +25,12 @@ void WriteOpLog(bool ownTransaction, const QString& operation, const QString& bi
 {
     if (!ShareDM1)
         return;
+    // Inside the caller's transaction the row is written at a level of its
+    // own (a savepoint): a row that cannot be written is dropped with its
+    // key alone and the caller's work goes on, on the server too, where a
+    // failed statement cancels its whole level.
+    (void)ownTransaction;
     try {
-        if (!ownTransaction) {
-            insertLogRow(operation, billCode, billId, kind);
-            return;
-        }
         db::Transaction transaction(ShareDM1->ShareConn);
         insertLogRow(operation, billCode, billId, kind);
         transaction.commit();

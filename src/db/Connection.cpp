@@ -554,16 +554,25 @@ void Connection::beginTrans()
             // Every station's write transaction takes the same lock first,
             // as BEGIN IMMEDIATE does on the file: counters, numbers and the
             // checks before a write are read by one station at a time.
-            try {
-                server_->execute(
-                    QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(ServerWriteLockKey), false);
-            } catch (const DbError&) {
-                if (!server_->lost()) {
-                    try {
-                        server_->execute(QStringLiteral("ROLLBACK"), true);
-                    } catch (const DbError&) { }
+            const QString begin = QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(ServerWriteLockKey);
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    server_->execute(begin, false);
+                    break;
+                } catch (const DbError&) {
+                    // A connection found gone here holds nothing of this
+                    // transaction yet (the server restarted while the
+                    // station was idle): it is begun once more on a new
+                    // connection.
+                    if (server_->lost() && attempt == 1)
+                        continue;
+                    if (!server_->lost()) {
+                        try {
+                            server_->execute(QStringLiteral("ROLLBACK"), true);
+                        } catch (const DbError&) { }
+                    }
+                    throw;
                 }
-                throw;
             }
         } else
             executeNative(QStringLiteral("SAVEPOINT level%1").arg(level_));

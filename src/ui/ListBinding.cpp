@@ -1,5 +1,6 @@
 #include "ui/ListBinding.h"
 
+#include "core/MessageBoxes.h"
 #include "ui/TForm_Importprocess.h"
 
 #include <QEvent>
@@ -37,6 +38,14 @@ ListBinding::ListBinding(
     }
     view_->setPalette(palette);
     view_->installEventFilter(this);
+    // A list whose read broke off says so once the view's work that asked
+    // for the rows is done: the rows shown are not the whole list.
+    connect(
+        model_, &ListModel::readFailed, this,
+        [this](const QString& message) {
+            InfoBox(QStringLiteral("列表没有读完，只显示了已读到的 %1 行。").arg(model_->rowCount()) + message);
+        },
+        Qt::QueuedConnection);
 
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListBinding::columnClicked);
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });

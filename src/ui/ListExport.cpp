@@ -47,6 +47,14 @@ public:
     // The texts and right alignment of model row <r>; false when the list
     // hides that row.
     bool row(int r, QStringList* texts, QList<bool>* right) const;
+    // Why the list's rows stopped before the end ("" when they did not):
+    // then the file would not be the whole list and is not written.
+    QString brokenOff() const
+    {
+        return listModel_ && !listModel_->readError().isEmpty()
+            ? QStringLiteral("列表没有读完：") + listModel_->readError()
+            : QString();
+    }
 
 private:
     QAbstractItemModel* model_ = nullptr;
@@ -252,6 +260,8 @@ QString saveXlsx(const ShownList& t, const QString& target)
         return xlsxError(error);
     if (closed != LXW_NO_ERROR)
         return xlsxError(closed);
+    if (const QString broken = t.brokenOff(); !broken.isEmpty())
+        return broken;
     if (!temp.open())
         return temp.errorString();
     return copyInto(target, temp);
@@ -296,6 +306,10 @@ QString saveCsv(const ShownList& t, const QString& target)
     for (int r = 0; t.has(r) && ok; ++r)
         if (t.row(r, &row, &right))
             addLine(row);
+    if (const QString broken = t.brokenOff(); !broken.isEmpty()) {
+        file.cancelWriting();
+        return broken;
+    }
     if (!ok || !file.commit())
         return file.errorString();
     return QString();

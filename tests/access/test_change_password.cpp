@@ -176,7 +176,7 @@ private slots:
     void failureShowsItsReason()
     {
         setPassword(Admin, QStringLiteral("old1"));
-        db->exec(QStringLiteral("create trigger t before update on aa_staff begin select raise(abort,'forced'); end"));
+        db->refuseWrites("update", "aa_staff");
         TForm_XT_UserChangePWD dialog;
         dialog.show();
         save(dialog, QStringLiteral("old1"), QStringLiteral("new1"), QStringLiteral("new1"));

@@ -119,10 +119,8 @@ private slots:
     // A failed save says why on a second line and keeps the dialog open.
     void failedSaveShowsItsReason()
     {
-        db->exec(
-            QStringLiteral("create trigger t before insert on xt_userinfo begin select raise(abort,'forced'); end"));
-        db->exec(
-            QStringLiteral("create trigger u before update on xt_userinfo begin select raise(abort,'forced'); end"));
+        db->refuseWrites("insert", "xt_userinfo");
+        db->refuseWrites("update", "xt_userinfo");
         TFrm_Company dialog;
         dialog.show();
         dialog.Edit3->setText(QStringLiteral("某公司"));

@@ -41,8 +41,8 @@ private:
     // Every column of the bill, nulls shown as <null>.
     QString row()
     {
-        return db_->scalar("select ifnull(unitname,'<null>')||'|'||ifnull(carno,'<null>')||'|'||"
-                           "ifnull(applyno,'<null>')||'|'||ifnull(deliveryno,'<null>')||'|'||billcode||'|'||"
+        return db_->scalar("select coalesce(unitname,'<null>')||'|'||coalesce(carno,'<null>')||'|'||"
+                           "coalesce(applyno,'<null>')||'|'||coalesce(deliveryno,'<null>')||'|'||billcode||'|'||"
                            "billdate||'|'||billtime||'|'||opname from ss_sale where saleid=5");
     }
 
@@ -193,8 +193,7 @@ private slots:
 
     void failedSaveRollsBackEverything()
     {
-        ShareDM1->ShareConn.executeNative(
-            "create trigger t before update on ss_sale begin select raise(abort,'forced'); end");
+        db_->refuseWrites("update", "ss_sale");
         open(5);
         const QString before = row();
         edit("Edit1")->setText("X");

@@ -192,6 +192,8 @@ private slots:
     // next save must work once there is room again.
     void engineCancelledSaveLeavesNothingAndTheNextSaveWorks()
     {
+        if (TestDatabase::onServer())
+            QSKIP("a full disk is made with the file's page limit");
         db::Connection& c = ShareDM1->ShareConn;
         // No page may be added: the log row, with an operator name that
         // needs pages of its own, fails with "disk full".
@@ -418,26 +420,35 @@ private slots:
 
     void failureAtEachStepLeavesNothing_data()
     {
-        QTest::addColumn<QString>("sabotage");
+        QTest::addColumn<QString>("sabotage"); // a statement, or else
+        QTest::addColumn<QString>("refusedTable"); // a table whose inserts fail
+        QTest::addColumn<QString>("refusedRows");
         QTest::addColumn<bool>("emptyNumber");
         QTest::addColumn<QString>("reason"); // shown on the second line
-        QTest::newRow("number generation")
-            << "delete from xt_billconfig where billconfigid=2" << true << "数据库错误：";
-        QTest::newRow("key allocation") << "create trigger t before insert on xt_tablekey when new.tablename='ss_sale' "
-                                           "begin select raise(abort,'forced'); end"
-                                        << false << "数据库错误：forced";
-        QTest::newRow("new station")
-            << "create trigger t before insert on aa_unit begin select raise(abort,'forced'); end" << false
-            << "数据库错误：forced";
-        QTest::newRow("bill row") << "create trigger t before insert on ss_sale begin select raise(abort,'forced'); end"
-                                  << false << "数据库错误：forced";
+        QTest::newRow("number generation") << "delete from xt_billconfig where billconfigid=2"
+                                           << ""
+                                           << "" << true << "数据库错误：";
+        QTest::newRow("key allocation") << ""
+                                        << "xt_tablekey"
+                                        << "new.tablename='ss_sale'" << false << "数据库错误：forced";
+        QTest::newRow("new station") << ""
+                                     << "aa_unit"
+                                     << "1=1" << false << "数据库错误：forced";
+        QTest::newRow("bill row") << ""
+                                  << "ss_sale"
+                                  << "1=1" << false << "数据库错误：forced";
     }
     void failureAtEachStepLeavesNothing()
     {
         QFETCH(QString, sabotage);
+        QFETCH(QString, refusedTable);
+        QFETCH(QString, refusedRows);
         QFETCH(bool, emptyNumber);
         QFETCH(QString, reason);
-        ShareDM1->ShareConn.executeNative(sabotage);
+        if (sabotage.isEmpty())
+            db_->refuseWrites("insert", refusedTable, refusedRows);
+        else
+            db_->exec(sabotage);
         child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
         edit("Edit1")->setText("A");
         if (emptyNumber)
@@ -459,8 +470,7 @@ private slots:
 
     void failedLogRowDoesNotStopTheSave()
     {
-        ShareDM1->ShareConn.executeNative(
-            "create trigger t before insert on xt_log begin select raise(abort,'forced'); end");
+        db_->refuseWrites("insert", "xt_log");
         edit("Edit1")->setText("A");
         save();
         QCOMPARE(window_->SavedSaleId, 1);

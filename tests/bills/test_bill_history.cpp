@@ -215,9 +215,8 @@ private slots:
         QCOMPARE(keys(w), (QList<int>{6, 4, 3, 1}));
         QCOMPARE(fixture_->db.count("ss_sale"), 4);
         // last first, each with its log row
-        QCOMPARE(fixture_->db.scalar("select group_concat(billcode) from (select billcode from xt_log where "
-                                     "opcontent='【删除】单据' order by logid)"),
-            QStringLiteral("B2,B5"));
+        QCOMPARE(fixture_->db.column("select billcode from xt_log where opcontent='【删除】单据' order by logid"),
+            (QStringList{"B2", "B5"}));
         QCOMPARE(w->List->CurrentRow, 1);
         QCOMPARE(w->List->CurrentKey, 6);
         QCOMPARE(panel(w, "PanelChecked"), QStringLiteral("已勾选：0"));
@@ -247,8 +246,7 @@ private slots:
 
     void aFailingDeleteIsListedWithItsNumberAndStays()
     {
-        fixture_->db.exec("create trigger keep3 before delete on ss_sale when old.saleid=3 "
-                          "begin select raise(abort,'locked'); end");
+        fixture_->db.refuseDeletes("ss_sale", "old.saleid=3");
         TForm_SS_History* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), 2);
         w->List->checkAll();
@@ -321,9 +319,8 @@ private slots:
         w->Model->setChecked(five, true);
         namedChild<QPushButton>(w, "BitBtn1")->click();
         QCOMPARE(fixture_->printer.prints.size(), 2);
-        QCOMPARE(fixture_->db.scalar("select group_concat(billid) from (select billid from xt_log where "
-                                     "opcontent='【打印】单据' order by logid)"),
-            QStringLiteral("5,1"));
+        QCOMPARE(fixture_->db.column("select billid from xt_log where opcontent='【打印】单据' order by logid"),
+            (QStringList{"5", "1"}));
         QVERIFY(w->Model->data(w->Model->index(one, 0), Qt::DecorationRole).isValid());
     }
 

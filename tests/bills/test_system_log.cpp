@@ -154,8 +154,7 @@ private slots:
 
     void aFailingRowOfThreeStaysCheckedAndIsListed()
     {
-        fixture_->db.exec("create trigger keep2 before delete on xt_log when old.logid=2 "
-                          "begin select raise(abort,'locked'); end");
+        fixture_->db.refuseDeletes("xt_log", "old.logid=2");
         TForm_XT_SysLog* w = open();
         search(w, 2, QString());
         for (int r : {0, 2, 3}) // rows 4, 2, 1

@@ -22,6 +22,7 @@ private slots:
     void ownTransactionCommits();
     void failureIsSwallowed_data();
     void failureIsSwallowed();
+    void failedRowLeavesTheCallersWork();
     void dateTimeText_data();
     void dateTimeText();
 
@@ -174,6 +175,25 @@ void TestOpLog::failureIsSwallowed()
         conn.rollbackTrans();
     QCOMPARE(db.count(QStringLiteral("xt_log")), 1);
     QCOMPARE(db.scalar(QStringLiteral("select opname from xt_log")), QStringLiteral("old"));
+    QCOMPARE(db.count(QStringLiteral("xt_tablekey"), QStringLiteral("tablename='xt_log'")), 0);
+}
+
+// The caller's own writes around a row that cannot be written are
+// committed; the failed row takes its key with it.
+void TestOpLog::failedRowLeavesTheCallersWork()
+{
+    TestDatabase db;
+    db.refuseWrites(QStringLiteral("insert"), QStringLiteral("xt_log"));
+    db::Connection& conn = ShareDM1->ShareConn;
+    {
+        db::Transaction t(conn);
+        conn.execute(QStringLiteral("insert into aa_unit(unitid,name)values(1,'前')"));
+        WriteOpLog(false, QStringLiteral("【新增】单据"), QStringLiteral("A-0005"), 1, 1);
+        conn.execute(QStringLiteral("insert into aa_unit(unitid,name)values(2,'后')"));
+        t.commit();
+    }
+    QCOMPARE(db.count(QStringLiteral("aa_unit")), 2);
+    QCOMPARE(db.count(QStringLiteral("xt_log")), 0);
     QCOMPARE(db.count(QStringLiteral("xt_tablekey"), QStringLiteral("tablename='xt_log'")), 0);
 }
 

@@ -30,7 +30,8 @@ private slots:
         list->next(); // the user scrolled a little; the cursor stays open
 
         db::Connection other; // another station saves meanwhile
-        other.open(db.file(), db.password());
+        other.setConnectionString(db.connectionString());
+        other.open();
         other.execute(QStringLiteral("insert into ss_sale(saleid,carno)values(11,'他站')"));
         other.close();
 
@@ -48,6 +49,8 @@ private slots:
     {
         // Why lists read on their own connection: a cursor left open on the
         // connection that writes keeps it on an old view of the file.
+        if (TestDatabase::onServer())
+            QSKIP("the file's views: on the server a read part way is fetched whole before another statement");
         TestDatabase db;
         fill(db);
         db::Query pinned(&ShareDM1->ShareConn);

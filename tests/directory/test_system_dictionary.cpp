@@ -39,8 +39,8 @@ class TestSystemDictionary : public QObject {
         fixture_->db.exec(QStringLiteral("insert into aa_unit(unitid,name,namecode)values(%1,'%2','%3')")
                               .arg(id)
                               .arg(QString(name).replace("'", "''"), code));
-        fixture_->db.exec(
-            QStringLiteral("insert or replace into xt_tablekey(tablename,maxkey)values('aa_unit',%1)").arg(id));
+        fixture_->db.exec(QStringLiteral("delete from xt_tablekey where tablename='aa_unit'"));
+        fixture_->db.exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('aa_unit',%1)").arg(id));
     }
 
     TForm_AA_BaseInfo* show()

@@ -175,8 +175,7 @@ private slots:
 
     void aRowThatCannotBeAddedLeavesNoFile()
     {
-        db_->exec(QStringLiteral("create trigger refuse before insert on pr_printcfg begin "
-                                 "select raise(abort,'磁盘已满'); end"));
+        db_->refuseWrites("insert", "pr_printcfg", "1=1", "磁盘已满");
         const StyleSaveResult r = AddPrintStyle({QStringLiteral("新"), QString(), false});
         QCOMPARE(r.error, StyleSaveError::Failed);
         QVERIFY(r.reason.contains(QStringLiteral("磁盘已满")));
@@ -244,6 +243,8 @@ private slots:
             return;
         // deleting such a style removes the row and no file outside Print
         write(path(QStringLiteral("keep.fr3")), "keep");
+        if (TestDatabase::onServer()) // the file beside the program is what must survive
+            write(db_->file(), "database");
         db_->exec(QStringLiteral("update pr_printcfg set PrintFile='%1' where curno=2").arg(printFile));
         const int recId = db_->scalar(QStringLiteral("select RecID from pr_printcfg where curno=2")).toInt();
         QVERIFY(!ExportStyleFile(printFile, path(QStringLiteral("x.fr3"))));

@@ -150,8 +150,7 @@ private slots:
     // A failing update leaves every row as it was.
     void aFailedUpdateWritesNoRow()
     {
-        fixture_->db.exec("create trigger fail_net before update on g_config when new.defaultcaption='净重' "
-                          "begin select raise(abort,'磁盘已满'); end");
+        fixture_->db.refuseWrites("update", "g_config", "new.defaultcaption='净重'", "磁盘已满");
         TForm_XT_GridConfig d(BillGrid, BillGrid);
         d.show();
         auto* grid = namedChild<QTableWidget>(&d, "StringGrid1");

@@ -166,8 +166,7 @@ private slots:
 
     void aFailedSaveChangesNothing()
     {
-        fixture_->db.exec(
-            "create trigger fail_staff before update on aa_staff begin select raise(abort,'磁盘已满'); end");
+        fixture_->db.refuseWrites("update", "aa_staff", "1=1", "磁盘已满");
         TForm_XT_MyConfig d;
         d.show();
         namedChild<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("3"));

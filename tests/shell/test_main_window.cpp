@@ -499,6 +499,9 @@ private slots:
 
     void exitWritesTheDaysBackup()
     {
+        if (TestDatabase::onServer())
+            QSKIP("this reads the backup as a database file; the server's dump at closing is "
+                  "tested in test_server_exit_backup");
         QDir(db->dir()).mkdir(QStringLiteral("自动备份数据"));
         const QString target = QDir(db->dir()).filePath(QStringLiteral("自动备份数据/2014-05-20_data.bak"));
         {

@@ -117,6 +117,17 @@ QString TestDatabase::scalar(const QString& sql)
     return q.eof() ? QString() : q.field(0).asString();
 }
 
+QStringList TestDatabase::column(const QString& sql)
+{
+    db::Query q(&ShareDM1->ShareConn);
+    q.setSql(sql);
+    q.open();
+    QStringList values;
+    for (; !q.eof(); q.next())
+        values << q.field(0).asString();
+    return values;
+}
+
 int TestDatabase::count(const QString& table, const QString& condition)
 {
     return scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + condition).toInt();
@@ -124,17 +135,24 @@ int TestDatabase::count(const QString& table, const QString& condition)
 
 void TestDatabase::refuseDeletes(const QString& table, const QString& condition)
 {
+    refuseWrites(QStringLiteral("delete"), table, condition, QStringLiteral("locked"));
+}
+
+void TestDatabase::refuseWrites(
+    const QString& event, const QString& table, const QString& condition, const QString& message)
+{
     static int made = 0;
-    const QString name = QStringLiteral("refuse_delete_%1").arg(++made);
+    const QString name = QStringLiteral("refuse_%1_%2").arg(event).arg(++made);
     if (!onServer()) {
         ShareDM1->ShareConn.executeNative(
-            QStringLiteral("create trigger %1 before delete on %2 when %3 begin select raise(abort,'locked'); end")
-                .arg(name, table, condition));
+            QStringLiteral("create trigger %1 before %2 on %3 when %4 begin select raise(abort,'%5'); end")
+                .arg(name, event, table, condition, message));
         return;
     }
+    const QString row = event == QLatin1String("delete") ? QStringLiteral("old") : QStringLiteral("new");
     ShareDM1->ShareConn.executeNative(
-        QStringLiteral("create function %1() returns trigger language plpgsql as $f$ begin if %3 then "
-                       "raise exception 'locked'; end if; return old; end $f$; "
-                       "create trigger %1 before delete on %2 for each row execute function %1();")
-            .arg(name, table, condition));
+        QStringLiteral("create function %1() returns trigger language plpgsql as $f$ begin if %4 then "
+                       "raise exception '%5'; end if; return %6; end $f$; "
+                       "create trigger %1 before %2 on %3 for each row execute function %1();")
+            .arg(name, event, table, condition, message, row));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A program directory in a temporary folder with a freshly prepared
@@ -39,10 +40,17 @@ public:
     // First column of the first row as text ("" when there is no row).
     QString scalar(const QString& sql);
     int count(const QString& table, const QString& condition = QStringLiteral("1=1"));
+    // The first column of every row, as texts, in the statement's order.
+    QStringList column(const QString& sql);
     // A trigger that refuses to delete the rows of <table> for which
     // <condition> (on "old.") holds, in the store's own terms: a failing
     // step inside a write.
     void refuseDeletes(const QString& table, const QString& condition);
+    // The same for any write: a trigger before <event> ("insert", "update"
+    // or "delete") on <table> that fails with <message> for the rows for
+    // which <condition> (on "new." or "old.") holds.
+    void refuseWrites(const QString& event, const QString& table, const QString& condition = QStringLiteral("1=1"),
+        const QString& message = QStringLiteral("forced"));
 
 private:
     QTemporaryDir dir_;
