@@ -605,8 +605,12 @@ void Connection::commitTrans()
         throw DbError(QStringLiteral("没有可以提交的事务。"));
     if (level_ == 1)
         executeNative(QStringLiteral("COMMIT"));
-    else
+    else if (!server_)
         executeNative(QStringLiteral("RELEASE level%1").arg(level_ - 1));
+    // On the server an inner level's savepoint stays until the transaction
+    // ends, which spares a round trip: its work belongs to the level below
+    // either way, and a later level of the same depth makes a savepoint of
+    // the same name, which ROLLBACK TO and RELEASE then find first.
     --level_;
 }
 

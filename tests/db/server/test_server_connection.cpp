@@ -355,6 +355,39 @@ private slots:
         QCOMPARE(db.count("aa_unit"), 2);
     }
 
+    // Inner levels that ended well keep their work when a later level of
+    // the same depth fails and is rolled back.
+    void committedLevelsSurviveALaterFailedLevel()
+    {
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        db::Transaction outer(c);
+        c.execute("insert into aa_unit(unitid,name)values(11,'A')");
+        {
+            db::Transaction first(c);
+            c.execute("insert into aa_unit(unitid,name)values(12,'B')");
+            {
+                db::Transaction deeper(c);
+                c.execute("insert into aa_unit(unitid,name)values(13,'C')");
+                deeper.commit();
+            }
+            first.commit();
+        }
+        {
+            db::Transaction failing(c);
+            c.execute("insert into aa_unit(unitid,name)values(14,'D')");
+            QVERIFY(!messageOf([&] { c.execute("insert into no_such_table(x)values(1)"); }).isEmpty());
+        }
+        {
+            db::Transaction last(c);
+            c.execute("insert into aa_unit(unitid,name)values(15,'E')");
+            last.commit();
+        }
+        outer.commit();
+        QCOMPARE(db.column("select unitid from aa_unit where unitid>10 order by unitid"),
+            (QStringList{"11", "12", "13", "15"}));
+    }
+
     // The file's own operations are refused with a message on the server;
     // the maintenance commands use the server's tools instead (see
     // tests/core/server), and a file that is no dump of the server touches
