@@ -43,7 +43,7 @@ ListBinding::ListBinding(
     connect(
         model_, &ListModel::readFailed, this,
         [this](const QString& message) {
-            InfoBox(QStringLiteral("列表没有读完，只显示了已读到的 %1 行。").arg(model_->rowCount()) + message);
+            InfoBox(QStringLiteral("列表没有读完，只显示了已读到的 %1 行。\n").arg(model_->rowCount()) + message);
         },
         Qt::QueuedConnection);
 
