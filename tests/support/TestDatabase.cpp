@@ -6,6 +6,7 @@
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/ConnectionString.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 
 #include <QCoreApplication>
@@ -155,4 +156,14 @@ void TestDatabase::refuseWrites(
                        "raise exception '%5'; end if; return %6; end $f$; "
                        "create trigger %1 before %2 on %3 for each row execute function %1();")
             .arg(name, event, table, condition, message, row));
+}
+
+QString DbErrorMessage(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const db::DbError& e) {
+        return e.message();
+    }
+    return QString();
 }

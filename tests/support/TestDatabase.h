@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 // A program directory in a temporary folder with a freshly prepared
 // database, connected as the program's data module (ShareDM1).
@@ -57,3 +58,6 @@ private:
     QString password_;
     QString connectionString_;
 };
+
+// The message of the db::DbError that work throws ("" when it throws none).
+QString DbErrorMessage(const std::function<void()>& work);

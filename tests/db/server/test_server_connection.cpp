@@ -66,16 +66,6 @@ void dropSessionsOf(const QString& connectionString)
     PQfinish(conn);
 }
 
-QString messageOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const db::DbError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestServerConnection : public QObject {
@@ -192,7 +182,7 @@ private slots:
             cs.set(change.section('=', 0, 0), change.section('=', 1));
         db::Connection c;
         c.setConnectionString(cs.toString());
-        const QString message = messageOf([&] { c.open(); });
+        const QString message = DbErrorMessage([&] { c.open(); });
         TestDatabase::DropServerDatabase(empty);
         QVERIFY2(message.contains(expected), qPrintable(message));
         QVERIFY(!message.contains("Kelvo-Secret-77"));
@@ -205,12 +195,12 @@ private slots:
     {
         const QString cs = TestDatabase::CreateServerDatabase();
         CreatePreparedServerDatabase(cs, QDate(2014, 5, 20));
-        const QString again = messageOf([&] { CreatePreparedServerDatabase(cs, QDate(2014, 5, 20)); });
+        const QString again = DbErrorMessage([&] { CreatePreparedServerDatabase(cs, QDate(2014, 5, 20)); });
         TestDatabase::DropServerDatabase(cs);
         QVERIFY2(again.contains("已经有本程序的表"), qPrintable(again));
 
         const QString folding = TestDatabase::CreateServerDatabase("C.UTF-8");
-        const QString refused = messageOf([&] { CreatePreparedServerDatabase(folding, QDate(2014, 5, 20)); });
+        const QString refused = DbErrorMessage([&] { CreatePreparedServerDatabase(folding, QDate(2014, 5, 20)); });
         TestDatabase::DropServerDatabase(folding);
         QVERIFY2(refused.contains("--locale=C"), qPrintable(refused));
     }
@@ -273,9 +263,10 @@ private slots:
             db::Transaction t(c);
             c.execute("insert into aa_unit(unitid,name)values(50,'半')");
             dropSessionsOf(db.connectionString());
-            const QString message = messageOf([&] { c.execute("insert into aa_unit(unitid,name)values(51,'半2')"); });
+            const QString message
+                = DbErrorMessage([&] { c.execute("insert into aa_unit(unitid,name)values(51,'半2')"); });
             QVERIFY2(message.contains("连接中断"), qPrintable(message));
-            QVERIFY(!messageOf([&] { t.commit(); }).isEmpty());
+            QVERIFY(!DbErrorMessage([&] { t.commit(); }).isEmpty());
         }
         QCOMPARE(c.transactionLevel(), 0);
         QCOMPARE(db.count("aa_unit"), 0);
@@ -330,7 +321,7 @@ private slots:
         for (; !reader->eof(); reader->next())
             ++listed;
         QCOMPARE(listed, 5000);
-        QVERIFY(!messageOf([&] { ShareDM1->ListConn.execute("delete from aa_unit"); }).isEmpty());
+        QVERIFY(!DbErrorMessage([&] { ShareDM1->ListConn.execute("delete from aa_unit"); }).isEmpty());
     }
 
     // A failed statement cancels its own level: later statements of it are
@@ -344,9 +335,9 @@ private slots:
         {
             db::Transaction inner(c);
             c.execute("insert into aa_unit(unitid,name)values(2,'B')");
-            QVERIFY(!messageOf([&] { c.execute("insert into no_such_table(x)values(1)"); }).isEmpty());
+            QVERIFY(!DbErrorMessage([&] { c.execute("insert into no_such_table(x)values(1)"); }).isEmpty());
             QVERIFY(c.transactionLost());
-            QVERIFY(!messageOf([&] { c.execute("insert into aa_unit(unitid,name)values(3,'C')"); }).isEmpty());
+            QVERIFY(!DbErrorMessage([&] { c.execute("insert into aa_unit(unitid,name)values(3,'C')"); }).isEmpty());
         }
         QVERIFY(!c.transactionLost());
         c.execute("insert into aa_unit(unitid,name)values(4,'D')");
@@ -376,7 +367,7 @@ private slots:
         {
             db::Transaction failing(c);
             c.execute("insert into aa_unit(unitid,name)values(14,'D')");
-            QVERIFY(!messageOf([&] { c.execute("insert into no_such_table(x)values(1)"); }).isEmpty());
+            QVERIFY(!DbErrorMessage([&] { c.execute("insert into no_such_table(x)values(1)"); }).isEmpty());
         }
         {
             db::Transaction last(c);
@@ -398,9 +389,9 @@ private slots:
         db::Connection& c = ShareDM1->ShareConn;
         QVERIFY(c.onServer());
         QVERIFY(c.handle() == nullptr);
-        QVERIFY(messageOf([&] { c.rekey("x"); }).contains("只用于数据库文件"));
-        QVERIFY(messageOf([&] { c.backupTo(db.dir() + "/b.bak"); }).contains("只用于数据库文件"));
-        QVERIFY(messageOf([&] { c.checkIntegrity(); }).contains("只用于数据库文件"));
+        QVERIFY(DbErrorMessage([&] { c.rekey("x"); }).contains("只用于数据库文件"));
+        QVERIFY(DbErrorMessage([&] { c.backupTo(db.dir() + "/b.bak"); }).contains("只用于数据库文件"));
+        QVERIFY(DbErrorMessage([&] { c.checkIntegrity(); }).contains("只用于数据库文件"));
         QFile backup(db.dir() + "/old.bak");
         QVERIFY(backup.open(QIODevice::WriteOnly));
         backup.write(QByteArray(8192, 'x'));

@@ -42,16 +42,6 @@ void restartServer()
         script.readAllStandardError().constData());
 }
 
-QString messageOf(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const db::DbError& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 const QString Lost = QStringLiteral("连接中断");
 
 // More rows than the wire holds at once, so that the server is still
@@ -88,9 +78,9 @@ private slots:
             c.execute("insert into aa_unit(unitid,name)values(50,'重启前')");
             restartServer();
             const QString message
-                = messageOf([&] { c.execute("insert into aa_unit(unitid,name)values(51,'重启后')"); });
+                = DbErrorMessage([&] { c.execute("insert into aa_unit(unitid,name)values(51,'重启后')"); });
             QVERIFY2(message.contains(Lost) && message.contains("所做的修改都没有保存"), qPrintable(message));
-            QVERIFY(messageOf([&] { t.commit(); }).contains(Lost));
+            QVERIFY(DbErrorMessage([&] { t.commit(); }).contains(Lost));
         }
         QCOMPARE(c.transactionLevel(), 0);
         QCOMPARE(db.count("aa_unit"), 0);
@@ -130,7 +120,7 @@ private slots:
         if (work == "look-up") {
             QCOMPARE(db.scalar("select name from aa_unit where unitid=1"), QStringLiteral("吨"));
         } else if (work == "save") {
-            const QString message = messageOf([&] {
+            const QString message = DbErrorMessage([&] {
                 db::Transaction t(c);
                 c.execute("insert into aa_unit(unitid,name)values(2,'千克')");
                 t.commit();
