@@ -291,8 +291,12 @@ void TForm_SS_History::PrintBills()
         Form_Importprocess->start(int(rows.size()));
     const BusyWindow busy(this);
     for (int row : rows) {
-        PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
-            Model->hidden(row, QStringLiteral("billcode")), style);
+        // A bill that was not printed has been reported; the rest would most
+        // likely fail the same way (no printer, no template), so the batch
+        // ends there.
+        if (!PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
+                Model->hidden(row, QStringLiteral("billcode")), style))
+            break;
         RefreshRow(row); // shows the printed image
         if (showProgress && Form_Importprocess)
             Form_Importprocess->step();

@@ -11,6 +11,7 @@
 #include "bills/TForm_SS_Sale.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
+#include "printing/PrintBill.h"
 #include "shell/TForm_Main.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
@@ -33,15 +34,6 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
-
-namespace {
-
-// A template that prints the bill number.
-const char* const Template = R"(<TfrxReport><TfrxReportPage Name="Page1">
-<TfrxMasterData Name="M" Top="0" Height="40" DataSetName="frxDBDataset1"><TfrxMemoView Name="Code" Width="300" Height="20" Text="[frxDBDataset1.&#34;磅单编号&#34;]"/></TfrxMasterData>
-</TfrxReportPage></TfrxReport>)";
-
-} // namespace
 
 class TestBillHistory : public QObject {
     Q_OBJECT
@@ -307,11 +299,7 @@ private slots:
 
     void printsTheCheckedBillsFirstToLast()
     {
-        QDir(fixture_->db.dir()).mkpath(QStringLiteral("Print"));
-        QFile file(fixture_->db.dir() + QStringLiteral("/Print/ss_sale1.fr3"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Template);
-        file.close();
+        QVERIFY(fixture_->writePrintTemplate());
         TForm_SS_History* w = open();
         const int one = rowOf(w, 1);
         const int five = rowOf(w, 5);
@@ -322,6 +310,55 @@ private slots:
         QCOMPARE(fixture_->db.column("select billid from xt_log where opcontent='【打印】单据' order by logid"),
             (QStringList{"5", "1"}));
         QVERIFY(w->Model->data(w->Model->index(one, 0), Qt::DecorationRole).isValid());
+    }
+
+    // A print that did not happen (the style's template file is gone, the
+    // printer took nothing) leaves the bill as it was: not counted, not
+    // logged, not marked printed; the batch ends at the first such bill.
+    void aPrintThatDidNotHappenLeavesTheBillUnprinted_data()
+    {
+        QTest::addColumn<bool>("templateThere");
+        QTest::addColumn<bool>("printerWorks");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("printerAsked");
+        QTest::newRow("template file missing") << false << true << QStringList{MissingTemplateMessage()} << 0;
+        QTest::newRow("printer takes nothing") << true << false << QStringList{} << 1;
+    }
+
+    void aPrintThatDidNotHappenLeavesTheBillUnprinted()
+    {
+        QFETCH(bool, templateThere);
+        QFETCH(bool, printerWorks);
+        QFETCH(QStringList, messages);
+        QFETCH(int, printerAsked);
+        if (templateThere)
+            QVERIFY(fixture_->writePrintTemplate());
+        session().PrintPreviewFlag = false;
+        fixture_->printer.printerWorks = printerWorks;
+        int asked = 0;
+        fixture_->printer.whilePrinting = [&asked] { ++asked; };
+        TForm_SS_History* w = open();
+        const int one = rowOf(w, 1);
+        const int five = rowOf(w, 5);
+        w->Model->setChecked(one, true);
+        w->Model->setChecked(five, true);
+        QTest::mouseClick(namedChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(fixture_->boxes.texts(), messages);
+        QCOMPARE(asked, printerAsked);
+        QVERIFY(fixture_->printer.prints.isEmpty());
+        QCOMPARE(fixture_->db.count("xt_log", "opcontent='【打印】单据'"), 0);
+        QCOMPARE(fixture_->db.column("select printqty from ss_sale where saleid in (1,5) order by saleid"),
+            (QStringList{"0", "0"}));
+        for (int row : {one, five})
+            QVERIFY(!w->Model->data(w->Model->index(row, 0), Qt::DecorationRole).isValid());
+        fixture_->printer.whilePrinting = nullptr;
+
+        // and the change asks nothing about a print
+        w->List->selectRow(one);
+        auto ran = whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) { dialog->close(); });
+        namedChild<QAction>(w, "N5")->trigger();
+        QVERIFY(*ran);
+        QCOMPARE(fixture_->boxes.texts(), messages);
     }
 
     void printingWithoutStylesSaysSo()
