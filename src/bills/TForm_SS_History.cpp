@@ -10,6 +10,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 #include "printing/PrintBill.h"
 #include "settings/SettingsWindows.h"
@@ -37,6 +38,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -291,8 +293,12 @@ void TForm_SS_History::PrintBills()
         Form_Importprocess->start(int(rows.size()));
     const BusyWindow busy(this);
     for (int row : rows) {
-        PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
-            Model->hidden(row, QStringLiteral("billcode")), style);
+        // A bill that was not printed has been reported; the rest would most
+        // likely fail the same way (no printer, no template), so the batch
+        // ends there.
+        if (!PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
+                Model->hidden(row, QStringLiteral("billcode")), style))
+            break;
         RefreshRow(row); // shows the printed image
         if (showProgress && Form_Importprocess)
             Form_Importprocess->step();
@@ -319,21 +325,40 @@ void TForm_SS_History::DeleteBills()
         return;
     QList<int> rows = List->batchRows();
     if (Form_Importprocess)
-        Form_Importprocess->start(int(rows.size()));
+        Form_Importprocess->start(int(rows.size()), QString(), true);
+    const auto stopped = [] { return Form_Importprocess && Form_Importprocess->stopRequested(); };
     QString failures;
     { // the window takes input again before the failure list opens over it
         const BusyWindow busy(this);
+        // While another station holds the database each bill waits for it:
+        // the note says so, and the operator may stop there.
+        std::optional<db::LockWaitWatch> watch;
+        if (ShareDM1 && Form_Importprocess)
+            watch.emplace(ShareDM1->ShareConn, [stopped](int waitedMs) {
+                Form_Importprocess->say(QStringLiteral("其他站点正在使用数据库，正在等待（%1 秒）......\n"
+                                                       "按“停止”或 Esc 停止删除。")
+                                            .arg(waitedMs / 1000));
+                return !stopped();
+            });
         QList<int> deleted;
-        // last to first: the rows still to visit keep their places
+        // last to first: the rows still to visit keep their places; each
+        // bill is its own transaction, so a stop keeps what was deleted
         for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
             const QString billCode = Model->hidden(*r, QStringLiteral("billcode"));
+            if (stopped()) {
+                failures += billCode + QStringLiteral("：未删除（已停止）\r\n");
+                continue;
+            }
             const QString error = DeleteBill(Model->hidden(*r, QStringLiteral("saleid")).toInt(), billCode);
             if (error.isEmpty())
                 deleted << *r;
             else
-                failures += billCode + QStringLiteral("：删除失败！\r\n");
-            if (Form_Importprocess)
+                failures += billCode
+                    + (stopped() ? QStringLiteral("：未删除（已停止）\r\n") : QStringLiteral("：删除失败！\r\n"));
+            if (Form_Importprocess) {
+                Form_Importprocess->say(QString());
                 Form_Importprocess->step();
+            }
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         Model->removeRowsAt(deleted);

@@ -10,8 +10,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +27,9 @@ namespace {
 // ASCII, so that other programs on the same server are unlikely to use it.
 constexpr qint64 ServerWriteLockKey = 0x4B454C564FLL;
 
-// How long a statement waits for another process's write lock.
-constexpr int BusyTimeoutMs = 30000;
+// The turns of a watched wait for the write lock (see LockWaitWatch): short
+// enough for the operator's stop to be taken at once.
+constexpr int LockTurnMs = 250;
 // How long a connection that needs the file alone waits for the others.
 constexpr int AloneWaitMs = 2000;
 
@@ -126,6 +129,7 @@ void Connection::openServer(bool toPrepare)
 {
     close();
     auto server = std::make_unique<ServerConnection>();
+    server->setLockTimeout(lockWaitMs_);
     server->open(ServerAddress::from(ConnectionString::parse(connectionString_)), false);
     server_ = std::move(server);
     auto scalar = [this](const QString& sql) {
@@ -275,7 +279,7 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
     }
     // Before anything touches the file: a station that closes holds the
     // file for a moment, and the first read must wait for it.
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_timeout(db, lockWaitMs_);
     const QByteArray key = password.toUtf8();
     rc = sqlite3_key(db, key.constData(), key.size());
     if (rc == SQLITE_OK)
@@ -311,7 +315,7 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
                                      "请从备份恢复数据库，或者用 kelvo-admin init 准备新的数据库。")
                           .arg(fileName));
     }
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_timeout(db, lockWaitMs_);
     registerJetFunctions(db);
     db_ = db;
     fileName_ = fileName;
@@ -544,37 +548,26 @@ void Connection::executeNative(const QString& nativeSql)
         throw lastError();
 }
 
+void Connection::setLockWait(int ms)
+{
+    if (level_ > 0)
+        throw DbError(QStringLiteral("事务中不能更改等待时间。"));
+    lockWaitMs_ = ms;
+    if (db_)
+        sqlite3_busy_timeout(db_, ms);
+    if (server_)
+        server_->setLockTimeout(ms);
+}
+
 void Connection::beginTrans()
 {
     if (server_) {
         if (!server_->connected())
             throw DbError(QStringLiteral("数据库没有连接。"));
         refuseWhileLost();
-        if (level_ == 0) {
-            // Every station's write transaction takes the same lock first,
-            // as BEGIN IMMEDIATE does on the file: counters, numbers and the
-            // checks before a write are read by one station at a time.
-            const QString begin = QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(ServerWriteLockKey);
-            for (int attempt = 1;; ++attempt) {
-                try {
-                    server_->execute(begin, false);
-                    break;
-                } catch (const DbError&) {
-                    // A connection found gone here holds nothing of this
-                    // transaction yet (the server restarted while the
-                    // station was idle): it is begun once more on a new
-                    // connection.
-                    if (server_->lost() && attempt == 1)
-                        continue;
-                    if (!server_->lost()) {
-                        try {
-                            server_->execute(QStringLiteral("ROLLBACK"), true);
-                        } catch (const DbError&) { }
-                    }
-                    throw;
-                }
-            }
-        } else
+        if (level_ == 0)
+            beginServerTrans();
+        else
             executeNative(QStringLiteral("SAVEPOINT level%1").arg(level_));
         ++level_;
         return;
@@ -582,20 +575,80 @@ void Connection::beginTrans()
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     refuseWhileLost();
-    if (level_ == 0) {
-        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            // A query of this connection that is still being walked keeps
-            // it on a view of the file from before another station's
-            // change; writing on top of that view is refused.
-            if (sqlite3_extended_errcode(db_) == SQLITE_BUSY_SNAPSHOT)
-                throw DbError(QStringLiteral("数据库错误：其他站点刚修改了数据，而本窗口的查询还没有读完，"
-                                             "请刷新后重试。"));
-            throw lastError();
-        }
-    } else
+    if (level_ == 0)
+        beginFileTrans();
+    else
         executeNative(QStringLiteral("SAVEPOINT level%1").arg(level_));
     ++level_;
+}
+
+void Connection::beginServerTrans()
+{
+    // Every station's write transaction takes the same lock first, as BEGIN
+    // IMMEDIATE does on the file: counters, numbers and the checks before a
+    // write are read by one station at a time.
+    const bool inTurns = bool(lockWaitWatcher_);
+    QElapsedTimer waited;
+    waited.start();
+    bool reconnected = false;
+    for (;;) {
+        // Watched, the lock is waited for a turn at a time, and the rest of
+        // the transaction waits as long as any statement does.
+        const QString begin = inTurns
+            ? QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1; SELECT pg_advisory_xact_lock(%2); "
+                             "SET LOCAL lock_timeout = %3")
+                  .arg(std::clamp(lockWaitMs_ - int(waited.elapsed()), 1, LockTurnMs))
+                  .arg(ServerWriteLockKey)
+                  .arg(lockWaitMs_)
+            : QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(ServerWriteLockKey);
+        try {
+            server_->execute(begin, false);
+            return;
+        } catch (const DbError& e) {
+            // A connection found gone here holds nothing of this transaction
+            // yet (the server restarted while the station was idle): it is
+            // begun once more on a new connection.
+            if (server_->lost() && !reconnected) {
+                reconnected = true;
+                continue;
+            }
+            if (!server_->lost()) {
+                try {
+                    server_->execute(QStringLiteral("ROLLBACK"), true);
+                } catch (const DbError&) { }
+            }
+            const bool busy = dynamic_cast<const DbBusyError*>(&e) != nullptr;
+            if (!busy || !inTurns || waited.elapsed() >= lockWaitMs_ || !lockWaitWatcher_(int(waited.elapsed())))
+                throw;
+        }
+    }
+}
+
+void Connection::beginFileTrans()
+{
+    const bool inTurns = bool(lockWaitWatcher_);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (inTurns)
+            sqlite3_busy_timeout(db_, std::clamp(lockWaitMs_ - int(waited.elapsed()), 1, LockTurnMs));
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (inTurns)
+            sqlite3_busy_timeout(db_, lockWaitMs_);
+        if (rc == SQLITE_OK)
+            return;
+        // A query of this connection that is still being walked keeps it on
+        // a view of the file from before another station's change; writing
+        // on top of that view is refused.
+        if (sqlite3_extended_errcode(db_) == SQLITE_BUSY_SNAPSHOT)
+            throw DbError(QStringLiteral("数据库错误：其他站点刚修改了数据，而本窗口的查询还没有读完，"
+                                         "请刷新后重试。"));
+        const DbError error = lastError();
+        if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
+            throw error;
+        if (!inTurns || waited.elapsed() >= lockWaitMs_ || !lockWaitWatcher_(int(waited.elapsed())))
+            throw DbBusyError(error.message());
+    }
 }
 
 void Connection::commitTrans()

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -96,6 +97,8 @@ public:
     // execute().
     void executeNative(const QString& nativeSql);
 
+    // The outermost begin waits for another station's write lock up to
+    // lockWait() and then throws DbBusyError.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -150,6 +153,16 @@ public:
     // Refuses to touch an existing file. File only.
     void create(const QString& fileName, const QString& password);
 
+    // How long a statement waits for another station's lock before it fails
+    // with DbBusyError: 30 s. Set outside a transaction.
+    void setLockWait(int ms);
+    int lockWait() const { return lockWaitMs_; }
+    // While a watcher is set (LockWaitWatch), the outermost begin waits for
+    // the write lock in short turns and calls it between them with the
+    // time waited so far, outside any transaction of this connection; it
+    // returns false to stop waiting (DbBusyError).
+    using LockWaitWatcher = std::function<bool(int waitedMs)>;
+
     // The engine's last error as the layer reports it. Call it right after a
     // statement failed: it also notes whether that failure cancelled the
     // transaction.
@@ -177,6 +190,10 @@ private:
     void refuseOnServer(const char* what) const;
     void checkServerColumnExists(const QString& table, const QString& column);
 
+    friend class LockWaitWatch;
+    void beginServerTrans();
+    void beginFileTrans();
+
     void openHandle(const QString& fileName, const QString& password, bool create, bool alone = false);
     void checkColumnExists(const QString& table, const QString& column);
     // Notes a transaction the engine has cancelled; reason is the failure.
@@ -193,6 +210,25 @@ private:
     mutable int level_ = 0;
     mutable bool lost_ = false;
     mutable QString lostReason_;
+    int lockWaitMs_ = 30000;
+    LockWaitWatcher lockWaitWatcher_;
+};
+
+// Watches the waits of a connection's begins for as long as it lives (see
+// Connection::LockWaitWatcher): a batch of writes says that the database is
+// busy and lets the operator stop.
+class LockWaitWatch {
+public:
+    LockWaitWatch(Connection& connection, Connection::LockWaitWatcher watcher) : connection_(connection)
+    {
+        connection_.lockWaitWatcher_ = std::move(watcher);
+    }
+    ~LockWaitWatch() { connection_.lockWaitWatcher_ = nullptr; }
+    LockWaitWatch(const LockWaitWatch&) = delete;
+    LockWaitWatch& operator=(const LockWaitWatch&) = delete;
+
+private:
+    Connection& connection_;
 };
 
 // A transaction that rolls back unless committed (also when an exception

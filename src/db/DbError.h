@@ -18,7 +18,8 @@ private:
 };
 
 // The database is in use by another station where this process needs it
-// alone.
+// alone, or another station held the write lock (or a row) longer than this
+// one waits.
 class DbBusyError : public DbError {
 public:
     using DbError::DbError;

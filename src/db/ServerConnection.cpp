@@ -10,9 +10,6 @@
 namespace db {
 namespace {
 
-// How long a statement waits for another station's lock before it gives up
-// (as the file's busy wait does).
-constexpr const char* LockTimeout = "30s";
 // How long opening a connection waits for the server.
 constexpr const char* ConnectTimeoutSeconds = "10";
 
@@ -87,8 +84,8 @@ void ServerConnection::connect()
     const QByteArray database = address_.database.toUtf8();
     const QByteArray user = address_.user.toUtf8();
     const QByteArray password = address_.password.toUtf8();
-    QByteArray options
-        = QByteArray("-c lock_timeout=") + LockTimeout + " -c DateStyle=ISO -c standard_conforming_strings=on";
+    QByteArray options = QByteArray("-c lock_timeout=") + QByteArray::number(lockTimeoutMs_)
+        + " -c DateStyle=ISO -c standard_conforming_strings=on";
     if (readOnly_)
         options += " -c default_transaction_read_only=on";
     std::vector<const char*> keys{
@@ -179,7 +176,7 @@ void ServerConnection::fail(PGresult* result)
         primary = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
     PQclear(result);
     if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
-        throw DbError(QStringLiteral("数据库正被其他站点占用，请稍后重试。"));
+        throw DbBusyError(QStringLiteral("数据库正被其他站点占用，请稍后重试。"));
     if (state == QLatin1String("53100"))
         throw DbError(QStringLiteral("数据库服务器的磁盘已满，请联系服务器的管理员。"));
     if (state == QLatin1String("53200"))
@@ -192,6 +189,13 @@ void ServerConnection::fail(PGresult* result)
         throw DbError(lostMessage(address_));
     }
     throw DbError(QStringLiteral("数据库错误：") + primary);
+}
+
+void ServerConnection::setLockTimeout(int ms)
+{
+    lockTimeoutMs_ = ms;
+    if (conn_ && !lost_) // a new connection takes it from its options
+        execute(QStringLiteral("SET lock_timeout = %1").arg(ms), false);
 }
 
 int ServerConnection::execute(const QString& sql, bool inTransaction)

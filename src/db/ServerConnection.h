@@ -61,6 +61,10 @@ public:
     bool reading() const { return streaming_ != nullptr; }
     // The connection to the server went away (the last failure said so).
     bool lost() const { return lost_; }
+    // How long a statement waits for another station's lock (lock_timeout),
+    // also after a reconnect; applied at once outside a transaction.
+    void setLockTimeout(int ms);
+    int lockTimeout() const { return lockTimeoutMs_; }
 
 private:
     friend class ServerCursor;
@@ -77,6 +81,7 @@ private:
     bool readOnly_ = false;
     bool open_ = false;
     bool lost_ = false;
+    int lockTimeoutMs_ = 30000;
     ServerCursor* streaming_ = nullptr;
 };
 

@@ -59,25 +59,24 @@ struct PrintStyle {
     QString mydefineName;
 };
 
-// A style id with no row reads as empty values.
+// A style id with no row reads as empty values. Throws DbError.
 PrintStyle readStyle(int styleId)
 {
     PrintStyle style;
     db::Query& q = ShareDM1->ShareQuery1;
-    try {
-        q.setSql(QStringLiteral("select * from pr_printcfg where RecID=") + QString::number(styleId));
-        q.open();
-        if (!q.eof()) {
-            style.printFile = q.fieldByName(QStringLiteral("PrintFile")).asString();
-            style.mydefineName = q.fieldByName(QStringLiteral("MydefineName")).asString();
-        }
-    } catch (const db::DbError&) { }
+    q.setSql(QStringLiteral("select * from pr_printcfg where RecID=") + QString::number(styleId));
+    q.open();
+    if (!q.eof()) {
+        style.printFile = q.fieldByName(QStringLiteral("PrintFile")).asString();
+        style.mydefineName = q.fieldByName(QStringLiteral("MydefineName")).asString();
+    }
+    q.close();
     return style;
 }
 
-// The log row and the raised count in one transaction; a failure is rolled
-// back and printing goes on.
-void countPrint(int billId, const QString& billCode)
+// The log row and the raised count in one transaction; the reason when they
+// could not be written (rolled back), else empty.
+QString countPrint(int billId, const QString& billCode)
 {
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
@@ -86,7 +85,10 @@ void countPrint(int billId, const QString& billCode)
             QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=") + QString::number(billId));
         ShareDM1->ShareUpdate1.execSql();
         transaction.commit();
-    } catch (...) { }
+        return {};
+    } catch (...) {
+        return db::FailureReason(std::current_exception());
+    }
 }
 
 // "Title" and "Myinfo" as a print fills them.
@@ -142,23 +144,37 @@ QString BillPrintSql(int billId)
         + QString::number(billId) + QStringLiteral(" order by saleid asc");
 }
 
-void PrintBill(bool design, int billId, const QString& billCode, int styleId)
+QString MissingTemplateMessage() { return QStringLiteral("报表文件不存在或丢失！"); }
+
+bool PrintBill(bool design, int billId, const QString& billCode, int styleId)
 {
     if (!ShareDM1)
-        return;
+        return false;
     db::Query& master = ShareDM1->PrintQuery1;
     master.close();
 
-    const PrintStyle style = readStyle(styleId);
+    PrintStyle style;
+    try {
+        style = readStyle(styleId);
+    } catch (const db::DbError& e) {
+        InfoBox(e.message());
+        return false;
+    }
 
-    // An empty file name names the folder itself: no template, an empty report.
+    // An empty file name names the folder itself: no template.
     const QString templatePath = session().AppDir + QStringLiteral("/Print/") + style.printFile;
     report::Report& report = BillReport();
     report.clearDataSets();
     const report::LoadResult loaded = report.loadFromFile(templatePath);
     if (!loaded.ok) {
         InfoBox(loaded.message);
-        return;
+        return false;
+    }
+    // The designer may start a template anew; a print of none would print
+    // nothing and still count.
+    if (!design && !loaded.existed) {
+        InfoBox(MissingTemplateMessage());
+        return false;
     }
 
     try {
@@ -166,7 +182,7 @@ void PrintBill(bool design, int billId, const QString& billCode, int styleId)
         master.open();
     } catch (const db::DbError& e) {
         InfoBox(e.message());
-        return;
+        return false;
     }
     QueryDataSet bill(master);
     NoRows none;
@@ -176,30 +192,51 @@ void PrintBill(bool design, int billId, const QString& billCode, int styleId)
     if (design) {
         reportPrinter().design(report, templatePath, style.mydefineName);
         report.clearDataSets();
-        return;
+        return true;
     }
 
     const SessionState& s = session();
     fillCompanyMemos(report, style.mydefineName);
 
-    // Laid out first: a template that cannot be laid out is neither counted
-    // nor logged as printed.
+    // Laid out first: a template that cannot be laid out, or gives no page,
+    // is neither counted nor logged as printed.
     report::PreparedReport prepared = report.prepare();
     report.clearDataSets();
     if (!prepared.ok()) {
         InfoBox(prepared.error);
-        return;
+        return false;
     }
-    // The bill was read above, so 打印次数 shows the count before this print;
-    // counted before the output, so a preview closed without printing counts.
-    countPrint(billId, billCode);
+    if (prepared.pages.empty()) {
+        InfoBox(NoPagesMessage());
+        return false;
+    }
+    // The bill was read above, so 打印次数 shows the count before this print.
+    const QString title = billCode.isEmpty() ? QStringLiteral("计量单") : billCode;
+    if (s.PrintPreviewFlag) {
+        // Counted before the preview opens, so a preview closed without
+        // printing counts; a preview whose print cannot be counted is not
+        // shown.
+        const QString failure = countPrint(billId, billCode);
+        if (!failure.isEmpty()) {
+            InfoBox(QStringLiteral("打印失败！\n") + failure);
+            return false;
+        }
+        prepared.warnings = NewTemplateWarnings(templatePath, prepared.warnings);
+        LogTemplateWarnings(templatePath, prepared.warnings);
+        reportPrinter().preview(prepared, title);
+        return true;
+    }
     prepared.warnings = NewTemplateWarnings(templatePath, prepared.warnings);
     LogTemplateWarnings(templatePath, prepared.warnings);
-    const QString title = billCode.isEmpty() ? QStringLiteral("计量单") : billCode;
-    if (s.PrintPreviewFlag)
-        reportPrinter().preview(prepared, title);
-    else
-        reportPrinter().print(prepared, title);
+    // Counted once the pages went to the printer.
+    if (!reportPrinter().print(prepared, title))
+        return false;
+    const QString failure = countPrint(billId, billCode);
+    if (!failure.isEmpty()) {
+        InfoBox(QStringLiteral("单据已打印，但这次打印没有记入打印次数和操作日志：\n") + failure);
+        return false;
+    }
+    return true;
 }
 
 report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const QString& titleName)

@@ -11,13 +11,18 @@ struct Template;
 
 // Prints or previews one bill through a print style (a pr_printcfg row), or
 // opens the designer on the style's template (design). Print mode lays the
-// bill out first (a template that cannot be laid out is reported and
-// neither logged nor counted), then writes the log row "【打印】单据" and
-// raises the bill's print count, then shows or prints it, so a preview
-// closed without printing still counts. What the template loses (its
-// warnings) is shown in the preview's status line and logged once per
-// template file. The bill code is only for the log.
-void PrintBill(bool design, int billId, const QString& billCode, int styleId);
+// bill out first: a style whose template file is missing, a template that
+// cannot be laid out or gives no page is reported and neither logged nor
+// counted. A preview is counted (the log row "【打印】单据" and the raised
+// print count, one transaction) before it opens, so a preview closed without
+// printing still counts; a direct print only after its pages went to the
+// printer. True when the bill was shown or printed and counted (design:
+// when the designer opened). What the template loses (its warnings) is
+// shown in the preview's status line and logged once per template file.
+// The bill code is only for the log.
+bool PrintBill(bool design, int billId, const QString& billCode, int styleId);
+// "报表文件不存在或丢失！"
+QString MissingTemplateMessage();
 
 // The report that PrintBill loads its templates into; it holds the last
 // template after a call.

@@ -21,19 +21,26 @@ public:
         window.exec();
     }
 
-    void print(const report::PreparedReport& prepared, const QString& title) override
+    bool print(const report::PreparedReport& prepared, const QString& title) override
     {
+        if (prepared.pages.empty()) {
+            InfoBox(NoPagesMessage());
+            return false;
+        }
         QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
             info = QPrinterInfo::availablePrinters().first();
         if (info.isNull()) {
             InfoBox(NoPrinterMessage());
-            return;
+            return false;
         }
         QPrinter printer(info, QPrinter::HighResolution);
         printer.setDocName(title);
-        if (!PrintPages(prepared, printer))
+        if (!PrintPages(prepared, printer)) {
             InfoBox(QStringLiteral("打印失败：打印机“%1”无法使用。").arg(info.printerName()));
+            return false;
+        }
+        return true;
     }
 
     void design(report::Report& report, const QString& fileName, const QString& titleName) override
@@ -58,6 +65,8 @@ QString NoPrinterMessage()
 {
     return QStringLiteral("没有找到打印机，无法打印。\r\n请先安装打印机，或在个人设置中选择打印预览后导出 PDF。");
 }
+
+QString NoPagesMessage() { return QStringLiteral("报表没有可打印的页面，请在打印配置中检查这个样式的报表文件。"); }
 
 bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper)
 {

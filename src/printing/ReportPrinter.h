@@ -17,9 +17,10 @@ public:
     virtual ~ReportPrinter() = default;
     // The modal preview; the user prints or exports from there.
     virtual void preview(const report::PreparedReport& prepared, const QString& title) = 0;
-    // Straight to the default printer, no dialog. Without a printer the user
-    // is told so.
-    virtual void print(const report::PreparedReport& prepared, const QString& title) = 0;
+    // Straight to the default printer, no dialog. True when the pages went
+    // to the printer; otherwise the user has been told why (no printer, a
+    // printer that cannot be used, no pages).
+    virtual bool print(const report::PreparedReport& prepared, const QString& title) = 0;
     // The report designer on a loaded template, saving into fileName; the
     // preview fills "Title" with the company and titleName as a print does.
     virtual void design(report::Report& report, const QString& fileName, const QString& titleName) = 0;
@@ -33,6 +34,8 @@ void setReportPrinter(ReportPrinter* printer);
 bool HasPrinter();
 // The message when it has none.
 QString NoPrinterMessage();
+// The message for a report that came out without pages.
+QString NoPagesMessage();
 // Prints every page on an already set-up printer, on the paper of the first
 // page unless keepPrinterPaper (the user chose paper in the page setup).
 bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper = false);

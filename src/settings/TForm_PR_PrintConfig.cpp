@@ -177,7 +177,7 @@ void TForm_PR_PrintConfig::EditReport()
     }
     const QString path = StyleFilePath(printFile);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        InfoBox(QStringLiteral("报表文件不存在或丢失！"));
+        InfoBox(MissingTemplateMessage());
         return;
     }
     PrintBill(true, 0, QString(), selected(QStringLiteral("RecID")).toInt());
@@ -265,7 +265,7 @@ void TForm_PR_PrintConfig::RestoreStyle()
         InfoBox(QStringLiteral("恢复失败！"));
         break;
     case RestoreResult::NoSample:
-        InfoBox(QStringLiteral("报表文件不存在或丢失！"));
+        InfoBox(MissingTemplateMessage());
         break;
     }
 }

@@ -3,8 +3,10 @@
 #include "ui/TForm_XT_MyHint.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 TForm_Importprocess* Form_Importprocess = nullptr;
@@ -24,21 +26,40 @@ TForm_Importprocess::TForm_Importprocess(QWidget* parent) : QWidget(parent)
     bold.setBold(true);
     Label1->setFont(bold);
     Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
+    BtnStop = new QPushButton(QStringLiteral("停止"), this);
+    BtnStop->setObjectName(QStringLiteral("BtnStop"));
+    BtnStop->hide();
+    connect(BtnStop, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 24, 12, 24);
+    layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(Label1, 1);
     layout->addWidget(ProgressBar1);
+    layout->addWidget(BtnStop, 0, Qt::AlignHCenter);
 }
 
-void TForm_Importprocess::start(int steps, const QString& text)
+void TForm_Importprocess::start(int steps, const QString& text, bool stoppable)
 {
-    Label1->setText(text.isEmpty() ? DefaultText() : text);
+    text_ = text.isEmpty() ? DefaultText() : text;
+    Label1->setText(text_);
     ProgressBar1->setRange(0, steps);
     ProgressBar1->setValue(0);
+    stopRequested_ = false;
+    const Qt::WindowModality modality = stoppable ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        hide(); // the modality of a window changes while it is hidden
+        setWindowModality(modality);
+    }
+    stoppable_ = stoppable;
+    BtnStop->setVisible(stoppable);
     ShowNoteNow(this);
+    if (stoppable) {
+        activateWindow(); // for Esc
+        BtnStop->setFocus();
+    }
 }
 
 void TForm_Importprocess::step() { stepTo(ProgressBar1->value() + 1); }
@@ -47,5 +68,28 @@ void TForm_Importprocess::stepTo(int value)
 {
     ProgressBar1->setValue(value);
     ProgressBar1->repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    paintNow();
+}
+
+void TForm_Importprocess::say(const QString& text)
+{
+    Label1->setText(text.isEmpty() ? text_ : text);
+    Label1->repaint();
+    paintNow();
+}
+
+void TForm_Importprocess::paintNow()
+{
+    // A stoppable note is modal: the operator's input reaches the note and
+    // nothing else.
+    QApplication::processEvents(stoppable_ && isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm_Importprocess::keyPressEvent(QKeyEvent* event)
+{
+    if (stoppable_ && event->key() == Qt::Key_Escape) {
+        stopRequested_ = true;
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

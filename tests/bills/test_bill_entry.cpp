@@ -395,6 +395,7 @@ private slots:
 
     void previewAfterSaveWhenTicked()
     {
+        QVERIFY(fixture_->writePrintTemplate());
         child<QCheckBox>("CheckBox1")->setChecked(true);
         edit("Edit1")->setText("A");
         save();

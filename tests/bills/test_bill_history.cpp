@@ -11,11 +11,15 @@
 #include "bills/TForm_SS_Sale.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
+#include "core/ShareDM.h"
+#include "db/Connection.h"
+#include "printing/PrintBill.h"
 #include "shell/TForm_Main.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 #include "ui/ListBinding.h"
+#include "ui/TForm_Importprocess.h"
 #include "ui/TForm_XT_ShareControl.h"
 
 #include <QAction>
@@ -28,20 +32,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
-
-namespace {
-
-// A template that prints the bill number.
-const char* const Template = R"(<TfrxReport><TfrxReportPage Name="Page1">
-<TfrxMasterData Name="M" Top="0" Height="40" DataSetName="frxDBDataset1"><TfrxMemoView Name="Code" Width="300" Height="20" Text="[frxDBDataset1.&#34;磅单编号&#34;]"/></TfrxMasterData>
-</TfrxReportPage></TfrxReport>)";
-
-} // namespace
 
 class TestBillHistory : public QObject {
     Q_OBJECT
@@ -307,11 +304,7 @@ private slots:
 
     void printsTheCheckedBillsFirstToLast()
     {
-        QDir(fixture_->db.dir()).mkpath(QStringLiteral("Print"));
-        QFile file(fixture_->db.dir() + QStringLiteral("/Print/ss_sale1.fr3"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Template);
-        file.close();
+        QVERIFY(fixture_->writePrintTemplate());
         TForm_SS_History* w = open();
         const int one = rowOf(w, 1);
         const int five = rowOf(w, 5);
@@ -322,6 +315,145 @@ private slots:
         QCOMPARE(fixture_->db.column("select billid from xt_log where opcontent='【打印】单据' order by logid"),
             (QStringList{"5", "1"}));
         QVERIFY(w->Model->data(w->Model->index(one, 0), Qt::DecorationRole).isValid());
+    }
+
+    // A print that did not happen (the style's template file is gone, the
+    // printer took nothing) leaves the bill as it was: not counted, not
+    // logged, not marked printed; the batch ends at the first such bill.
+    void aPrintThatDidNotHappenLeavesTheBillUnprinted_data()
+    {
+        QTest::addColumn<bool>("templateThere");
+        QTest::addColumn<bool>("printerWorks");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("printerAsked");
+        QTest::newRow("template file missing") << false << true << QStringList{MissingTemplateMessage()} << 0;
+        QTest::newRow("printer takes nothing") << true << false << QStringList{} << 1;
+    }
+
+    void aPrintThatDidNotHappenLeavesTheBillUnprinted()
+    {
+        QFETCH(bool, templateThere);
+        QFETCH(bool, printerWorks);
+        QFETCH(QStringList, messages);
+        QFETCH(int, printerAsked);
+        if (templateThere)
+            QVERIFY(fixture_->writePrintTemplate());
+        session().PrintPreviewFlag = false;
+        fixture_->printer.printerWorks = printerWorks;
+        int asked = 0;
+        fixture_->printer.whilePrinting = [&asked] { ++asked; };
+        TForm_SS_History* w = open();
+        const int one = rowOf(w, 1);
+        const int five = rowOf(w, 5);
+        w->Model->setChecked(one, true);
+        w->Model->setChecked(five, true);
+        QTest::mouseClick(namedChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton);
+        QCOMPARE(fixture_->boxes.texts(), messages);
+        QCOMPARE(asked, printerAsked);
+        QVERIFY(fixture_->printer.prints.isEmpty());
+        QCOMPARE(fixture_->db.count("xt_log", "opcontent='【打印】单据'"), 0);
+        QCOMPARE(fixture_->db.column("select printqty from ss_sale where saleid in (1,5) order by saleid"),
+            (QStringList{"0", "0"}));
+        for (int row : {one, five})
+            QVERIFY(!w->Model->data(w->Model->index(row, 0), Qt::DecorationRole).isValid());
+        fixture_->printer.whilePrinting = nullptr;
+
+        // and the change asks nothing about a print
+        w->List->selectRow(one);
+        auto ran = whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) { dialog->close(); });
+        namedChild<QAction>(w, "N5")->trigger();
+        QVERIFY(*ran);
+        QCOMPARE(fixture_->boxes.texts(), messages);
+    }
+
+    // Another station holds the database while bills are deleted (a second
+    // connection in a write transaction, taken after the first bill): the
+    // progress note says so while the next bill waits, and the operator may
+    // stop there. Bills deleted stay deleted, each in its own transaction;
+    // the failure list lists every bill not deleted.
+    void aBusyDatabaseIsToldAndTheDeleteCanBeStopped_data()
+    {
+        QTest::addColumn<QString>("whenBusy"); // what happens once the note says so
+        QTest::addColumn<QList<int>>("left");
+        QTest::addColumn<QString>("listed");
+        const QString stopped = QStringLiteral("B2：未删除（已停止）\nB5：未删除（已停止）");
+        QTest::newRow("stop button") << "stop" << QList<int>{5, 2} << stopped;
+        QTest::newRow("Esc on the note") << "escape" << QList<int>{5, 2} << stopped;
+        QTest::newRow("the other station lets go") << "release" << QList<int>{} << QString();
+        QTest::newRow("the wait runs out")
+            << "wait" << QList<int>{5, 2} << QStringLiteral("B2：删除失败！\nB5：删除失败！");
+    }
+
+    void aBusyDatabaseIsToldAndTheDeleteCanBeStopped()
+    {
+        QFETCH(QString, whenBusy);
+        QFETCH(QList<int>, left);
+        QFETCH(QString, listed);
+        ShareDM1->ShareConn.setLockWait(1000); // instead of half a minute
+        db::Connection other;
+        other.setConnectionString(fixture_->db.connectionString());
+        other.open();
+        TForm_SS_History* w = open();
+        QCOMPARE(keys(w), (QList<int>{5, 2, 1}));
+        w->List->checkAll();
+        // the other station takes the database once bill 1 is deleted
+        QProgressBar* bar = Form_Importprocess->ProgressBar1;
+        auto taken = connect(bar, &QProgressBar::valueChanged, [&other](int value) {
+            if (value == 1)
+                other.beginTrans();
+        });
+        bool sawBusy = false;
+        QTimer onBusy;
+        onBusy.setInterval(10);
+        connect(&onBusy, &QTimer::timeout, [&] {
+            if (sawBusy || !Form_Importprocess->isVisible()
+                || !Form_Importprocess->Label1->text().contains(QStringLiteral("其他站点正在使用数据库")))
+                return;
+            sawBusy = true;
+            QVERIFY(Form_Importprocess->BtnStop->isVisible());
+            if (whenBusy == "stop")
+                QTest::mouseClick(Form_Importprocess->BtnStop, Qt::LeftButton);
+            else if (whenBusy == "escape")
+                QTest::keyClick(Form_Importprocess, Qt::Key_Escape);
+            else if (whenBusy == "release")
+                other.commitTrans();
+        });
+        onBusy.start();
+        // the failure list, answered by a watcher that ends with this test
+        bool failureList = false;
+        QString shown;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TForm_AA_ShowBillInfo*>(top); d && d->isVisible()) {
+                    failureList = true;
+                    shown = namedChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
+                    namedChild<QPushButton>(d, "BitBtn3")->click();
+                }
+        });
+        answer.start();
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        QTest::mouseClick(namedChild<QPushButton>(w, "BitBtn3"), Qt::LeftButton);
+        onBusy.stop();
+        answer.stop();
+        disconnect(taken);
+        if (other.inTransaction())
+            other.rollbackTrans();
+
+        QVERIFY(sawBusy);
+        QCOMPARE(failureList, !listed.isEmpty());
+        QCOMPARE(shown, listed);
+        QCOMPARE(keys(w), left);
+        QCOMPARE(fixture_->db.column("select saleid from ss_sale where billdate='2014-05-20' order by saleid desc"),
+            [&left] {
+                QStringList ids;
+                for (int id : left)
+                    ids << QString::number(id);
+                return ids;
+            }());
+        QCOMPARE(fixture_->db.count("xt_log", "opcontent='【删除】单据'"), 3 - int(left.size()));
+        QVERIFY(!Form_Importprocess->isVisible());
     }
 
     void printingWithoutStylesSaysSo()

@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/FileSystem.h"
 #include "db/Query.h"
+#include "support/LockWaits.h"
 #include "support/TestDatabase.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -379,17 +380,13 @@ private slots:
 
     void secondWriterWaitsForTheLock()
     {
+        // A second begin waits for the lock; with the holder never letting go
+        // it fails instead of both writing at once.
         TestDatabase db;
         db::Connection other;
         other.open(db.file(), db.password());
-        ShareDM1->ShareConn.beginTrans(); // holds the write lock
-        // A second begin waits for the lock; with the holder never letting go it
-        // fails instead of both writing at once. Shorten the wait for the test.
-        sqlite3_busy_timeout(other.handle(), 200);
-        QVERIFY_THROWS_EXCEPTION(db::DbError, other.beginTrans());
-        ShareDM1->ShareConn.rollbackTrans();
-        other.beginTrans();
-        other.rollbackTrans();
+        CheckLockWaits(ShareDM1->ShareConn, other);
+        QCOMPARE(db.scalar("select name from aa_unit where unitid=77"), QStringLiteral("等到了"));
     }
 
     void createRefusesAnExistingFile()

@@ -53,10 +53,13 @@ public:
         previews.append(prepared);
         countWhenShown = countNow();
     }
-    void print(const report::PreparedReport& prepared, const QString&) override
+    bool print(const report::PreparedReport& prepared, const QString&) override
     {
-        prints.append(prepared);
         countWhenShown = countNow();
+        if (!printerWorks)
+            return false; // as a printer that is missing or broken
+        prints.append(prepared);
+        return true;
     }
     void design(report::Report& report, const QString& fileName, const QString&) override
     {
@@ -72,6 +75,7 @@ public:
     bool designedObjects = false;
     std::function<int()> countNow = [] { return -1; };
     int countWhenShown = -1;
+    bool printerWorks = true;
 };
 
 QString single(const report::PreparedReport& prepared, const QString& name)
@@ -162,11 +166,25 @@ private slots:
         QVERIFY(boxes->shown().isEmpty());
     }
 
-    void printIsLoggedAndCountedBeforeTheOutput()
+    void printIsLoggedAndCounted_data()
     {
-        PrintBill(false, 7, QStringLiteral("20140520-0001"), 1);
+        QTest::addColumn<bool>("previewFlag");
+        QTest::addColumn<int>("countWhenShown");
+        // a preview counts when it opens, closed without printing or not;
+        // a direct print once the printer has taken the pages
+        QTest::newRow("preview") << true << 3;
+        QTest::newRow("direct") << false << 2;
+    }
+
+    void printIsLoggedAndCounted()
+    {
+        QFETCH(bool, previewFlag);
+        QFETCH(int, countWhenShown);
+        session().PrintPreviewFlag = previewFlag;
+        QVERIFY(PrintBill(false, 7, QStringLiteral("20140520-0001"), 1));
+        QCOMPARE(printer->outputs(), 1);
         QCOMPARE(printCount(7), 3);
-        QCOMPARE(printer->countWhenShown, 3); // written before the preview opened
+        QCOMPARE(printer->countWhenShown, countWhenShown);
         QCOMPARE(single(printer->last(), QStringLiteral("F_打印次数")), QStringLiteral("2"));
         QCOMPARE(db->count(QStringLiteral("xt_log"),
                      QStringLiteral("opcontent='【打印】单据' and billcode='20140520-0001' and billid=7 and "
@@ -174,10 +192,53 @@ private slots:
             1);
         QCOMPARE(ShareDM1->ShareConn.transactionLevel(), 0);
 
-        PrintBill(false, 7, QString(), 1);
+        QVERIFY(PrintBill(false, 7, QString(), 1));
         QCOMPARE(printCount(7), 4);
         QCOMPARE(single(printer->last(), QStringLiteral("F_打印次数")), QStringLiteral("3"));
         QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("opcontent='【打印】单据'")), 2);
+        QVERIFY(boxes->shown().isEmpty());
+    }
+
+    // A direct print that the printer did not take (none there, or one that
+    // fails) is neither counted nor logged: the bill does not look printed.
+    void aPrintThePrinterDidNotTakeIsNotCounted()
+    {
+        session().PrintPreviewFlag = false;
+        printer->printerWorks = false;
+        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), 1));
+        QCOMPARE(printer->countWhenShown, 2); // it was tried
+        QCOMPARE(printCount(7), 2);
+        QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
+    }
+
+    // The count and the log row that cannot be written: a preview is not
+    // shown (it would be a print that never counts), a direct print says
+    // that its pages went out uncounted.
+    void aPrintThatCannotBeCountedSaysSo_data()
+    {
+        QTest::addColumn<bool>("previewFlag");
+        QTest::addColumn<QString>("message"); // its first line; the reason follows
+        QTest::addColumn<int>("outputs");
+        QTest::newRow("preview") << true << "打印失败！" << 0;
+        QTest::newRow("direct") << false << "单据已打印，但这次打印没有记入打印次数和操作日志：" << 1;
+    }
+
+    void aPrintThatCannotBeCountedSaysSo()
+    {
+        QFETCH(bool, previewFlag);
+        QFETCH(QString, message);
+        QFETCH(int, outputs);
+        session().PrintPreviewFlag = previewFlag;
+        db->refuseWrites(QStringLiteral("update"), QStringLiteral("ss_sale"));
+        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), 1));
+        QCOMPARE(boxes->texts().size(), 1);
+        const QStringList lines = boxes->texts().first().split('\n');
+        QCOMPARE(lines.first(), message);
+        QVERIFY2(lines.last().contains(QStringLiteral("forced")), qPrintable(lines.last()));
+        QCOMPARE(printer->outputs(), outputs);
+        QCOMPARE(printCount(7), 2);
+        QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
+        QCOMPARE(ShareDM1->ShareConn.transactionLevel(), 0);
     }
 
     void previewOrDirectPrint_data()
@@ -235,34 +296,52 @@ private slots:
 
     void nothingToPrint_data()
     {
-        QTest::addColumn<int>("billId");
+        QTest::addColumn<bool>("previewFlag");
         QTest::addColumn<int>("styleId");
-        QTest::addColumn<bool>("removeTemplate");
-        QTest::addColumn<int>("pages");
-        QTest::newRow("missing template") << 7 << 1 << true << 0;
-        QTest::newRow("style with no row") << 7 << 99 << false << 0;
-        QTest::newRow("bill with no row") << 99 << 1 << false << 1;
+        QTest::addColumn<QByteArray>("templateData"); // "-": the file is removed
+        QTest::addColumn<QString>("message");
+        for (const bool preview : {true, false}) {
+            const char* mode = preview ? "preview" : "direct";
+            QTest::addRow("%s, missing template", mode) << preview << 1 << QByteArray("-") << MissingTemplateMessage();
+            QTest::addRow("%s, style with no row", mode) << preview << 99 << QByteArray() << MissingTemplateMessage();
+            QTest::addRow("%s, template without pages", mode)
+                << preview << 1 << QByteArray("<TfrxReport/>") << NoPagesMessage();
+        }
     }
 
-    // No message in these cases; the print is still logged and counted.
+    // Nothing would be printed: said, and neither shown, printed, logged nor
+    // counted.
     void nothingToPrint()
     {
-        QFETCH(int, billId);
+        QFETCH(bool, previewFlag);
         QFETCH(int, styleId);
-        QFETCH(bool, removeTemplate);
-        QFETCH(int, pages);
-        if (removeTemplate)
+        QFETCH(QByteArray, templateData);
+        QFETCH(QString, message);
+        session().PrintPreviewFlag = previewFlag;
+        if (templateData == "-")
             QVERIFY(QFile::remove(db->dir() + QStringLiteral("/Print/ss_sale1.fr3")));
-        PrintBill(false, billId, QStringLiteral("X1"), styleId);
+        else if (!templateData.isEmpty())
+            writeTemplate(QStringLiteral("ss_sale1.fr3"), templateData);
+        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), styleId));
+        QCOMPARE(boxes->texts(), QStringList{message});
+        QCOMPARE(printer->outputs(), 0);
+        QCOMPARE(printer->countWhenShown, -1); // the printer was not even asked
+        QCOMPARE(printCount(7), 2);
+        QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
+    }
+
+    // A bill deleted meanwhile: the template prints without the bill's band,
+    // as the report engine runs it on no rows.
+    void billWithNoRowPrintsTheTemplate()
+    {
+        QVERIFY(PrintBill(false, 99, QStringLiteral("X1"), 1));
         QVERIFY(boxes->shown().isEmpty());
         QCOMPARE(printer->outputs(), 1);
-        QCOMPARE(int(printer->last().pages.size()), pages);
-        QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("billid=%1").arg(billId)), 1);
-        QCOMPARE(printCount(7), billId == 7 ? 3 : 2);
-        if (pages > 0) { // the bill's band is left out; the title prints
-            QCOMPARE(printer->last().textsOf(QStringLiteral("F_车号")).size(), 0);
-            QCOMPARE(single(printer->last(), QStringLiteral("Title")), QStringLiteral("某某码头公司计量单"));
-        }
+        QCOMPARE(int(printer->last().pages.size()), 1);
+        QCOMPARE(printer->last().textsOf(QStringLiteral("F_车号")).size(), 0);
+        QCOMPARE(single(printer->last(), QStringLiteral("Title")), QStringLiteral("某某码头公司计量单"));
+        QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("billid=99")), 1);
+        QCOMPARE(printCount(7), 2);
     }
 
     void brokenTemplateIsReportedAndNotPrinted()
@@ -329,14 +408,18 @@ private slots:
         QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
     }
 
+    // The machine has no printer: said, and the bill is neither counted
+    // nor logged.
     void noPrinterSaysSo()
     {
         if (HasPrinter())
             QSKIP("this machine has a printer");
         printer.reset(); // the real printer
         session().PrintPreviewFlag = false;
-        PrintBill(false, 7, QString(), 1);
+        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), 1));
         QCOMPARE(boxes->texts(), QStringList{NoPrinterMessage()});
+        QCOMPARE(printCount(7), 2);
+        QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
     }
 };
 

@@ -29,4 +29,11 @@ public:
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs dialogs;
     RecordingReportPrinter printer;
+
+    // Writes a template into the program's Print folder, by default the file
+    // of the prepared style "计量单" and a template that prints the bill
+    // number (memo "Code"). False when it cannot be written.
+    bool writePrintTemplate(
+        const QByteArray& data = BillNumberTemplate(), const QString& file = QStringLiteral("ss_sale1.fr3"));
+    static QByteArray BillNumberTemplate();
 };

@@ -15,6 +15,7 @@
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "support/LockWaits.h"
 #include "support/TestDatabase.h"
 
 #include <QSysInfo>
@@ -326,6 +327,20 @@ private slots:
 
     // A failed statement cancels its own level: later statements of it are
     // refused until it is rolled back; the level around it goes on.
+    // A begin waits for another station's transaction lock as on the file.
+    void secondWriterWaitsForTheLock()
+    {
+        TestDatabase db;
+        db::Connection other;
+        other.setConnectionString(db.connectionString());
+        other.open();
+        CheckLockWaits(ShareDM1->ShareConn, other);
+        QCOMPARE(db.scalar("select name from aa_unit where unitid=77"), QStringLiteral("等到了"));
+        // the wait outlives a new connection
+        dropSessionsOf(db.connectionString());
+        QCOMPARE(firstValue(other, "select current_setting('lock_timeout')"), QStringLiteral("600ms"));
+    }
+
     void failedStatementCancelsItsLevelOnly()
     {
         TestDatabase db;

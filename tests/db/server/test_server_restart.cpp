@@ -10,37 +10,16 @@
 #include "db/Query.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/ServerRestart.h"
 #include "support/TestDatabase.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
 
-#include <QFileInfo>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// The folder of the test server's cluster: the host of KELVO_TEST_SERVER is
-// the folder of its socket, which is the folder test-server.sh was given.
-QString clusterFolder()
-{
-    const QString host = db::ConnectionString::parse(qEnvironmentVariable("KELVO_TEST_SERVER")).value("Server");
-    return QFileInfo(host + "/data/postmaster.pid").exists() ? host : QString();
-}
-
-// Stops the cluster at once (as a restart at a site ends every session)
-// and waits until it accepts connections again.
-void restartServer()
-{
-    QProcess script;
-    script.start(
-        QStringLiteral("bash"), {QStringLiteral(TEST_SERVER_SCRIPT), QStringLiteral("restart"), clusterFolder()});
-    QVERIFY(script.waitForFinished(120000));
-    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,
-        script.readAllStandardError().constData());
-}
 
 const QString Lost = QStringLiteral("连接中断");
 
@@ -62,7 +41,7 @@ class TestServerRestart : public QObject {
 private slots:
     void init()
     {
-        if (clusterFolder().isEmpty())
+        if (ClusterFolder().isEmpty())
             QSKIP("the test server is not a cluster of scripts/test-server.sh on this machine");
     }
 
@@ -76,7 +55,7 @@ private slots:
         {
             db::Transaction t(c);
             c.execute("insert into aa_unit(unitid,name)values(50,'重启前')");
-            restartServer();
+            RestartServer();
             const QString message
                 = DbErrorMessage([&] { c.execute("insert into aa_unit(unitid,name)values(51,'重启后')"); });
             QVERIFY2(message.contains(Lost) && message.contains("所做的修改都没有保存"), qPrintable(message));
@@ -116,7 +95,7 @@ private slots:
             list->open();
             QCOMPARE(list->fieldByName("name").asString(), QStringLiteral("吨"));
         }
-        restartServer();
+        RestartServer();
         if (work == "look-up") {
             QCOMPARE(db.scalar("select name from aa_unit where unitid=1"), QStringLiteral("吨"));
         } else if (work == "save") {
@@ -150,7 +129,7 @@ private slots:
         int walked = 0;
         for (; walked < 100; ++walked)
             list->next();
-        restartServer();
+        RestartServer();
         QString message;
         try {
             for (; !list->eof(); list->next())
@@ -184,7 +163,7 @@ private slots:
         new ListBinding(&view, &model, QStringLiteral("unitid"), 0);
         QVERIFY(model.load("select unitid, name from aa_unit order by unitid", "select count(*) from aa_unit"));
         QCOMPARE(model.totalCount(), ManyRows);
-        restartServer();
+        RestartServer();
         QVERIFY(!model.fetchAll([](int) { return true; }));
         QVERIFY(model.allRead());
         QVERIFY(model.rowCount() < ManyRows);

@@ -1,0 +1,152 @@
+// A print through "单据查询" while the database server restarts: the
+// cluster of the tests (scripts/test-server.sh) is really stopped and
+// started again in the middle of the print. Runs on the test server only,
+// and alone (every session of the cluster ends).
+#include "bills/MainWithBillWindows.h"
+#include "bills/TForm_SS_History.h"
+#include "core/ListModel.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "db/ConnectionString.h"
+#include "shell/TForm_Main.h"
+#include "support/NamedChild.h"
+#include "support/ServerRestart.h"
+#include "support/WindowFixture.h"
+#include "ui/ListBinding.h"
+#include "ui/TForm_XT_ShareControl.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString Lost = QStringLiteral("连接中断");
+
+// Restarts the cluster once a statement of the station waits in the
+// trigger below (pg_sleep), so that the restart ends it half way; gives up
+// after 30 s of looking.
+const char* const RestartWhenSleeping = R"sh(
+for i in $(seq 600); do
+  if [ "$(psql -X -tA -h "$1" -p "$2" -U "$3" -d postgres \
+       -c "select count(*) from pg_stat_activity where wait_event='PgSleep'")" = 1 ]; then
+    exec bash "$4" restart "$1"
+  fi
+  sleep 0.05
+done
+echo "no statement waited in the trigger" >&2
+exit 1
+)sh";
+
+} // namespace
+
+class TestPrintRestart : public QObject {
+    Q_OBJECT
+    std::unique_ptr<WindowFixture> fixture_;
+    std::unique_ptr<TForm_Main> main_;
+
+    TForm_SS_History* open()
+    {
+        main_->command("N2")->trigger();
+        auto* window
+            = qobject_cast<TForm_SS_History*>(ChildFormContent(main_->findChildForm(TForm_SS_History::Caption())));
+        if (window && !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
+
+    void print(TForm_SS_History* w) { QTest::mouseClick(namedChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton); }
+
+    QString printCount() { return fixture_->db.scalar("select printqty from ss_sale where saleid=1"); }
+    int printLogRows() { return fixture_->db.count("xt_log", "opcontent='【打印】单据' and billid=1"); }
+    static bool markedPrinted(TForm_SS_History* w)
+    {
+        return w->Model->data(w->Model->index(0, 0), Qt::DecorationRole).isValid();
+    }
+
+private slots:
+    void init()
+    {
+        if (ClusterFolder().isEmpty())
+            QSKIP("the test server is not a cluster of scripts/test-server.sh on this machine");
+        fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
+        CreateSharedForms();
+        fixture_->db.exec("insert into ss_sale(saleid,carno,billcode,billdate,billtime,printqty)"
+                          "values(1,'苏A1','B1','2014-05-20','08:00:00',0)");
+        QVERIFY(fixture_->writePrintTemplate());
+        main_ = ShowMainWithBillWindows(QSize(1100, 700));
+        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+    }
+
+    void cleanup()
+    {
+        main_.reset();
+        ClearRegistrations();
+        fixture_.reset();
+    }
+
+    // The server restarts while the pages go to the printer: the print is
+    // counted once the printer has them, on a new connection, and nothing
+    // needs to be said.
+    void restartWhileThePagesGoOut()
+    {
+        session().PrintPreviewFlag = false;
+        TForm_SS_History* w = open();
+        QVERIFY(w);
+        fixture_->printer.whilePrinting = [] { RestartServer(); };
+        print(w);
+        fixture_->printer.whilePrinting = nullptr;
+        QVERIFY2(fixture_->boxes.texts().isEmpty(), qPrintable(fixture_->boxes.texts().join('|')));
+        QCOMPARE(fixture_->printer.prints, QStringList{"B1"});
+        QCOMPARE(printCount(), QStringLiteral("1"));
+        QCOMPARE(printLogRows(), 1);
+        QVERIFY(markedPrinted(w));
+    }
+
+    // The server restarts while the print is being counted (the count's
+    // statement waits in a trigger until the restart ends it): the operator
+    // is told that the print failed and why, no preview opens and nothing
+    // is counted. Printing again works.
+    void restartWhileThePrintIsCountedThenAgain()
+    {
+        session().PrintPreviewFlag = true;
+        db::Connection& c = ShareDM1->ShareConn;
+        c.executeNative("create function test_slow_count() returns trigger language plpgsql as "
+                        "$$ begin perform pg_sleep(60); return new; end $$");
+        c.executeNative("create trigger test_slow_count before update on ss_sale for each row "
+                        "execute function test_slow_count()");
+        TForm_SS_History* w = open();
+        QVERIFY(w);
+
+        const db::ConnectionString server = db::ConnectionString::parse(qEnvironmentVariable("KELVO_TEST_SERVER"));
+        QProcess restart;
+        restart.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"), QString::fromUtf8(RestartWhenSleeping), QStringLiteral("restart-when-sleeping"),
+                server.value("Server"), server.value("Port"), server.value("User"), RestartCommand().first()});
+        QVERIFY(restart.waitForStarted());
+        print(w);
+        QVERIFY(restart.waitForFinished(120000));
+        QVERIFY2(restart.exitCode() == 0, restart.readAllStandardError().constData());
+
+        QCOMPARE(fixture_->boxes.texts().size(), 1);
+        const QString message = fixture_->boxes.texts().first();
+        QVERIFY2(message.startsWith(QStringLiteral("打印失败！\n")) && message.contains(Lost), qPrintable(message));
+        QVERIFY(fixture_->printer.previews.isEmpty());
+        c.executeNative("drop trigger test_slow_count on ss_sale");
+        QCOMPARE(printCount(), QStringLiteral("0"));
+        QCOMPARE(printLogRows(), 0);
+        QVERIFY(!markedPrinted(w));
+
+        // the operator prints again
+        print(w);
+        QCOMPARE(fixture_->boxes.texts().size(), 1);
+        QCOMPARE(fixture_->printer.previews, QStringList{"B1"});
+        QCOMPARE(printCount(), QStringLiteral("1"));
+        QCOMPARE(printLogRows(), 1);
+        QVERIFY(markedPrinted(w));
+    }
+};
+
+QTEST_MAIN(TestPrintRestart)
+#include "test_print_restart.moc"
