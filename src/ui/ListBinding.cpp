@@ -48,7 +48,11 @@ ListBinding::ListBinding(
         Qt::QueuedConnection);
 
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ListBinding::columnClicked);
+    // The selected row is the current one, however it was chosen. A mouse
+    // press moves the current index first and selects the row after it, so
+    // the selection's own signal is followed as well as the current row's.
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { currentChanged(); });
     connect(model_, &ListModel::checkedCountChanged, this, [this] { writePanels(); });
     connect(model_, &ListModel::totalChanged, this, [this] { writePanels(true); });
     // the configured widths; a reload keeps the widths the user dragged

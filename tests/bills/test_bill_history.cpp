@@ -15,6 +15,7 @@
 #include "db/Connection.h"
 #include "printing/PrintBill.h"
 #include "shell/TForm_Main.h"
+#include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -300,6 +301,84 @@ private slots:
         const int car = int(headers(w).indexOf(QStringLiteral("车号")));
         QCOMPARE(w->Model->text(printed, car), QStringLiteral("苏B99")); // refreshed in place
         QCOMPARE(w->List->CurrentKey, 2);
+    }
+
+    // However a row is chosen, it is the current bill: 修改单据, 操作日志,
+    // 复制单据 and 删除 act on it (删除 on a checked bill if there is one).
+    void theCommandsActOnTheRowChosen_data() { addSelectionChanges(); }
+    void theCommandsActOnTheRowChosen()
+    {
+        QFETCH(SelectionChange, change);
+        TForm_SS_History* w = open();
+        choose(namedChild<QComboBox>(w, "ComboBox2"), 2); // all five bills
+        int row = -1;
+        int checked = -1;
+        changeSelection(w->List, QStringLiteral("saleid"), change, &row, &checked);
+        if (QTest::currentTestFailed())
+            return;
+        const int key = keys(w).at(row);
+        const QString printedQuestion = QStringLiteral("单据已被打印，是否确定再次修改？");
+
+        if (key == 2) // the printed bill
+            fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        int edited = 0;
+        auto editing = whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
+            edited = d->EditSaleId;
+            d->reject();
+        });
+        namedChild<QAction>(w, "N5")->trigger();
+        QVERIFY(*editing);
+        QCOMPARE(edited, key);
+        QCOMPARE(fixture_->boxes.texts().contains(printedQuestion), key == 2);
+
+        int logged = 0;
+        auto log = whenShown<TForm_AA_OperatorLog>([&logged](TForm_AA_OperatorLog* d) {
+            logged = d->LogBillId;
+            d->reject();
+        });
+        namedChild<QAction>(w, "N6")->trigger();
+        QVERIFY(*log);
+        QCOMPARE(logged, key);
+
+        namedChild<QPushButton>(w, "BitBtn2")->click();
+        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main_->findChildForm(TForm_SS_Sale::Caption())));
+        QVERIFY(entry);
+        QCOMPARE(namedChild<QLineEdit>(entry, "Edit1")->text(),
+            fixture_->db.scalar(QStringLiteral("select carno from ss_sale where saleid=%1").arg(key)));
+
+        // the batch commands act on the checked bill, else on the current one
+        const int deleted = checked >= 0 ? keys(w).at(checked) : key;
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        namedChild<QPushButton>(w, "BitBtn3")->click();
+        QCOMPARE(fixture_->db.count("ss_sale", QStringLiteral("saleid=%1").arg(deleted)), 0);
+        QCOMPARE(fixture_->db.count("ss_sale"), 4);
+    }
+
+    void aDoubleClickChangesTheBillClickedAndRefreshesItsRow()
+    {
+        TForm_SS_History* w = open(); // today's bills 5, 2, 1; bill 5 is current
+        QCOMPARE(w->List->CurrentKey, 5);
+        const int row = rowOf(w, 1);
+        QString shown;
+        auto ran = whenShown<TForm_SS_Edit1>([&shown](TForm_SS_Edit1* d) {
+            shown = namedChild<QLineEdit>(d, "Edit1")->text();
+            namedChild<QLineEdit>(d, "Edit1")->setText(QStringLiteral("苏A99"));
+            namedChild<QPushButton>(d, "BitBtn1")->click();
+        });
+        QTableView* list = namedChild<QTableView>(w, "ListView1");
+        const QPoint at = list->visualRect(w->Model->index(row, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(*ran);
+        QCOMPARE(shown, QStringLiteral("苏A12"));
+        QVERIFY(fixture_->boxes.shown().isEmpty()); // bill 1 was never printed
+        QCOMPARE(fixture_->db.scalar("select carno from ss_sale where saleid=1"), QStringLiteral("苏A99"));
+        QCOMPARE(fixture_->db.scalar("select carno from ss_sale where saleid=5"), QStringLiteral("O'Neil"));
+        const int car = int(headers(w).indexOf(QStringLiteral("车号")));
+        QCOMPARE(w->Model->text(row, car), QStringLiteral("苏A99")); // its row, refreshed in place
+        QCOMPARE(w->Model->text(rowOf(w, 5), car), QStringLiteral("O'Neil"));
+        QCOMPARE(w->List->CurrentKey, 1);
+        QCOMPARE(panel(w, "PanelCurrent"), QStringLiteral("当前行：%1").arg(row + 1));
     }
 
     void printsTheCheckedBillsFirstToLast()

@@ -7,9 +7,11 @@
 #include "core/ListModel.h"
 #include "core/OpLog.h"
 #include "core/ShareDM.h"
+#include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
+#include "ui/ListBinding.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -77,6 +79,23 @@ private slots:
         QCOMPARE(
             namedChild<QTableView>(&window, "ListView1")->palette().color(QPalette::Highlight), QColor(10, 36, 106));
         QCOMPARE(window.minimumSize(), QSize(430, 500));
+    }
+
+    // The log's rows have no key; the row chosen is the current one however
+    // it was chosen.
+    void theRowChosenIsTheCurrentRow_data() { addSelectionChanges(); }
+    void theRowChosenIsTheCurrentRow()
+    {
+        QFETCH(SelectionChange, change);
+        for (const char* what : {"【新增】单据", "【打印】单据", "【修改】单据", "【打印】单据"})
+            log(7, QString::fromUtf8(what));
+        TForm_AA_OperatorLog window;
+        window.LogBillId = 7;
+        window.LogKind = 1;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int row = -1;
+        changeSelection(window.List, QString(), change, &row);
     }
 
     void aFailureTextOfThreeLinesShowsThreeLines()

@@ -8,6 +8,7 @@
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "shell/TForm_Main.h"
+#include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -150,6 +151,26 @@ private slots:
         namedChild<QAction>(w, "DeleteItem")->trigger();
         QVERIFY(fixture_->boxes.shown().isEmpty());
         QCOMPARE(fixture_->db.count("xt_log"), 4);
+    }
+
+    // However a row is chosen, it is the current row and 删除 removes it (or
+    // the row checked).
+    void deleteActsOnTheRowChosen_data() { addSelectionChanges(); }
+    void deleteActsOnTheRowChosen()
+    {
+        QFETCH(SelectionChange, change);
+        TForm_XT_SysLog* w = open();
+        search(w, 2, QString()); // all four rows
+        int row = -1;
+        int checked = -1;
+        changeSelection(w->List, QStringLiteral("logid"), change, &row, &checked);
+        if (QTest::currentTestFailed())
+            return;
+        const int key = keys(w).at(checked >= 0 ? checked : row);
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        namedChild<QAction>(w, "DeleteItem")->trigger();
+        QCOMPARE(fixture_->db.count("xt_log", QStringLiteral("logid=%1").arg(key)), 0);
+        QCOMPARE(fixture_->db.count("xt_log"), 3);
     }
 
     void aFailingRowOfThreeStaysCheckedAndIsListed()

@@ -14,6 +14,7 @@
 #include "directory/TForm_AA_Staff_Edit1.h"
 #include "shell/StatusPanels.h"
 #include "shell/TForm_Main.h"
+#include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -437,6 +438,40 @@ private slots:
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         QVERIFY(*ran);
         QCOMPARE(seen, QStringLiteral("张三/edit"));
+    }
+
+    // However a row is chosen, it is the current operator: 修改 shows him,
+    // 清除密码 names him and 删除 removes him (operator 1 never).
+    void theCommandsActOnTheRowChosen_data() { addSelectionChanges(); }
+    void theCommandsActOnTheRowChosen()
+    {
+        QFETCH(SelectionChange, change);
+        TForm_AA_Staff* w = open(); // 系统管理员, 张三, O'Neil
+        int row = -1;
+        changeSelection(w->List, QStringLiteral("staffid"), change, &row);
+        if (QTest::currentTestFailed())
+            return;
+        const int key = w->Model->hidden(row, QStringLiteral("staffid")).toInt();
+        const QString name = w->Model->text(row, 1);
+
+        int edited = 0;
+        auto editing = whenShown<TForm_AA_Staff_Edit1>([&edited](TForm_AA_Staff_Edit1* d) {
+            edited = d->StaffKey;
+            d->BitBtn3->click();
+        });
+        namedChild<QToolButton>(w, "SpBtEdit")->click();
+        QVERIFY(*editing);
+        QCOMPARE(edited, key);
+
+        fixture_->boxes.setNextAnswer(MessageButton::No);
+        namedChild<QAction>(w, "ClearPasswordItem")->trigger();
+        QCOMPARE(fixture_->boxes.texts().size(), 1);
+        QVERIFY(fixture_->boxes.texts()[0].contains(QStringLiteral("“") + name + QStringLiteral("”")));
+
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        namedChild<QToolButton>(w, "SpBtDelete")->click();
+        QCOMPARE(fixture_->db.count("aa_staff", QStringLiteral("staffid=%1").arg(key)), key == 1 ? 1 : 0);
+        QCOMPARE(fixture_->db.count("aa_staff"), key == 1 ? 3 : 2);
     }
 
     void anAdministratorClearsAPasswordAfterTheQuestion()

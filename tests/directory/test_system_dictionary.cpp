@@ -12,6 +12,7 @@
 #include "directory/TForm_AA_BaseInfo.h"
 #include "directory/TForm_AA_BaseInfo_Edit1.h"
 #include "shell/TForm_Main.h"
+#include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -296,6 +297,34 @@ private slots:
         d = editor(false);
         d->SpeedButton1->click();
         QCOMPARE(d->Edit1->text(), QStringLiteral("A'站"));
+    }
+
+    // However a row is chosen, it is the current entry: 修改 shows it and
+    // 删除 removes it.
+    void theCommandsActOnTheRowChosen_data() { addSelectionChanges(); }
+    void theCommandsActOnTheRowChosen()
+    {
+        QFETCH(SelectionChange, change);
+        TForm_AA_BaseInfo* w = show(); // A'站, 东站, 西站
+        int row = -1;
+        changeSelection(w->List, QStringLiteral("entrykey"), change, &row);
+        if (QTest::currentTestFailed())
+            return;
+        const int key = w->Model->hidden(row, QStringLiteral("entrykey")).toInt();
+
+        int edited = 0;
+        auto editing = whenShown<TForm_AA_BaseInfo_Edit1>([&edited](TForm_AA_BaseInfo_Edit1* d) {
+            edited = d->EntryKey;
+            d->BitBtn3->click();
+        });
+        w->SpBtEdit->click();
+        QVERIFY(*editing);
+        QCOMPARE(edited, key);
+
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        w->SpBtDelete->click();
+        QCOMPARE(stored(QStringLiteral("unitid=%1").arg(key)), QStringLiteral("0"));
+        QCOMPARE(fixture_->db.count("aa_unit"), 2);
     }
 
     void deletingOneAndAll()
