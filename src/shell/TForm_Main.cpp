@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -45,14 +46,12 @@ namespace {
 
 // Carries out what a tabbed child window does for the tab strip when it
 // closes: removes its tab, or only minimises itself (the bill entry window).
-// Selecting its tab when it becomes active is done by the main window for
-// the windows marked "selectTabWhenActive".
+// Selecting its tab when it becomes active is done by the main window.
 class ChildFormHooks : public QObject {
 public:
     ChildFormHooks(QMdiSubWindow* window, const ChildFormKind& kind)
         : QObject(window), window_(window), minimise_(kind.closeMinimises)
     {
-        window->setProperty("selectTabWhenActive", kind.selectTabWhenActive);
         window->installEventFilter(this);
     }
 
@@ -121,12 +120,9 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     connect(LockTM, &QTimer::timeout, this, &TForm_Main::LockTMTimer);
 
     connect(pageControl, &PageControlEx::tabSelectedByUser, this, &TForm_Main::tabSelected);
-    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        if (window && window->property("selectTabWhenActive").toBool())
-            ShowChildForm(true, window->windowTitle());
-    });
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TForm_Main::childActivated);
     connect(pageControl, &PageControlEx::closeRequested, this, &TForm_Main::CloseActiveChild);
-    new ChildMnemonics(MdiArea, this);
+    new ChildMnemonics(this, MdiArea);
     UpgradeRequested = false;
 }
 
@@ -386,13 +382,59 @@ QMdiSubWindow* TForm_Main::OpenChildForm(const QString& caption)
     if (!kind->closeMinimises)
         window->setAttribute(Qt::WA_DeleteOnClose);
     new ChildFormHooks(window, *kind);
-    if (kind->maximised)
-        window->showMaximized();
-    else
-        window->show();
+    connect(window, &QMdiSubWindow::windowStateChanged, this,
+        [this, window](Qt::WindowStates, Qt::WindowStates now) { childStateChanged(window, now); });
+    window->showMaximized();
     MdiArea->setActiveSubWindow(window);
     AddChildTab();
     return window;
+}
+
+// Every child window fills the window area: one that becomes active is
+// maximised (the window area would otherwise show it at the size it had
+// before, below its minimum), and its tab is highlighted.
+void TForm_Main::childActivated(QMdiSubWindow* window)
+{
+    if (!window)
+        return;
+    ShowChildForm(true, window->windowTitle());
+    // Not at once: a window being minimised is activated on its way down.
+    QMetaObject::invokeMethod(
+        this,
+        [this, w = QPointer<QMdiSubWindow>(window)] {
+            if (w && w == MdiArea->currentSubWindow() && !w->isMinimized() && !w->isMaximized())
+                w->showMaximized();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm_Main::childStateChanged(QMdiSubWindow* window, Qt::WindowStates now)
+{
+    if (now & Qt::WindowMinimized) {
+        // A minimised window hands over to the one used before it, so the
+        // highlighted tab stays the active window's (Esc in the bill entry
+        // window). With no other window left it stays active in its tab.
+        if (MdiArea->currentSubWindow() != window)
+            return;
+        const QList<QMdiSubWindow*> used = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = used.crbegin(); it != used.crend(); ++it)
+            if (*it != window && !(*it)->isMinimized()) {
+                MdiArea->setActiveSubWindow(*it);
+                (*it)->showMaximized();
+                return;
+            }
+    } else if (!(now & Qt::WindowMaximized) && MdiArea->currentSubWindow() == window) {
+        // The active window restored (its restore button): back to the
+        // whole window area once the window area has finished the restore.
+        // The window area itself restores the windows behind the active one.
+        QMetaObject::invokeMethod(
+            this,
+            [this, w = QPointer<QMdiSubWindow>(window)] {
+                if (w && w == MdiArea->currentSubWindow() && !w->isMinimized() && !w->isMaximized())
+                    w->showMaximized();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm_Main::tabSelected(int index)

@@ -77,6 +77,8 @@ private:
     void FormShow();
     void tabSelected(int index);
     void bringToFront(QMdiSubWindow* window);
+    void childActivated(QMdiSubWindow* window);
+    void childStateChanged(QMdiSubWindow* window, Qt::WindowStates now);
     bool shownOnce_ = false;
 };
 

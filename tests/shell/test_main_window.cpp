@@ -46,15 +46,11 @@ QWidget* makeWindow() { return new QWidget; }
 void registerKinds()
 {
     ClearRegistrations();
-    RegisterChildForm({.caption = Entry,
-        .menuEntry = "N1",
-        .create = makeWindow,
-        .maximised = true,
-        .closeMinimises = true,
-        .openAtStart = true});
+    RegisterChildForm(
+        {.caption = Entry, .menuEntry = "N1", .create = makeWindow, .closeMinimises = true, .openAtStart = true});
     RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
     RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
-    RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow, .selectTabWhenActive = false});
+    RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
 }
 } // namespace
 
@@ -244,11 +240,11 @@ private slots:
         // choosing a tab brings its window forward
         main->pageControl->setCurrentIndex(main->pageControl->indexOfText(Staff + Pad));
         QCOMPARE(main->MdiArea->currentSubWindow(), main->findChildForm(Staff));
-        // the system log has no handler: its tab is not selected on activation
+        // every window's tab follows it, the system log's too
         main->OpenChildForm(SysLog);
         main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
         main->MdiArea->setActiveSubWindow(main->findChildForm(SysLog));
-        QCOMPARE(selectedTab(*main), Query + Pad);
+        QCOMPARE(selectedTab(*main), SysLog + Pad);
     }
 
     void closingRemovesTheTab()
@@ -272,15 +268,17 @@ private slots:
 
     void minimisedChildIsMaximisedByItsTab()
     {
-        // none maximised: the window area lets a child be minimised then
         ClearRegistrations();
         RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
         RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
         auto main = showMain();
         QMdiSubWindow* query = main->OpenChildForm(Query);
         main->OpenChildForm(Staff);
-        query->showMinimized();
+        main->ActivateChildForm(Query);
+        query->showMinimized(); // its minimise button: the window used before comes forward
         QVERIFY(query->isMinimized());
+        QCOMPARE(main->MdiArea->currentSubWindow(), main->findChildForm(Staff));
+        QVERIFY(main->findChildForm(Staff)->isMaximized());
         main->ActivateChildForm(Staff);
         QCOMPARE(selectedTab(*main), Staff + Pad);
         QVERIFY(query->isMinimized());
