@@ -207,11 +207,14 @@ private slots:
         QTRY_VERIFY(focus && focus->hasFocus());
         QMenuBar* bar = main_->menuBar();
         QVERIFY(!bar->activeAction());
+        // through the window system, as a desktop delivers them: the
+        // modifiers of a key event are those held before it
+        QWindow* desktop = main_->windowHandle();
         if (f10) {
-            QTest::keyClick(focus, Qt::Key_F10);
+            QTest::keyClick(desktop, Qt::Key_F10);
         } else {
-            QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
-            QTest::keyRelease(focus, Qt::Key_Alt);
+            QTest::keyPress(desktop, Qt::Key_Alt, Qt::NoModifier);
+            QTest::keyRelease(desktop, Qt::Key_Alt, Qt::AltModifier);
         }
         QVERIFY(bar->activeAction());
         QCOMPARE(bar->activeAction()->text(), QStringLiteral("系统(&S)"));
