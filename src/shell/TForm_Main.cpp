@@ -119,6 +119,12 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     LockTM->setInterval(10000);
     connect(LockTM, &QTimer::timeout, this, &TForm_Main::LockTMTimer);
 
+    DayTM = new QTimer(this);
+    DayTM->setObjectName(QStringLiteral("DayTM"));
+    DayTM->setSingleShot(true);
+    DayTM->setTimerType(Qt::PreciseTimer); // on the second of midnight
+    connect(DayTM, &QTimer::timeout, this, &TForm_Main::showToday);
+
     connect(pageControl, &PageControlEx::tabSelectedByUser, this, &TForm_Main::tabSelected);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TForm_Main::childActivated);
     connect(pageControl, &PageControlEx::closeRequested, this, &TForm_Main::CloseActiveChild);
@@ -465,7 +471,7 @@ void TForm_Main::FormShow()
     // What needs no database first: when the database server goes away
     // while the program starts, the reads below fail with their message,
     // and the window still shows who is logged in and locks when idle.
-    StatusBar1->setPanelText(2, CalendarLineText(Today()));
+    showToday();
     showOperatorInStatusBar();
     LockTM->start();
     session().MainWindowShown = true;
@@ -500,9 +506,31 @@ void TForm_Main::LoadTitle()
     setWindowTitle(name.trimmed().isEmpty() ? DefaultTitle() : name);
 }
 
+// The calendar line, renewed at every midnight of the program clock. The
+// timer looks again at least once a minute, so a clock that is set (time
+// synchronisation) is followed too.
+void TForm_Main::showToday()
+{
+    const QString line = CalendarLineText(Today());
+    if (line != StatusBar1->panelText(2)) {
+        StatusBar1->setPanelText(2, line);
+        layoutStatusPanels();
+    }
+    const QDateTime now = Now();
+    const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    DayTM->start(int(std::clamp<qint64>(toMidnight, 1, 60000)));
+}
+
 void TForm_Main::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    layoutStatusPanels();
+    session().MainClientWidth = MdiArea->width();
+    session().MainClientHeight = MdiArea->height();
+}
+
+void TForm_Main::layoutStatusPanels()
+{
     const int w = frameGeometry().width();
     // The calendar line keeps room for its whole text; the empty panel
     // before it gives way on a narrow window.
@@ -513,8 +541,6 @@ void TForm_Main::resizeEvent(QResizeEvent* event)
     StatusBar1->setPanelWidth(2, calendar);
     StatusBar1->setPanelWidth(3, int(w * 0.15));
     StatusBar1->setPanelWidth(4, int(w * 0.15));
-    session().MainClientWidth = MdiArea->width();
-    session().MainClientHeight = MdiArea->height();
 }
 
 // ---- exit ------------------------------------------------------------------

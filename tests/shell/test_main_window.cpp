@@ -182,6 +182,35 @@ private slots:
         QVERIFY(main->height() >= 500);
     }
 
+    // The calendar line turns over with the date while the program runs,
+    // as new bills do: its timer runs out at the next midnight of the
+    // program clock and is fired here instead of waiting for it.
+    void calendarLineFollowsTheDate()
+    {
+        clock->set(QDateTime(QDate(2014, 5, 20), QTime(23, 59, 58)));
+        auto main = showMain();
+        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        auto* dayTimer = main->findChild<QTimer*>(QStringLiteral("DayTM"));
+        QVERIFY(dayTimer);
+        QVERIFY(dayTimer->isActive());
+        QVERIFY2(dayTimer->remainingTime() <= 2000, qPrintable(QString::number(dayTimer->remainingTime())));
+        const auto fire = [dayTimer] { QVERIFY(QMetaObject::invokeMethod(dayTimer, "timeout")); };
+
+        clock->advanceSeconds(3); // 00:00:01 of the next day
+        fire();
+        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-21 星期三 甲午(马)年四月廿三"));
+        QVERIFY(dayTimer->isActive()); // and on to the next midnight
+        QVERIFY(dayTimer->remainingTime() > 0);
+
+        // a clock set back (time synchronisation) is followed too
+        clock->set(QDateTime(QDate(2014, 1, 31), QTime(12, 0)));
+        fire();
+        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-01-31 星期五 甲午(马)年正月初一"));
+        // the panel keeps room for the whole line
+        QVERIFY(main->StatusBar1->panelWidth(2)
+            > main->StatusBar1->fontMetrics().horizontalAdvance(main->StatusBar1->panelText(2)));
+    }
+
     void entryWindowIsTheFirstTab()
     {
         registerKinds();
