@@ -237,6 +237,21 @@ private slots:
         QVERIFY(d->BitBtn1->hasFocus());
     }
 
+    // Saved straight from the name box (Alt+S), the keyboard never leaves
+    // it: the code is made when the name is taken for saving.
+    void theSpellingCodeIsMadeWhenSavingFromTheName()
+    {
+        TForm_AA_Staff* w = open();
+        auto d = editor(w, false);
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->Edit5->setFocus();
+        d->Edit5->insert(QStringLiteral("王五")); // typed: the focus stays in the box
+        QTest::keyClick(d->Edit5, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(fixture_->db.count("aa_staff", "name='王五'"), 1);
+        QCOMPARE(fixture_->db.scalar("select namecode from aa_staff where name='王五'"), QStringLiteral("WW"));
+    }
+
     void saveNewWhileARowIsShown()
     {
         TForm_AA_Staff* w = open();
