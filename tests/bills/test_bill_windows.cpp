@@ -229,7 +229,8 @@ private slots:
 
     void editBillShowsTheBillAndReportsTheSave()
     {
-        auto ran = whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
             namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B2"));
             namedChild<QPushButton>(dialog, "BitBtn1")->click();
         });

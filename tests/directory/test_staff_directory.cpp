@@ -135,7 +135,8 @@ private slots:
         QVERIFY(w); // the directory itself opens for everyone
         w->List->selectRow(1);
         // a dialog that opened would be closed again, and counted
-        auto opened = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); }, 500);
+        DialogWatch watch;
+        auto opened = watch.whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); });
         namedChild<QToolButton>(w, "SpBtAdd")->click();
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
@@ -144,7 +145,6 @@ private slots:
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         namedChild<QAction>(w, "ExportItem")->trigger();
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
-        QTest::qWait(600); // the watch above has ended: it closes no later dialog
         QVERIFY(!*opened);
         QCOMPARE(fixture_->boxes.texts(), QStringList(6, Denied));
         QCOMPARE(fixture_->dialogs.requests.size(), 0);
@@ -445,7 +445,8 @@ private slots:
         TForm_AA_Staff* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         QString seen;
-        auto ran = whenShown<TForm_AA_Staff_Edit1>([&seen](TForm_AA_Staff_Edit1* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_Staff_Edit1>([&seen](TForm_AA_Staff_Edit1* d) {
             seen = d->Edit5->text() + (d->StaffEditMode ? "/edit" : "/new");
             d->BitBtn3->click();
         });

@@ -108,7 +108,8 @@ private slots:
         main.show();
         QVERIFY(main.command("N33")->isEnabled());
         QString title;
-        auto ran = whenShown<TForm_AA_BaseInfo>([&title](TForm_AA_BaseInfo* w) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_BaseInfo>([&title](TForm_AA_BaseInfo* w) {
             title = w->windowTitle();
             w->SpBtClose->click();
         });

@@ -378,14 +378,14 @@ private slots:
         session().OperatorType = QStringLiteral("录入人");
         auto main = showMain();
         const int windows = main->MdiArea->subWindowList().size();
-        auto company = whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); }, 300);
+        DialogWatch watch;
+        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); });
         QVERIFY(main->command(command)->isEnabled());
         main->command(command)->trigger();
         QCOMPARE(ran, 0);
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY(boxes->texts().first().startsWith(QStringLiteral("操作被阻止！")));
         QCOMPARE(boxes->texts().first().contains(QStringLiteral("请联系管理员")), companyVariant);
-        QTest::qWait(400);
         QVERIFY(!*company);
         QCOMPARE(main->MdiArea->subWindowList().size(), windows);
     }
@@ -411,7 +411,8 @@ private slots:
     void companyFromTheMenu()
     {
         auto main = showMain();
-        auto ran = whenShown<TFrm_Company>([](TFrm_Company* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TFrm_Company>([](TFrm_Company* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("公司信息"));
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
             d->Edit3->setText(QStringLiteral("某某称重站"));
@@ -431,7 +432,8 @@ private slots:
         QSignalSpy switched(main.get(), &TForm_Main::operatorSwitched);
         // cancelled: status bar as it was, the idle lock still guarding the
         // operator who stays logged in
-        auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        DialogWatch watch;
+        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::SwitchOperator));
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
             d->BitBtn2->click();
@@ -442,7 +444,7 @@ private slots:
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 0);
         // accepted: the new operator in the status bar, the idle lock on
-        auto accept = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        auto accept = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             d->BoxOp->setEditText(QStringLiteral("李四"));
             d->BitBtn1->click();
         });
@@ -503,7 +505,8 @@ private slots:
     void aboutBox()
     {
         auto main = showMain();
-        auto ran = whenShown<TFrm_About>([](TFrm_About* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TFrm_About>([](TFrm_About* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("关于..."));
             QCOMPARE(d->Label7->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
             QTest::keyClick(d, Qt::Key_Escape);
