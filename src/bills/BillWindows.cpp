@@ -21,8 +21,6 @@ void RegisterBillWindows()
                 [window](const QString&, const QString& now) { window->OperatorSwitched(now); });
         return window;
     };
-    entry.maximised = true;
-    entry.selectTabWhenActive = true;
     entry.closeMinimises = true;
     entry.openAtStart = true;
     RegisterChildForm(entry);
@@ -37,7 +35,6 @@ void RegisterBillWindows()
     sysLog.caption = TForm_XT_SysLog::Caption();
     sysLog.menuEntry = QStringLiteral("N15");
     sysLog.create = [] { return new TForm_XT_SysLog; };
-    sysLog.selectTabWhenActive = false; // it leaves the tab strip alone when it becomes active
     RegisterChildForm(sysLog);
 }
 

@@ -3,7 +3,7 @@
 class QWidget;
 
 // Registers the bill windows with the main window: "单据录入" (menu entry
-// N1) opens with the program, maximised, as a tab whose close only
+// N1) opens with the program as a tab whose close only
 // minimises it; "单据查询" (N2) and "系统日志" (N15, administrators only by
 // the command table) open as tabs that close for good.
 void RegisterBillWindows();

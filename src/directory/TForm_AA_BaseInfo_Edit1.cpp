@@ -150,6 +150,7 @@ bool TForm_AA_BaseInfo_Edit1::MayLeave()
 
 bool TForm_AA_BaseInfo_Edit1::Save(bool editMode)
 {
+    fillSpellCode(); // also when saved straight from the name box (Alt+S)
     const QString name = Edit1->text();
     const QString code = Edit2->text();
     if (name.trimmed().isEmpty()) {

@@ -50,7 +50,7 @@ public slots:
 
 private:
     void loadFields(bool fromRow);
-    void fillSpellCode();
+    void fillSpellCode(); // an empty code from the name: on leaving either box and on saving
     void focusName();
 
     ListBinding* list_;

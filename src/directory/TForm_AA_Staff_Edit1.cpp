@@ -235,6 +235,7 @@ bool TForm_AA_Staff_Edit1::MayLeave()
 
 bool TForm_AA_Staff_Edit1::Save(bool editMode)
 {
+    fillSpellCode(); // also when saved straight from the name box (Alt+S)
     StaffValues values = fields();
     values.code = values.code.trimmed();
     if (editMode && values.code.isEmpty()) {

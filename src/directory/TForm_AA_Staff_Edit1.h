@@ -65,7 +65,7 @@ private:
     StaffValues fields() const;
     StaffValues rowValues(int row) const;
     void writeRow(int row, const StaffValues& values, int staffId);
-    void fillSpellCode();
+    void fillSpellCode(); // an empty code from the name: on leaving either box and on saving
     void focusField(QLineEdit* field);
 
     ListBinding* list_;

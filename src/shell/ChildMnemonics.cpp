@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 
-ChildMnemonics::ChildMnemonics(QMdiArea* area, QObject* parent) : QObject(parent), area_(area)
+ChildMnemonics::ChildMnemonics(QMainWindow* main, QMdiArea* area) : QObject(main), main_(main), area_(area)
 {
     qApp->installEventFilter(this);
 }
@@ -28,27 +30,88 @@ QAbstractButton* ChildMnemonics::buttonFor(QObject* focus, int key, Qt::Keyboard
     return nullptr;
 }
 
+// Only the main window's own keys: not while a dialog, a pop-up or another
+// window has the keyboard.
+bool ChildMnemonics::menuBarMayOpen() const
+{
+    return QApplication::activeWindow() == main_ && !QApplication::activeModalWidget()
+        && !QApplication::activePopupWidget() && main_->menuBar()->isVisible();
+}
+
+void ChildMnemonics::openMenuBar()
+{
+    for (QAction* action : main_->menuBar()->actions())
+        if (action->menu() && action->isVisible() && action->isEnabled()) {
+            main_->menuBar()->setActiveAction(action);
+            return;
+        }
+}
+
 bool ChildMnemonics::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt && menuBarMayOpen()) {
+            // Alt alone is this filter's: the menu bar's own handling of it
+            // does not see the key on every platform, and both would toggle.
+            return true;
+        }
+        if (key->key() != Qt::Key_Alt)
+            altAlone_ = false; // Alt+key, also when a shortcut takes it before any key press
+
         if (QAbstractButton* button = buttonFor(watched, key->key(), key->modifiers())) {
             // Accepting the override keeps the key from the shortcut map
             // (and so from the menu bar); it then arrives as a key press.
             event->accept();
             pressed_ = button;
+            altAlone_ = false;
             button->setFocus(Qt::ShortcutFocusReason);
             button->animateClick();
             return true;
         }
-    } else if (event->type() == QEvent::KeyPress && pressed_) {
+        break;
+    }
+    case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::AltModifier
-            && QKeySequence::mnemonic(pressed_->text()) == QKeySequence(int(Qt::AltModifier) | key->key())) {
-            pressed_ = nullptr;
-            return true; // already handled by the button
+        if (key->key() == Qt::Key_Alt) {
+            // a press is sent to every widget up to the window: only the first counts
+            if (!key->isAutoRepeat() && !(key->modifiers() & ~Qt::AltModifier) && menuBarMayOpen())
+                altAlone_ = true;
+            break;
         }
-        pressed_ = nullptr;
+        altAlone_ = false;
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && menuBarMayOpen()) {
+            openMenuBar();
+            return true;
+        }
+        if (pressed_) {
+            const bool handled = key->modifiers() == Qt::AltModifier
+                && QKeySequence::mnemonic(pressed_->text()) == QKeySequence(int(Qt::AltModifier) | key->key());
+            pressed_ = nullptr;
+            if (handled)
+                return true; // already handled by the button
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt && altAlone_) {
+            altAlone_ = false;
+            if (menuBarMayOpen()) {
+                openMenuBar();
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::ApplicationDeactivate:
+        altAlone_ = false;
+        break;
+    default:
+        break;
     }
     return false;
 }

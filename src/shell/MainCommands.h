@@ -34,13 +34,12 @@ const QList<MenuCommand>& MainMenuCommands();
 const MenuCommand* FindMainMenuCommand(const QString& objectName);
 
 // A kind of tabbed child window, registered by the folder that builds it
-// before the main window is created.
+// before the main window is created. Every child window is shown maximised,
+// and its tab is highlighted whenever it is the active one.
 struct ChildFormKind {
     QString caption; // "单据录入"; windows and tabs are matched by it
     QString menuEntry; // the command that opens it ("N1"), if any
     std::function<QWidget*()> create; // the window's content, parented by the main window
-    bool maximised = false; // opened maximised
-    bool selectTabWhenActive = true; // becomes active: its tab is selected
     bool closeMinimises = false; // its close only minimises it; the tab stays
     bool openAtStart = false; // opened as a tab when the main window is first shown
 };

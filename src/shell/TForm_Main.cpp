@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -45,14 +46,12 @@ namespace {
 
 // Carries out what a tabbed child window does for the tab strip when it
 // closes: removes its tab, or only minimises itself (the bill entry window).
-// Selecting its tab when it becomes active is done by the main window for
-// the windows marked "selectTabWhenActive".
+// Selecting its tab when it becomes active is done by the main window.
 class ChildFormHooks : public QObject {
 public:
     ChildFormHooks(QMdiSubWindow* window, const ChildFormKind& kind)
         : QObject(window), window_(window), minimise_(kind.closeMinimises)
     {
-        window->setProperty("selectTabWhenActive", kind.selectTabWhenActive);
         window->installEventFilter(this);
     }
 
@@ -120,13 +119,16 @@ TForm_Main::TForm_Main(QWidget* parent) : QMainWindow(parent)
     LockTM->setInterval(10000);
     connect(LockTM, &QTimer::timeout, this, &TForm_Main::LockTMTimer);
 
+    DayTM = new QTimer(this);
+    DayTM->setObjectName(QStringLiteral("DayTM"));
+    DayTM->setSingleShot(true);
+    DayTM->setTimerType(Qt::PreciseTimer); // on the second of midnight
+    connect(DayTM, &QTimer::timeout, this, &TForm_Main::showToday);
+
     connect(pageControl, &PageControlEx::tabSelectedByUser, this, &TForm_Main::tabSelected);
-    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        if (window && window->property("selectTabWhenActive").toBool())
-            ShowChildForm(true, window->windowTitle());
-    });
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TForm_Main::childActivated);
     connect(pageControl, &PageControlEx::closeRequested, this, &TForm_Main::CloseActiveChild);
-    new ChildMnemonics(MdiArea, this);
+    new ChildMnemonics(this, MdiArea);
     UpgradeRequested = false;
 }
 
@@ -386,13 +388,59 @@ QMdiSubWindow* TForm_Main::OpenChildForm(const QString& caption)
     if (!kind->closeMinimises)
         window->setAttribute(Qt::WA_DeleteOnClose);
     new ChildFormHooks(window, *kind);
-    if (kind->maximised)
-        window->showMaximized();
-    else
-        window->show();
+    connect(window, &QMdiSubWindow::windowStateChanged, this,
+        [this, window](Qt::WindowStates, Qt::WindowStates now) { childStateChanged(window, now); });
+    window->showMaximized();
     MdiArea->setActiveSubWindow(window);
     AddChildTab();
     return window;
+}
+
+// Every child window fills the window area: one that becomes active is
+// maximised (the window area would otherwise show it at the size it had
+// before, below its minimum), and its tab is highlighted.
+void TForm_Main::childActivated(QMdiSubWindow* window)
+{
+    if (!window)
+        return;
+    ShowChildForm(true, window->windowTitle());
+    // Not at once: a window being minimised is activated on its way down.
+    QMetaObject::invokeMethod(
+        this,
+        [this, w = QPointer<QMdiSubWindow>(window)] {
+            if (w && w == MdiArea->currentSubWindow() && !w->isMinimized() && !w->isMaximized())
+                w->showMaximized();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm_Main::childStateChanged(QMdiSubWindow* window, Qt::WindowStates now)
+{
+    if (now & Qt::WindowMinimized) {
+        // A minimised window hands over to the one used before it, so the
+        // highlighted tab stays the active window's (Esc in the bill entry
+        // window). With no other window left it stays active in its tab.
+        if (MdiArea->currentSubWindow() != window)
+            return;
+        const QList<QMdiSubWindow*> used = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = used.crbegin(); it != used.crend(); ++it)
+            if (*it != window && !(*it)->isMinimized()) {
+                MdiArea->setActiveSubWindow(*it);
+                (*it)->showMaximized();
+                return;
+            }
+    } else if (!(now & Qt::WindowMaximized) && MdiArea->currentSubWindow() == window) {
+        // The active window restored (its restore button): back to the
+        // whole window area once the window area has finished the restore.
+        // The window area itself restores the windows behind the active one.
+        QMetaObject::invokeMethod(
+            this,
+            [this, w = QPointer<QMdiSubWindow>(window)] {
+                if (w && w == MdiArea->currentSubWindow() && !w->isMinimized() && !w->isMaximized())
+                    w->showMaximized();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm_Main::tabSelected(int index)
@@ -423,7 +471,7 @@ void TForm_Main::FormShow()
     // What needs no database first: when the database server goes away
     // while the program starts, the reads below fail with their message,
     // and the window still shows who is logged in and locks when idle.
-    StatusBar1->setPanelText(2, CalendarLineText(Today()));
+    showToday();
     showOperatorInStatusBar();
     LockTM->start();
     session().MainWindowShown = true;
@@ -458,9 +506,31 @@ void TForm_Main::LoadTitle()
     setWindowTitle(name.trimmed().isEmpty() ? DefaultTitle() : name);
 }
 
+// The calendar line, renewed at every midnight of the program clock. The
+// timer looks again at least once a minute, so a clock that is set (time
+// synchronisation) is followed too.
+void TForm_Main::showToday()
+{
+    const QString line = CalendarLineText(Today());
+    if (line != StatusBar1->panelText(2)) {
+        StatusBar1->setPanelText(2, line);
+        layoutStatusPanels();
+    }
+    const QDateTime now = Now();
+    const qint64 toMidnight = now.msecsTo(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    DayTM->start(int(std::clamp<qint64>(toMidnight, 1, 60000)));
+}
+
 void TForm_Main::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    layoutStatusPanels();
+    session().MainClientWidth = MdiArea->width();
+    session().MainClientHeight = MdiArea->height();
+}
+
+void TForm_Main::layoutStatusPanels()
+{
     const int w = frameGeometry().width();
     // The calendar line keeps room for its whole text; the empty panel
     // before it gives way on a narrow window.
@@ -471,8 +541,6 @@ void TForm_Main::resizeEvent(QResizeEvent* event)
     StatusBar1->setPanelWidth(2, calendar);
     StatusBar1->setPanelWidth(3, int(w * 0.15));
     StatusBar1->setPanelWidth(4, int(w * 0.15));
-    session().MainClientWidth = MdiArea->width();
-    session().MainClientHeight = MdiArea->height();
 }
 
 // ---- exit ------------------------------------------------------------------

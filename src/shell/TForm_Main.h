@@ -28,6 +28,7 @@ public:
     QMdiArea* MdiArea = nullptr;
     StatusPanels* StatusBar1 = nullptr;
     QTimer* LockTM = nullptr;
+    QTimer* DayTM = nullptr; // renews the calendar line when the date changes
     bool UpgradeRequested = false;
 
     // The menu entry of a command of MainMenuCommands() ("N14").
@@ -77,6 +78,10 @@ private:
     void FormShow();
     void tabSelected(int index);
     void bringToFront(QMdiSubWindow* window);
+    void showToday();
+    void layoutStatusPanels();
+    void childActivated(QMdiSubWindow* window);
+    void childStateChanged(QMdiSubWindow* window, Qt::WindowStates now);
     bool shownOnce_ = false;
 };
 

@@ -251,7 +251,8 @@ private slots:
         QCOMPARE(panel(w, "PanelChecked"), QStringLiteral("已勾选：5"));
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         QString listed;
-        auto ran = whenShown<TForm_AA_ShowBillInfo>([&listed](TForm_AA_ShowBillInfo* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_ShowBillInfo>([&listed](TForm_AA_ShowBillInfo* d) {
             listed = namedChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });
@@ -289,7 +290,8 @@ private slots:
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("单据已被打印，是否确定再次修改？")});
 
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
-        auto ran = whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
             namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B99"));
             namedChild<QPushButton>(dialog, "BitBtn1")->click();
         });
@@ -575,7 +577,8 @@ private slots:
         TForm_SS_History* w = open();
         w->List->selectRow(rowOf(w, 2));
         QStringList shown;
-        auto ran = whenShown<TForm_AA_OperatorLog>([&shown](TForm_AA_OperatorLog* log) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_OperatorLog>([&shown](TForm_AA_OperatorLog* log) {
             shown << log->Model->text(0, 2) << QString::number(log->Model->rowCount());
             log->reject();
         });

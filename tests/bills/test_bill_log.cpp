@@ -29,7 +29,8 @@ class TestBillLog : public QObject {
     QStringList logOf(int billId, int kind = 1)
     {
         QStringList rows;
-        auto ran = whenShown<TForm_AA_OperatorLog>([&rows](TForm_AA_OperatorLog* log) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_OperatorLog>([&rows](TForm_AA_OperatorLog* log) {
             for (int r = 0; r < log->Model->rowCount(); ++r)
                 rows << log->Model->text(r, 0) + '|' + log->Model->text(r, 1) + '|' + log->Model->text(r, 2);
             namedChild<QToolButton>(log, "SpBtClose")->click();
@@ -102,7 +103,8 @@ private slots:
     {
         QStringList lines;
         bool exitFocused = false;
-        auto ran = whenShown<TForm_AA_ShowBillInfo>([&](TForm_AA_ShowBillInfo* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_ShowBillInfo>([&](TForm_AA_ShowBillInfo* d) {
             QPlainTextEdit* memo = namedChild<QPlainTextEdit>(d, "Memo1");
             for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
                 lines << b.text();

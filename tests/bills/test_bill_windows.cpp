@@ -3,8 +3,10 @@
 #include "MainWithBillWindows.h"
 #include "bills/BillWindows.h"
 #include "bills/TForm_SS_Edit1.h"
+#include "bills/TForm_SS_History.h"
 #include "bills/TForm_SS_Sale.h"
 #include "core/Session.h"
+#include "shell/PageControlEx.h"
 #include "shell/TForm_Main.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
@@ -30,6 +32,30 @@ class TestBillWindows : public QObject {
     TForm_SS_Sale* entry() const
     {
         return qobject_cast<TForm_SS_Sale*>(ChildFormContent(main_->findChildForm(TForm_SS_Sale::Caption())));
+    }
+
+    // What the shell promises after every step: the active child window
+    // fills the window area unless it is minimised (the windows behind it
+    // are the window area's business), and the highlighted tab is its tab.
+    QString shellOutOfStep() const
+    {
+        QStringList faults;
+        QMdiSubWindow* active = main_->MdiArea->currentSubWindow();
+        if (active && !active->isMinimized() && !active->isMaximized())
+            faults << QStringLiteral("%1 restored at %2x%3")
+                          .arg(active->windowTitle())
+                          .arg(active->width())
+                          .arg(active->height());
+        // a minimised window is active only when no other one is open
+        if (active && active->isMinimized())
+            for (QMdiSubWindow* w : main_->MdiArea->subWindowList())
+                if (!w->isMinimized())
+                    faults
+                        << QStringLiteral("%1 minimised in front of %2").arg(active->windowTitle(), w->windowTitle());
+        const QString tab = main_->pageControl->tabText(main_->pageControl->currentIndex());
+        if (!active || tab != TabTextOf(active->windowTitle()))
+            faults << QStringLiteral("tab %1 highlighted, %2 active").arg(tab, active ? active->windowTitle() : "none");
+        return faults.join("; ");
     }
 
 private slots:
@@ -119,9 +145,92 @@ private slots:
         QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
     }
 
+    // Esc minimises the entry window; whatever was opened before or after,
+    // the window that comes forward is maximised and its tab highlighted.
+    void childWindowsStayMaximisedAndTheirTabsFollow_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // a menu entry, or "Esc" in the entry window
+        QTest::newRow("query, then Esc in the entry") << QStringList{"N2", "N1", "Esc"};
+        QTest::newRow("Esc in the entry, then the query") << QStringList{"Esc", "N2"};
+        QTest::newRow("Esc, query, entry again, Esc") << QStringList{"Esc", "N2", "N1", "Esc"};
+        QTest::newRow("query and log, Esc in the entry") << QStringList{"N2", "N15", "N1", "Esc"};
+        QTest::newRow("log, then the query") << QStringList{"Esc", "N15", "N2"};
+    }
+    void childWindowsStayMaximisedAndTheirTabsFollow()
+    {
+        QFETCH(QStringList, steps);
+        main_->showMaximized();
+        QTRY_VERIFY(main_->isMaximized());
+        QVERIFY(shellOutOfStep().isEmpty());
+        for (const QString& step : steps) {
+            if (step == "Esc") {
+                QLineEdit* car = namedChild<QLineEdit>(entry(), "Edit1");
+                car->setFocus();
+                QTest::keyClick(car, Qt::Key_Escape);
+                QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+            } else {
+                main_->command(step)->trigger();
+            }
+            QVERIFY2(shellOutOfStep().isEmpty(), qPrintable(step + ": " + shellOutOfStep()));
+        }
+        // the window in front is never shown below its minimum size
+        if (QMdiSubWindow* active = main_->MdiArea->currentSubWindow(); active && !active->isMinimized()) {
+            const QSize area = active->findChild<QScrollArea*>()->viewport()->size();
+            const QSize least = ChildFormContent(active)->minimumSize();
+            QVERIFY2(area.width() >= least.width() && area.height() >= least.height(),
+                qPrintable(QStringLiteral("%1x%2").arg(area.width()).arg(area.height())));
+        }
+    }
+
+    // The menu bar is reached from the keyboard in the entry window too,
+    // though its Alt+S saves the bill: F10, and Alt pressed and let go alone,
+    // open the first menu.
+    void theMenuBarOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("window"); // menu entry of the child window with the focus
+        QTest::addColumn<bool>("f10"); // else Alt alone
+        QTest::newRow("F10 in the entry window") << "N1" << true;
+        QTest::newRow("Alt in the entry window") << "N1" << false;
+        QTest::newRow("F10 in the query window") << "N2" << true;
+        QTest::newRow("Alt in the query window") << "N2" << false;
+    }
+    void theMenuBarOpensFromTheKeyboard()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, f10);
+        main_->command(window)->trigger();
+        QWidget* focus = QApplication::focusWidget();
+        if (window == "N1") {
+            focus = namedChild<QLineEdit>(entry(), "Edit1");
+            focus->setFocus();
+        }
+        QTRY_VERIFY(focus && focus->hasFocus());
+        QMenuBar* bar = main_->menuBar();
+        QVERIFY(!bar->activeAction());
+        // through the window system, as a desktop delivers them: the
+        // modifiers of a key event are those held before it
+        QWindow* desktop = main_->windowHandle();
+        if (f10) {
+            QTest::keyClick(desktop, Qt::Key_F10);
+        } else {
+            QTest::keyPress(desktop, Qt::Key_Alt, Qt::NoModifier);
+            QTest::keyRelease(desktop, Qt::Key_Alt, Qt::AltModifier);
+        }
+        QVERIFY(bar->activeAction());
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("系统(&S)"));
+        QTRY_VERIFY(bar->activeAction()->menu()->isVisible());
+        // the arrow keys walk the menus, Enter opens one, Esc leaves
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("基础数据(&J)"));
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(!bar->activeAction() || !bar->activeAction()->menu()->isVisible());
+        QCOMPARE(fixture_->db.count("ss_sale"), 1); // nothing was saved on the way
+    }
+
     void editBillShowsTheBillAndReportsTheSave()
     {
-        auto ran = whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
             namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B2"));
             namedChild<QPushButton>(dialog, "BitBtn1")->click();
         });

@@ -182,7 +182,8 @@ private slots:
             w->Model->setChecked(r, true);
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         QString listed;
-        auto ran = whenShown<TForm_AA_ShowBillInfo>([&listed](TForm_AA_ShowBillInfo* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_ShowBillInfo>([&listed](TForm_AA_ShowBillInfo* d) {
             listed = namedChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });

@@ -136,7 +136,8 @@ private slots:
         QVERIFY(w); // the directory itself opens for everyone
         w->List->selectRow(1);
         // a dialog that opened would be closed again, and counted
-        auto opened = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); }, 500);
+        DialogWatch watch;
+        auto opened = watch.whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); });
         namedChild<QToolButton>(w, "SpBtAdd")->click();
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
@@ -145,7 +146,6 @@ private slots:
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         namedChild<QAction>(w, "ExportItem")->trigger();
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
-        QTest::qWait(600); // the watch above has ended: it closes no later dialog
         QVERIFY(!*opened);
         QCOMPARE(fixture_->boxes.texts(), QStringList(6, Denied));
         QCOMPARE(fixture_->dialogs.requests.size(), 0);
@@ -236,6 +236,21 @@ private slots:
         QVERIFY(d->ComboBox1->hasFocus());
         QTest::keyClick(d->ComboBox1, Qt::Key_Return);
         QVERIFY(d->BitBtn1->hasFocus());
+    }
+
+    // Saved straight from the name box (Alt+S), the keyboard never leaves
+    // it: the code is made when the name is taken for saving.
+    void theSpellingCodeIsMadeWhenSavingFromTheName()
+    {
+        TForm_AA_Staff* w = open();
+        auto d = editor(w, false);
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->Edit5->setFocus();
+        d->Edit5->insert(QStringLiteral("王五")); // typed: the focus stays in the box
+        QTest::keyClick(d->Edit5, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(fixture_->db.count("aa_staff", "name='王五'"), 1);
+        QCOMPARE(fixture_->db.scalar("select namecode from aa_staff where name='王五'"), QStringLiteral("WW"));
     }
 
     void saveNewWhileARowIsShown()
@@ -431,7 +446,8 @@ private slots:
         TForm_AA_Staff* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         QString seen;
-        auto ran = whenShown<TForm_AA_Staff_Edit1>([&seen](TForm_AA_Staff_Edit1* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_Staff_Edit1>([&seen](TForm_AA_Staff_Edit1* d) {
             seen = d->Edit5->text() + (d->StaffEditMode ? "/edit" : "/new");
             d->BitBtn3->click();
         });

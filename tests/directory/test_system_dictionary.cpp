@@ -109,7 +109,8 @@ private slots:
         main.show();
         QVERIFY(main.command("N33")->isEnabled());
         QString title;
-        auto ran = whenShown<TForm_AA_BaseInfo>([&title](TForm_AA_BaseInfo* w) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_AA_BaseInfo>([&title](TForm_AA_BaseInfo* w) {
             title = w->windowTitle();
             w->SpBtClose->click();
         });
@@ -146,6 +147,33 @@ private slots:
         d->Edit1->setFocus();
         d->Edit2->setFocus();
         QCOMPARE(d->Edit2->text(), QStringLiteral("E2"));
+    }
+
+    // Saved straight from the name box, the keyboard never leaves it: the
+    // code is made when the name is taken for saving.
+    void theSpellingCodeIsMadeWhenSavingFromTheName_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Alt+S 保存新增") << int(Qt::Key_S) << int(Qt::AltModifier);
+        QTest::newRow("Alt+A 保存退出") << int(Qt::Key_A) << int(Qt::AltModifier);
+        QTest::newRow("Esc, then Yes to saving") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    }
+    void theSpellingCodeIsMadeWhenSavingFromTheName()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        show();
+        auto d = editor(false);
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QTRY_VERIFY(d->Edit1->hasFocus());
+        d->Edit1->insert(QStringLiteral("三号站")); // typed: the focus stays in the box
+        fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        QTest::keyClick(d->Edit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(stored("name='三号站'"), QStringLiteral("1"));
+        QCOMPARE(fixture_->db.scalar("select namecode from aa_unit where name='三号站'"), QStringLiteral("SHZ"));
+        QCOMPARE(window_->Model->text(window_->List->selectedRow(), 1), QStringLiteral("SHZ"));
     }
 
     void duplicatesAreRefused_data()

@@ -499,7 +499,8 @@ private slots:
         const int logRows = fixture_->db.scalar(QStringLiteral("select count(*) from xt_log")).toInt();
         QString title;
         QStringList bands;
-        auto ran = whenShown<TForm_PR_Designer>([&](TForm_PR_Designer* w) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_PR_Designer>([&](TForm_PR_Designer* w) {
             title = w->windowTitle();
             bands = w->Document->bandNames();
             QVERIFY(w->isModal());

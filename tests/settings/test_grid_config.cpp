@@ -221,7 +221,8 @@ private slots:
         };
         QVERIFY(captions().contains(QStringLiteral("箱号2")));
         QVERIFY(namedChild<QAction>(w, "N9")->isEnabled());
-        auto ran = whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) {
             QCOMPARE(d->GridName, QStringLiteral("单据查询主表"));
             auto* grid = namedChild<QTableWidget>(d, "StringGrid1");
             typeIntoCell(grid, rowOf(grid, "箱号2"), 2, QStringLiteral("-1"));
@@ -236,7 +237,7 @@ private slots:
         QCOMPARE(w->Model->rowCount(), 1);
 
         // a restore followed by "退出" rebuilds them too
-        auto restored = whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) {
+        auto restored = watch.whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) {
             namedChild<QPushButton>(d, "BitBtn2")->click();
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });
@@ -255,9 +256,9 @@ private slots:
         main->command("N2")->trigger();
         auto* w = qobject_cast<TForm_SS_History*>(ChildFormContent(main->findChildForm(TForm_SS_History::Caption())));
         QVERIFY(w);
-        auto opened = whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) { d->reject(); }, 300);
+        DialogWatch watch;
+        auto opened = watch.whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) { d->reject(); });
         namedChild<QAction>(w, "N9")->trigger();
-        QTest::qWait(400);
         QVERIFY(!*opened);
         QCOMPARE(fixture_->boxes.texts().size(), 1);
         QVERIFY(fixture_->boxes.texts().first().startsWith(QStringLiteral("操作被阻止！")));

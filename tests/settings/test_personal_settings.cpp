@@ -194,7 +194,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QVERIFY(main->command("N4")->isEnabled());
 
-        auto ran = whenShown<TForm_XT_MyConfig>([](TForm_XT_MyConfig* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_XT_MyConfig>([](TForm_XT_MyConfig* d) {
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
             d->Edit1->setText(QStringLiteral("1"));
             d->CheckBox1->setChecked(false); // print without a preview
@@ -220,7 +221,7 @@ private slots:
         // the idle lock comes after one minute
         idle.last = 1000;
         idle.now = idle.last + 59000;
-        auto unlock = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        auto unlock = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::Lock));
             d->MaskEdit1->setText(QStringLiteral("anything")); // no password set yet
             d->BitBtn1->click();

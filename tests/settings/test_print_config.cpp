@@ -187,9 +187,10 @@ private slots:
         entry->BoxPrintStyle->setCurrentIndex(1); // 计量单241连续纸 stays chosen
 
         auto step = std::make_shared<int>(0);
-        auto added = whenShown<TForm_PR_PrintConfig>([this, step](TForm_PR_PrintConfig* w) {
+        DialogWatch watch;
+        auto added = watch.whenShown<TForm_PR_PrintConfig>([this, step, &watch](TForm_PR_PrintConfig* w) {
             QCOMPARE(w->parentWidget(), static_cast<QWidget*>(Form_Main));
-            auto opened = whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+            auto opened = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("编辑样式"));
                 QCOMPARE(boxItems(d->ComboBox1), QStringList{QStringLiteral("计量单")});
                 QVERIFY(!d->ComboBox1->isEnabled());
@@ -214,7 +215,7 @@ private slots:
             QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), Sample);
 
             // to another style's name: refused, the dialog stays open
-            auto renamed = whenShown<TForm_PR_PrintConfig_Edit1>([this](TForm_PR_PrintConfig_Edit1* d) {
+            auto renamed = watch.whenShown<TForm_PR_PrintConfig_Edit1>([this](TForm_PR_PrintConfig_Edit1* d) {
                 QCOMPARE(d->Edit1->text(), QStringLiteral("大字"));
                 QCOMPARE(d->Edit3->text(), QStringLiteral("ss_sale3.fr3"));
                 QVERIFY(d->CheckBox1->isChecked());
@@ -252,14 +253,12 @@ private slots:
         w.show();
         fixture_->dialogs.setNextChoice(FileChoice{path(QStringLiteral("in/坏.fr3")), QString()});
         bool opened = false;
-        auto ran = whenShown<TForm_PR_PrintConfig_Edit1>(
-            [&opened](TForm_PR_PrintConfig_Edit1* d) {
-                opened = true;
-                d->reject();
-            },
-            300);
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([&opened](TForm_PR_PrintConfig_Edit1* d) {
+            opened = true;
+            d->reject();
+        });
         w.BitBtn4->click();
-        QTest::qWait(350);
         QVERIFY(!opened);
         QCOMPARE(fixture_->dialogs.requests.size(), 1);
         QCOMPARE(fixture_->dialogs.requests[0].filters, QStringList{QStringLiteral("*.fr3 (*.fr3 *.FR3)")});
@@ -277,7 +276,8 @@ private slots:
         TForm_PR_PrintConfig w;
         w.show();
         fixture_->dialogs.setNextChoice(FileChoice{source, QString()});
-        auto ran = whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
             QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
             d->Edit1->setText(QStringLiteral("公司"));
             d->BitBtn1->click();
@@ -351,7 +351,8 @@ private slots:
             b->click();
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(fixture_->dialogs.requests.size(), 0);
-        auto ran = whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
             d->BitBtn1->click(); // no name yet
             d->Edit1->setText(QStringLiteral("第一"));
             d->BitBtn1->click();

@@ -406,7 +406,8 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->GeneratedBillCode, QStringLiteral("201405200001"));
 
-        auto ran = whenShown<TForm_XT_Billconfig>([](TForm_XT_Billconfig* w) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_XT_Billconfig>([](TForm_XT_Billconfig* w) {
             QCOMPARE(w->parentWidget(), static_cast<QWidget*>(Form_Main));
             auto* settings = namedChild<QTableView>(w, "DBGridEh2");
             int title = -1;
@@ -436,9 +437,9 @@ private slots:
         session().OperatorType = QStringLiteral("录入人");
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        auto opened = whenShown<TForm_XT_Billconfig>([](TForm_XT_Billconfig* w) { w->reject(); }, 300);
+        DialogWatch watch;
+        auto opened = watch.whenShown<TForm_XT_Billconfig>([](TForm_XT_Billconfig* w) { w->reject(); });
         main->command("N14")->trigger();
-        QTest::qWait(400);
         QVERIFY(!*opened);
         QCOMPARE(fixture_->boxes.texts().size(), 1);
         QVERIFY(fixture_->boxes.texts().first().startsWith(QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！")));

@@ -90,7 +90,8 @@ private slots:
         QVERIFY(main.LockTM->isActive());
 
         idle.now = idle.last + 61000;
-        auto unlock = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+        DialogWatch watch;
+        auto unlock = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
             locked = true;
             QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::Lock));
             QCOMPARE(d->windowTitle(), QStringLiteral("离开锁定"));
@@ -111,14 +112,12 @@ private slots:
         idle.now = 0x7FFFFFFF;
         idle.last = 0;
         bool locked = false;
-        auto watch = whenShown<TForm_XT_UserLogin>(
-            [&](TForm_XT_UserLogin* d) {
-                locked = true;
-                d->BitBtn1->click();
-            },
-            300);
+        DialogWatch watch;
+        watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+            locked = true;
+            d->BitBtn1->click();
+        });
         main.LockTMTimer();
-        QTest::qWait(350);
         QVERIFY(!locked);
         QVERIFY(main.LockTM->isActive());
     }
@@ -130,7 +129,8 @@ private slots:
         TForm_Main main;
         main.show();
         boxes->setNextAnswer(MessageButton::Yes);
-        auto leave = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        DialogWatch watch;
+        auto leave = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
         main.command("N29")->trigger(); // "离开锁定", F12
         QVERIFY(*leave);
         QCOMPARE(terminated, 1);
@@ -147,7 +147,8 @@ private slots:
         TForm_Main main;
         main.show();
         int tries = 0;
-        auto first = whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+        DialogWatch watch;
+        auto first = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
             ++tries;
             d->MaskEdit1->setText(QStringLiteral("wrong"));
             d->BitBtn1->click();

@@ -46,15 +46,11 @@ QWidget* makeWindow() { return new QWidget; }
 void registerKinds()
 {
     ClearRegistrations();
-    RegisterChildForm({.caption = Entry,
-        .menuEntry = "N1",
-        .create = makeWindow,
-        .maximised = true,
-        .closeMinimises = true,
-        .openAtStart = true});
+    RegisterChildForm(
+        {.caption = Entry, .menuEntry = "N1", .create = makeWindow, .closeMinimises = true, .openAtStart = true});
     RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
     RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
-    RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow, .selectTabWhenActive = false});
+    RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
 }
 } // namespace
 
@@ -186,6 +182,35 @@ private slots:
         QVERIFY(main->height() >= 500);
     }
 
+    // The calendar line turns over with the date while the program runs,
+    // as new bills do: its timer runs out at the next midnight of the
+    // program clock and is fired here instead of waiting for it.
+    void calendarLineFollowsTheDate()
+    {
+        clock->set(QDateTime(QDate(2014, 5, 20), QTime(23, 59, 58)));
+        auto main = showMain();
+        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        auto* dayTimer = main->findChild<QTimer*>(QStringLiteral("DayTM"));
+        QVERIFY(dayTimer);
+        QVERIFY(dayTimer->isActive());
+        QVERIFY2(dayTimer->remainingTime() <= 2000, qPrintable(QString::number(dayTimer->remainingTime())));
+        const auto fire = [dayTimer] { QVERIFY(QMetaObject::invokeMethod(dayTimer, "timeout")); };
+
+        clock->advanceSeconds(3); // 00:00:01 of the next day
+        fire();
+        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-21 星期三 甲午(马)年四月廿三"));
+        QVERIFY(dayTimer->isActive()); // and on to the next midnight
+        QVERIFY(dayTimer->remainingTime() > 0);
+
+        // a clock set back (time synchronisation) is followed too
+        clock->set(QDateTime(QDate(2014, 1, 31), QTime(12, 0)));
+        fire();
+        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-01-31 星期五 甲午(马)年正月初一"));
+        // the panel keeps room for the whole line
+        QVERIFY(main->StatusBar1->panelWidth(2)
+            > main->StatusBar1->fontMetrics().horizontalAdvance(main->StatusBar1->panelText(2)));
+    }
+
     void entryWindowIsTheFirstTab()
     {
         registerKinds();
@@ -244,11 +269,11 @@ private slots:
         // choosing a tab brings its window forward
         main->pageControl->setCurrentIndex(main->pageControl->indexOfText(Staff + Pad));
         QCOMPARE(main->MdiArea->currentSubWindow(), main->findChildForm(Staff));
-        // the system log has no handler: its tab is not selected on activation
+        // every window's tab follows it, the system log's too
         main->OpenChildForm(SysLog);
         main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
         main->MdiArea->setActiveSubWindow(main->findChildForm(SysLog));
-        QCOMPARE(selectedTab(*main), Query + Pad);
+        QCOMPARE(selectedTab(*main), SysLog + Pad);
     }
 
     void closingRemovesTheTab()
@@ -272,15 +297,17 @@ private slots:
 
     void minimisedChildIsMaximisedByItsTab()
     {
-        // none maximised: the window area lets a child be minimised then
         ClearRegistrations();
         RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
         RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
         auto main = showMain();
         QMdiSubWindow* query = main->OpenChildForm(Query);
         main->OpenChildForm(Staff);
-        query->showMinimized();
+        main->ActivateChildForm(Query);
+        query->showMinimized(); // its minimise button: the window used before comes forward
         QVERIFY(query->isMinimized());
+        QCOMPARE(main->MdiArea->currentSubWindow(), main->findChildForm(Staff));
+        QVERIFY(main->findChildForm(Staff)->isMaximized());
         main->ActivateChildForm(Staff);
         QCOMPARE(selectedTab(*main), Staff + Pad);
         QVERIFY(query->isMinimized());
@@ -351,14 +378,14 @@ private slots:
         session().OperatorType = QStringLiteral("录入人");
         auto main = showMain();
         const int windows = main->MdiArea->subWindowList().size();
-        auto company = whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); }, 300);
+        DialogWatch watch;
+        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); });
         QVERIFY(main->command(command)->isEnabled());
         main->command(command)->trigger();
         QCOMPARE(ran, 0);
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY(boxes->texts().first().startsWith(QStringLiteral("操作被阻止！")));
         QCOMPARE(boxes->texts().first().contains(QStringLiteral("请联系管理员")), companyVariant);
-        QTest::qWait(400);
         QVERIFY(!*company);
         QCOMPARE(main->MdiArea->subWindowList().size(), windows);
     }
@@ -384,7 +411,8 @@ private slots:
     void companyFromTheMenu()
     {
         auto main = showMain();
-        auto ran = whenShown<TFrm_Company>([](TFrm_Company* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TFrm_Company>([](TFrm_Company* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("公司信息"));
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
             d->Edit3->setText(QStringLiteral("某某称重站"));
@@ -404,7 +432,8 @@ private slots:
         QSignalSpy switched(main.get(), &TForm_Main::operatorSwitched);
         // cancelled: status bar as it was, the idle lock still guarding the
         // operator who stays logged in
-        auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        DialogWatch watch;
+        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::SwitchOperator));
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
             d->BitBtn2->click();
@@ -415,7 +444,7 @@ private slots:
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 0);
         // accepted: the new operator in the status bar, the idle lock on
-        auto accept = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        auto accept = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             d->BoxOp->setEditText(QStringLiteral("李四"));
             d->BitBtn1->click();
         });
@@ -476,7 +505,8 @@ private slots:
     void aboutBox()
     {
         auto main = showMain();
-        auto ran = whenShown<TFrm_About>([](TFrm_About* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TFrm_About>([](TFrm_About* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("关于..."));
             QCOMPARE(d->Label7->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
             QTest::keyClick(d, Qt::Key_Escape);

@@ -42,19 +42,17 @@ private slots:
     {
         QTemporaryDir empty;
         bool loginShown = false;
-        auto login = whenShown<TForm_XT_UserLogin>(
-            [&](TForm_XT_UserLogin* d) {
-                loginShown = true;
-                d->BitBtn2->click();
-            },
-            500);
+        DialogWatch watch;
+        auto login = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+            loginShown = true;
+            d->BitBtn2->click();
+        });
         StartupOutcome outcome = start(empty.path());
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY(!outcome.mainWindow);
         QCOMPARE(boxes->shown().size(), 1);
         QCOMPARE(boxes->shown().first().icon, MessageIcon::Critical);
         QVERIFY(boxes->shown().first().text.contains(QStringLiteral("找不到数据库文件")));
-        QTest::qWait(600);
         QVERIFY(!loginShown);
     }
 
@@ -91,23 +89,21 @@ private slots:
             CreatePreparedDatabase(dbFile, databasePassword, QDate(2014, 5, 20));
         }
         bool loginShown = false;
-        auto login = whenShown<TForm_XT_UserLogin>(
-            [&](TForm_XT_UserLogin* d) {
-                loginShown = true;
-                d->BitBtn2->click();
-            },
-            500);
+        DialogWatch watch;
+        auto login = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+            loginShown = true;
+            d->BitBtn2->click();
+        });
         StartupOutcome outcome = start(dir.path());
         QVERIFY(!outcome.mainWindow);
         if (message.isEmpty()) {
-            QTRY_VERIFY(loginShown);
+            QVERIFY(loginShown);
             QCOMPARE(boxes->shown().size(), 0);
             return;
         }
         QCOMPARE(outcome.exitCode, 1);
         QCOMPARE(boxes->shown().size(), 1);
         QVERIFY2(boxes->shown().first().text.contains(message), qPrintable(boxes->shown().first().text));
-        QTest::qWait(600); // the watch for the login window runs out
         QVERIFY(!loginShown);
     }
 
@@ -123,7 +119,8 @@ private slots:
         QVERIFY(boxes->shown().isEmpty());
         // a restart releases the lock first: the new instance is let in
         running.release();
-        auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        DialogWatch watch;
+        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
         StartupOutcome next = start(db.dir());
         QVERIFY(!next.secondInstance);
         QVERIFY(*cancel);
@@ -132,29 +129,30 @@ private slots:
     void cancelledLoginEndsTheProgram()
     {
         TestDatabase db;
-        auto cancel = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        DialogWatch watch;
+        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::StartUp));
             QVERIFY(!d->parentWidget());
             d->BitBtn2->click();
         });
-        auto company = whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); }, 1000);
+        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); });
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*cancel);
         QCOMPARE(outcome.exitCode, 0);
         QVERIFY(!outcome.mainWindow);
         QVERIFY(!session().LoginOk);
-        QTest::qWait(1100);
         QVERIFY(!*company);
     }
 
     void administratorIsAskedForTheCompany()
     {
         TestDatabase db;
-        auto login = whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        DialogWatch watch;
+        auto login = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
             d->BoxOp->setEditText(QStringLiteral("系统管理员"));
             d->BitBtn1->click();
         });
-        auto company = whenShown<TFrm_Company>([](TFrm_Company* d) {
+        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
             QCOMPARE(d->BitBtn1->text(), QStringLiteral("下次再说(&C)"));
             QVERIFY(!d->parentWidget());
@@ -192,24 +190,21 @@ private slots:
         QFETCH(QString, sql);
         TestDatabase db;
         db.exec(sql);
-        auto login = whenShown<TForm_XT_UserLogin>([name](TForm_XT_UserLogin* d) {
+        DialogWatch watch;
+        auto login = watch.whenShown<TForm_XT_UserLogin>([name](TForm_XT_UserLogin* d) {
             d->BoxOp->setEditText(name);
             d->BitBtn1->click();
         });
         bool prompted = false;
-        auto company = whenShown<TFrm_Company>(
-            [&prompted](TFrm_Company* d) {
-                prompted = true;
-                d->reject();
-            },
-            3000);
+        auto company = watch.whenShown<TFrm_Company>([&prompted](TFrm_Company* d) {
+            prompted = true;
+            d->reject();
+        });
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*login);
         QVERIFY(outcome.mainWindow);
-        QTest::qWait(50);
         QVERIFY(!prompted);
         outcome.mainWindow.reset();
-        QTest::qWait(3100); // let the watcher give up before the next case
     }
 };
 
