@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 
+#include "db/Binding.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/FileSystem.h"
@@ -60,23 +61,8 @@ QString engineMessage(sqlite3* db)
     }
 }
 
-// A NUL would cut the statement short and half of a surrogate pair would be
-// stored as "?": such text is refused instead of being changed.
-void refuseUnstorableText(const QString& sql)
-{
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const char16_t c = sql.at(i).unicode();
-        if (c == 0)
-            throw DbError(QStringLiteral("文本中含有无法保存的空字符（NUL），请删除后重试。"));
-        const bool paired = QChar::isHighSurrogate(c)
-            ? i + 1 < sql.size() && QChar::isLowSurrogate(sql.at(i + 1).unicode())
-            : !QChar::isLowSurrogate(c);
-        if (!paired)
-            throw DbError(QStringLiteral("文本中含有无法保存的字符（不成对的代理字符），请删除后重试。"));
-        if (QChar::isHighSurrogate(c))
-            ++i;
-    }
-}
+// How many statements with values a connection keeps prepared.
+constexpr size_t KeptStatements = 16;
 
 // The table every database of the program has from the start.
 bool hasProgramTables(sqlite3* db)
@@ -334,6 +320,7 @@ void Connection::close()
     }
     if (!db_)
         return;
+    dropKept();
     // Statements still open belong to queries that outlive the connection;
     // closing with sqlite3_close_v2 lets them finish safely.
     sqlite3_close_v2(db_);
@@ -391,9 +378,10 @@ const DbError& Connection::noteServerFailure(const DbError& error)
     return error;
 }
 
-QString Connection::translateForServer(const QString& sql)
+QString Connection::translateForServer(const QString& sql, qsizetype values)
 {
     const TranslatedStatement translated = translateJet(sql, Dialect::Server);
+    checkValueCount(translated.placeholders, values);
     if (translated.alterColumn) {
         checkServerColumnExists(translated.alterColumn->table, translated.alterColumn->column);
         return QString();
@@ -419,35 +407,36 @@ void Connection::checkServerColumnExists(const QString& table, const QString& co
         throw DbError(QStringLiteral("数据库错误：表 %1 没有列 %2。").arg(table, column));
 }
 
-std::unique_ptr<ServerCursor> Connection::startServerRead(const QString& sql)
+std::unique_ptr<ServerCursor> Connection::startServerRead(const QString& sql, const QVariantList& values)
 {
     if (!server_ || !server_->connected())
         throw DbError(QStringLiteral("数据库没有连接。"));
     refuseWhileLost();
     try {
-        const QString text = translateForServer(sql);
+        const QString text = translateForServer(sql, values.size());
         if (text.isEmpty())
             return nullptr;
         try {
-            return server_->start(text, level_ > 0);
+            return server_->start(text, level_ > 0, values);
         } catch (const DbError&) {
             // A read outside a transaction changes nothing: when the server
             // was away it is tried once more on a new connection.
             if (level_ > 0 || !server_->lost())
                 throw;
-            return server_->start(text, false);
+            return server_->start(text, false, values);
         }
     } catch (const DbError& e) {
         throw noteServerFailure(e);
     }
 }
 
-sqlite3_stmt* Connection::prepare(const QString& sql)
+sqlite3_stmt* Connection::prepare(const QString& sql, const QVariantList& values)
 {
     if (!db_)
         throw DbError(QStringLiteral("数据库没有连接。"));
     refuseWhileLost();
     const TranslatedStatement translated = translateJet(sql);
+    checkValueCount(translated.placeholders, values.size());
     if (translated.alterColumn) {
         checkColumnExists(translated.alterColumn->table, translated.alterColumn->column);
         return nullptr;
@@ -473,7 +462,84 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
     }
     if (!stmt)
         throw DbError(QStringLiteral("SQL 语句是空的。"));
+    // The engine's own forms (?NNN, :name, @name, $name) are no placeholders
+    // of the program's SQL.
+    if (sqlite3_bind_parameter_count(stmt) != translated.placeholders) {
+        sqlite3_finalize(stmt);
+        throw DbError(QStringLiteral("SQL 语句中只能用 ? 作参数。"));
+    }
+    try {
+        bind(stmt, values);
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
     return stmt;
+}
+
+void Connection::bind(sqlite3_stmt* stmt, const QVariantList& values)
+{
+    checkValueCount(sqlite3_bind_parameter_count(stmt), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        int rc = SQLITE_OK;
+        switch (boundKind(value, i)) {
+        case BoundKind::Null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case BoundKind::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, boundInteger(value));
+            break;
+        case BoundKind::Float:
+            rc = sqlite3_bind_double(stmt, i + 1, value.toDouble());
+            break;
+        case BoundKind::Text: {
+            // an empty text is a text, not null: never a null pointer
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, i + 1, text.isNull() ? "" : text.constData(),
+                static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case BoundKind::Blob: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(
+                stmt, i + 1, bytes.isNull() ? "" : bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            throw lastError();
+    }
+}
+
+sqlite3_stmt* Connection::takeKept(const QString& sql)
+{
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt* stmt = it->second;
+            kept_.erase(it);
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void Connection::keep(const QString& sql, sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (kept_.size() >= KeptStatements) {
+        sqlite3_finalize(kept_.front().second);
+        kept_.erase(kept_.begin());
+    }
+    kept_.emplace_back(sql, stmt);
+}
+
+void Connection::dropKept()
+{
+    for (const auto& [sql, stmt] : kept_)
+        sqlite3_finalize(stmt);
+    kept_.clear();
 }
 
 void Connection::checkColumnExists(const QString& table, const QString& column)
@@ -500,20 +566,36 @@ void Connection::checkColumnExists(const QString& table, const QString& column)
         throw DbError(QStringLiteral("数据库错误：表 %1 没有列 %2。").arg(table, column));
 }
 
-int Connection::execute(const QString& sql)
+int Connection::execute(const QString& sql, const QVariantList& values)
 {
     if (server_) {
         if (!server_->connected())
             throw DbError(QStringLiteral("数据库没有连接。"));
         refuseWhileLost();
         try {
-            const QString text = translateForServer(sql);
-            return text.isEmpty() ? 0 : server_->execute(text, level_ > 0);
+            const QString text = translateForServer(sql, values.size());
+            return text.isEmpty() ? 0 : server_->execute(text, level_ > 0, values);
         } catch (const DbError& e) {
             throw noteServerFailure(e);
         }
     }
-    sqlite3_stmt* stmt = prepare(sql);
+    // A statement with values runs again with other values: it is kept
+    // prepared. Statements without values are mostly built for one run.
+    sqlite3_stmt* stmt = nullptr;
+    if (!values.isEmpty() && db_) {
+        refuseWhileLost();
+        stmt = takeKept(sql);
+        if (stmt) {
+            try {
+                bind(stmt, values);
+            } catch (...) {
+                sqlite3_finalize(stmt);
+                throw;
+            }
+        }
+    }
+    if (!stmt)
+        stmt = prepare(sql, values);
     if (!stmt)
         return 0;
     int rc;
@@ -523,8 +605,12 @@ int Connection::execute(const QString& sql)
         sqlite3_finalize(stmt);
         throw error;
     }
-    sqlite3_finalize(stmt);
-    return sqlite3_changes(db_);
+    const int changed = sqlite3_changes(db_);
+    if (values.isEmpty())
+        sqlite3_finalize(stmt);
+    else
+        keep(sql, stmt);
+    return changed;
 }
 
 void Connection::executeNative(const QString& nativeSql)

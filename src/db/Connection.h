@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -37,6 +40,18 @@ class ServerCursor;
 // throws until that level has been rolled back; an outer level goes on.
 // A server that goes away cancels the whole transaction; the next
 // statement outside a transaction connects again.
+//
+// Values are bound, never written into a statement's text: a "?" of the
+// program's SQL (outside literals and [names]) takes the next of the values
+// given with the statement (see Binding.h for what a value may be). On the
+// file they are bound to the engine's statement; on the server they travel
+// beside the statement ($1…$n), numbers as numbers and texts without a type
+// of their own, so that the server reads a text as the column it meets: a
+// text column compares a bound text without letter case of A-Z, as on the
+// file. A statement whose placeholders and values differ in number is
+// refused before it runs. On the file a statement with values is kept
+// prepared on the connection for its next run (writes; a read's statement
+// belongs to its query).
 //
 // The methods said to be for the file only throw DbError on the server.
 class Connection {
@@ -89,8 +104,9 @@ public:
     bool connected() const;
     QString fileName() const { return fileName_; }
 
-    // Runs one statement of the program's SQL; returns the rows it changed.
-    int execute(const QString& sql);
+    // Runs one statement of the program's SQL with the values of its "?";
+    // returns the rows it changed.
+    int execute(const QString& sql, const QVariantList& values = {});
     // Runs the store's own SQL as it stands (SQLite on the file, PostgreSQL
     // on the server: see onServer()). Only for the store's own definition
     // (creating tables, indexes, triggers); everything else goes through
@@ -175,18 +191,24 @@ public:
 
 private:
     friend class Query;
-    // Compiles one statement of the program's SQL on the file. Returns
-    // nullptr for a statement that needs no work in this store. Throws
-    // DbError.
-    sqlite3_stmt* prepare(const QString& sql);
+    // Compiles one statement of the program's SQL on the file and binds its
+    // values. Returns nullptr for a statement that needs no work in this
+    // store. Throws DbError.
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& values);
+    void bind(sqlite3_stmt* stmt, const QVariantList& values);
+    // The statements with values that execute() keeps prepared, by their
+    // text, the latest last; a statement in use is taken out meanwhile.
+    sqlite3_stmt* takeKept(const QString& sql);
+    void keep(const QString& sql, sqlite3_stmt* stmt);
+    void dropKept();
     // Starts one read of the program's SQL on the server; nullptr for a
     // statement that needs no work. Throws DbError.
-    std::unique_ptr<ServerCursor> startServerRead(const QString& sql);
+    std::unique_ptr<ServerCursor> startServerRead(const QString& sql, const QVariantList& values);
     // Notes a failure of the server inside a transaction (see above) and
     // returns it.
     const DbError& noteServerFailure(const DbError& error);
     void openServer(bool toPrepare = false);
-    QString translateForServer(const QString& sql);
+    QString translateForServer(const QString& sql, qsizetype values);
     void refuseOnServer(const char* what) const;
     void checkServerColumnExists(const QString& table, const QString& column);
 
@@ -202,6 +224,7 @@ private:
     void refuseWhileLost() const;
 
     sqlite3* db_ = nullptr;
+    std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
     std::unique_ptr<ServerConnection> server_;
     mutable int lostLevel_ = 0; // on the server: the level a failure cancelled
     QString connectionString_;

@@ -190,10 +190,19 @@ QString joinTokens(const std::vector<Token>& tokens)
     return out;
 }
 
-// Words and shapes of ordinary statements.
-void rewriteExpressions(std::vector<Token>& tokens, Dialect dialect)
+// Words and shapes of ordinary statements. Returns the number of
+// placeholders.
+int rewriteExpressions(std::vector<Token>& tokens, Dialect dialect)
 {
     const bool server = dialect == Dialect::Server;
+    int placeholders = 0;
+    // "?" as the engine takes it: itself on the file, $n on the server
+    auto placeholder = [&](size_t at) {
+        if (at + 1 < tokens.size() && tokens[at + 1].kind == Tok::Number)
+            throw DbError(QStringLiteral("SQL 语句中的参数 ? 后面不能紧跟数字。"));
+        ++placeholders;
+        return server ? Token{Tok::Word, QLatin1Char('$') + QString::number(placeholders)} : tokens[at];
+    };
     // Pending "limit N" per open parenthesis depth (index 0: the statement).
     std::vector<QString> pendingLimit(1);
     std::vector<Token> out;
@@ -220,10 +229,11 @@ void rewriteExpressions(std::vector<Token>& tokens, Dialect dialect)
                 // the file (and the old dialect) does not.
                 const size_t pattern = nextSolid(tokens, i + 1);
                 const size_t after = pattern < tokens.size() ? nextSolid(tokens, pattern + 1) : pattern;
-                if (pattern < tokens.size() && tokens[pattern].kind == Tok::String
+                if (pattern < tokens.size() && (tokens[pattern].kind == Tok::String || isPunct(tokens[pattern], '?'))
                     && !(after < tokens.size() && isWord(tokens[after], "escape"))) {
-                    for (size_t k = i; k <= pattern; ++k)
+                    for (size_t k = i; k < pattern; ++k)
                         out.push_back(tokens[k]);
+                    out.push_back(isPunct(tokens[pattern], '?') ? placeholder(pattern) : tokens[pattern]);
                     out.push_back({Tok::Space, QStringLiteral(" escape ''")});
                     i = pattern;
                     continue;
@@ -259,6 +269,8 @@ void rewriteExpressions(std::vector<Token>& tokens, Dialect dialect)
                 }
                 continue;
             }
+        } else if (isPunct(t, '?')) {
+            t = placeholder(i);
         } else if (server && t.kind == Tok::Bracket) {
             QString name = unbracket(t.text).toLower();
             name.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -291,6 +303,7 @@ void rewriteExpressions(std::vector<Token>& tokens, Dialect dialect)
         out.push_back({Tok::Space, QStringLiteral(" limit ") + pendingLimit.front()});
     }
     tokens.swap(out);
+    return placeholders;
 }
 
 // The content of a string token, or nullopt when the token is none.
@@ -527,7 +540,7 @@ TranslatedStatement translateJet(const QString& jetSql, Dialect dialect)
             rewriteAddColumn(tokens, type, dialect);
         }
     }
-    rewriteExpressions(tokens, dialect);
+    result.placeholders = rewriteExpressions(tokens, dialect);
     if (dialect == Dialect::File)
         rewriteDayConditions(tokens);
     result.sql = joinTokens(tokens);

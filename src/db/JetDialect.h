@@ -21,10 +21,14 @@ enum class Dialect { File, Server };
 struct TranslatedStatement {
     QString sql; // the store's text to run
     std::optional<AlterColumn> alterColumn; // set instead of sql for alter column
+    int placeholders = 0; // the "?" that take a bound value, in order
 };
 
 // Turns one statement of the program's SQL (the old Jet dialect) into SQLite.
-// Outside string literals only:
+// A "?" outside string literals, date literals and [names] is a placeholder
+// for a bound value (the SQL has no comments: see "--" below); a "?" right
+// before a number is refused (the engines would read it as a numbered
+// placeholder). Outside string literals only:
 // - #date# literals become quoted texts in the stored forms;
 // - "..." string literals become '...' literals;
 // - true and false become -1 and 0;
@@ -49,6 +53,8 @@ struct TranslatedStatement {
 // - [name] becomes a quoted lower-case name;
 // - a second statement after ";" is refused (the server would run it);
 // - like 'pattern' gains escape '' (a backslash is no escape, as on the file);
+// - like ? (a bound pattern) gains escape '' in the same way;
+// - every placeholder ? becomes $1, $2, … in order (the server's form);
 // - the day conditions are left as they are.
 // Throws DbError on an unterminated literal or a date literal that is no date.
 TranslatedStatement translateJet(const QString& jetSql, Dialect dialect = Dialect::File);

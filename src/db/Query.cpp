@@ -104,10 +104,11 @@ void Query::setConnection(Connection* connection)
     connection_ = connection;
 }
 
-void Query::setSql(const QString& text)
+void Query::setSql(const QString& text, QVariantList values)
 {
     close();
     sql_ = QStringList{text};
+    values_ = std::move(values);
 }
 
 void Query::release()
@@ -141,7 +142,7 @@ void Query::open()
         openOnServer();
         return;
     }
-    stmt_ = connection_->prepare(sqlText());
+    stmt_ = connection_->prepare(sqlText(), values_);
     if (!stmt_) { // a statement that needed no work: an empty result
         activeWithoutRows_ = true;
         return;
@@ -164,7 +165,7 @@ void Query::open()
 
 void Query::openOnServer()
 {
-    server_ = connection_->startServerRead(sqlText());
+    server_ = connection_->startServerRead(sqlText(), values_);
     if (!server_) { // a statement that needed no work: an empty result
         activeWithoutRows_ = true;
         return;
@@ -200,9 +201,17 @@ Field Query::serverField(int index) const
         return Field(name, QVariant(QByteArray(text, length).toLongLong()));
     case ServerCursor::Kind::Float:
         return Field(name, QVariant(QByteArray(text, length).toDouble()));
+    case ServerCursor::Kind::Blob:
+        return Field(name, QVariant(blobOf(text, length)));
     default:
         return Field(name, QString::fromUtf8(text, length), true);
     }
+}
+
+QByteArray Query::blobOf(const char* text, int length)
+{
+    // the server's text of a blob: "\x" and two hexadecimal digits a byte
+    return length >= 2 ? QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2)) : QByteArray();
 }
 
 int Query::execSql()
@@ -210,7 +219,7 @@ int Query::execSql()
     close();
     if (!connection_)
         throw DbError(QStringLiteral("查询没有连接。"));
-    return connection_->execute(sqlText());
+    return connection_->execute(sqlText(), values_);
 }
 
 bool Query::step(bool copy)
@@ -347,6 +356,9 @@ void Query::appendUtf8(int index, QByteArray& out) const
             return;
         case ServerCursor::Kind::Float:
             appendValue(SQLITE_FLOAT, 0, QByteArray::fromRawData(text, length).toDouble(), nullptr, 0, out);
+            return;
+        case ServerCursor::Kind::Blob:
+            out += blobOf(text, length);
             return;
         default:
             out.append(text, length);

@@ -48,6 +48,10 @@ private:
 // shared queries: close it, replace its SQL text, then open (read) or
 // execute (write).
 //
+// The values of the statement's "?" placeholders are given with its text
+// (setSql(text, values)) and bound, never written into the text (see
+// Connection.h): q.setSql("select ... where name=? and staffid<>?", {name, id}).
+//
 // A read is a forward cursor over the engine's statement: rows are fetched
 // one at a time as the caller walks them and are never copied as a whole.
 // The first row is copied and the cursor looks one row further, so that a
@@ -72,7 +76,11 @@ public:
     // The SQL text, as lines that are joined with line breaks.
     QStringList& sql() { return sql_; }
     QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
-    void setSql(const QString& text);
+    // The text and the values of its "?", in order (none: no placeholders).
+    void setSql(const QString& text, QVariantList values = {});
+    // The values alone, for a text built with sql().
+    const QVariantList& values() const { return values_; }
+    void setValues(QVariantList values) { values_ = std::move(values); }
 
     // Runs the statement and stands on its first row. Throws DbError.
     void open();
@@ -125,9 +133,11 @@ private:
 
     void openOnServer();
     Field serverField(int index) const;
+    static QByteArray blobOf(const char* text, int length);
 
     Connection* connection_ = nullptr;
     QStringList sql_;
+    QVariantList values_;
     sqlite3_stmt* stmt_ = nullptr;
     std::unique_ptr<ServerCursor> server_; // a read on the server instead of stmt_
     bool eof_ = true;

@@ -1,5 +1,6 @@
 #include "db/ServerConnection.h"
 
+#include "db/Binding.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
 
@@ -26,10 +27,60 @@ ServerCursor::Kind kindOf(Oid type)
     case 701: // float8
     case 1700: // numeric
         return ServerCursor::Kind::Float;
+    case 17: // bytea: "\x" and the bytes in hexadecimal
+        return ServerCursor::Kind::Blob;
     default: // text, varchar, citext and everything else: its text
         return ServerCursor::Kind::Text;
     }
 }
+
+// The values of $1…$n as libpq sends them. Numbers go with their type;
+// a text goes without one (0), so the server reads it as the type the
+// statement needs there: a case-insensitive text column compares it without
+// letter case, as a literal in the text would be. Blobs go as their bytes.
+struct WireValues {
+    std::vector<QByteArray> data;
+    std::vector<const char*> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+
+    explicit WireValues(const QVariantList& values)
+    {
+        const auto n = static_cast<size_t>(values.size());
+        data.resize(n);
+        pointers.resize(n, nullptr);
+        lengths.resize(n, 0);
+        formats.resize(n, 0);
+        types.resize(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant& value = values.at(static_cast<qsizetype>(i));
+            switch (boundKind(value, static_cast<int>(i))) {
+            case BoundKind::Null:
+                continue;
+            case BoundKind::Integer:
+                data[i] = QByteArray::number(boundInteger(value));
+                types[i] = 20; // int8
+                break;
+            case BoundKind::Float:
+                data[i] = QByteArray::number(value.toDouble(), 'g', 17);
+                types[i] = 701; // float8
+                break;
+            case BoundKind::Text:
+                data[i] = value.toString().toUtf8();
+                break;
+            case BoundKind::Blob:
+                data[i] = value.toByteArray();
+                types[i] = 17; // bytea
+                formats[i] = 1; // the bytes as they are
+                break;
+            }
+            pointers[i] = data[i].isNull() ? "" : data[i].constData();
+            lengths[i] = static_cast<int>(data[i].size());
+        }
+    }
+    int count() const { return static_cast<int>(pointers.size()); }
+};
 
 QString field(const PGresult* result, int code)
 {
@@ -198,10 +249,13 @@ void ServerConnection::setLockTimeout(int ms)
         execute(QStringLiteral("SET lock_timeout = %1").arg(ms), false);
 }
 
-int ServerConnection::execute(const QString& sql, bool inTransaction)
+int ServerConnection::execute(const QString& sql, bool inTransaction, const QVariantList& values)
 {
+    const WireValues wire(values); // refuses a value before anything is sent
     makeReady(inTransaction);
-    PGresult* result = PQexec(conn_, sql.toUtf8().constData());
+    PGresult* result = values.isEmpty() ? PQexec(conn_, sql.toUtf8().constData())
+                                        : PQexecParams(conn_, sql.toUtf8().constData(), wire.count(), wire.types.data(),
+                                            wire.pointers.data(), wire.lengths.data(), wire.formats.data(), 0);
     switch (PQresultStatus(result)) {
     case PGRES_COMMAND_OK: {
         const int changed = QByteArray(PQcmdTuples(result)).toInt();
@@ -216,10 +270,16 @@ int ServerConnection::execute(const QString& sql, bool inTransaction)
     }
 }
 
-std::unique_ptr<ServerCursor> ServerConnection::start(const QString& sql, bool inTransaction)
+std::unique_ptr<ServerCursor> ServerConnection::start(
+    const QString& sql, bool inTransaction, const QVariantList& values)
 {
+    const WireValues wire(values); // refuses a value before anything is sent
     makeReady(inTransaction);
-    if (!PQsendQuery(conn_, sql.toUtf8().constData()))
+    const bool sent = values.isEmpty()
+        ? PQsendQuery(conn_, sql.toUtf8().constData())
+        : PQsendQueryParams(conn_, sql.toUtf8().constData(), wire.count(), wire.types.data(), wire.pointers.data(),
+            wire.lengths.data(), wire.formats.data(), 0);
+    if (!sent)
         fail(nullptr);
     PQsetSingleRowMode(conn_);
     std::unique_ptr<ServerCursor> cursor(new ServerCursor(this));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -53,10 +54,11 @@ public:
 
     // Runs server SQL; returns the rows it changed. Throws DbError.
     // `inTransaction`: whether a transaction is open; a connection that was
-    // lost is only reconnected outside one.
-    int execute(const QString& sql, bool inTransaction);
+    // lost is only reconnected outside one. `values` are those of $1…$n
+    // (see Binding.h); with none the text may hold several statements.
+    int execute(const QString& sql, bool inTransaction, const QVariantList& values = {});
     // Starts a read; its rows are fetched as the cursor is walked.
-    std::unique_ptr<ServerCursor> start(const QString& sql, bool inTransaction);
+    std::unique_ptr<ServerCursor> start(const QString& sql, bool inTransaction, const QVariantList& values = {});
     // A read is part way through its rows on the wire.
     bool reading() const { return streaming_ != nullptr; }
     // The connection to the server went away (the last failure said so).
