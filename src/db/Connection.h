@@ -38,6 +38,17 @@ class ServerCursor;
 // statement outside a transaction connects again.
 //
 // The methods said to be for the file only throw DbError on the server.
+//
+// A commit on the server whose answer never came (the connection went while
+// the server was committing) throws DbCommitUnknownError: the server may
+// have kept the transaction or not. commitOutcome() tells which once the
+// server answers again.
+enum class CommitOutcome {
+    Committed,
+    RolledBack,
+    Unknown, // the server is still ending it
+};
+
 class Connection {
 public:
     Connection();
@@ -97,8 +108,14 @@ public:
     void executeNative(const QString& nativeSql);
 
     void beginTrans();
+    // Throws DbError when nothing was committed; on the server
+    // DbCommitUnknownError when that is not known (see above).
     void commitTrans();
     void rollbackTrans();
+    // What became of the transaction a DbCommitUnknownError named. Connects
+    // to the server again when it was lost; throws DbError while it cannot
+    // be reached. Server only, outside a transaction.
+    CommitOutcome commitOutcome(qint64 transaction);
     // True while levels are open, also when the engine has cancelled them.
     bool inTransaction() const;
     // True while a statement on this connection is part way through its
@@ -187,6 +204,7 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<ServerConnection> server_;
     mutable int lostLevel_ = 0; // on the server: the level a failure cancelled
+    qint64 serverTransaction_ = 0; // on the server: the open transaction's number
     QString connectionString_;
     QString fileName_;
     QString password_;
