@@ -37,14 +37,15 @@ const char* const Usage
       "  kelvo-admin move-to-server 目录 --server \"Server=主机;Port=端口;Database=数据库;User=用户\"\n"
       "                           把目录中数据库文件的全部数据移到用 init --server 准备好的空数据库中，\n"
       "                           核对各表行数后把服务器设置写入目录中的设置文件（密码同 init --server）\n"
-      "  kelvo-admin rekey 目录   更改数据库密码（新密码从提示或标准输入读取）\n"
+      "  kelvo-admin rekey 目录   更改数据库文件的密码（新密码从提示或标准输入读取；只用于数据库文件）\n"
       "  kelvo-admin generate 目录 张数 [--add]\n"
-      "                           在数据库中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
-      "时补在最早的单据之前）\n"
+      "                           在数据库文件中生成演示和测试用的单据及其日志（已有单据时拒绝，--add "
+      "时补在最早的单据之前；只用于数据库文件）\n"
       "  kelvo-admin reset-password 目录 姓名\n"
       "                           清除该员工的登陆密码（忘记密码时使用），下次登陆时不需要密码\n"
       "  kelvo-admin list-operators 目录\n"
       "                           列出员工的编号、姓名、类型、能否登陆和是否设置了密码\n"
+      "                           （这两个命令作用于设置文件指定的数据库：数据库服务器或数据库文件）\n"
       "  kelvo-admin template check 文件…\n"
       "  kelvo-admin template render 文件 输出.pdf\n"
       "                           检查报表样式（用样例数据排版，列出提示和页数），render 另写出 PDF\n"
@@ -55,10 +56,29 @@ const char* const Usage
       "                           在信息文件（version=、package=、notes= 各行）后补上安装包的\n"
       "                           size= 和 sha256=，签名后写入输出文件\n";
 
+// A station whose kelvo.ini names a database server works on the server
+// only; the file beside it (left by move-to-server) is no longer its
+// database.
+bool namesServer(const QString& dir) { return !InstallSettings(dir).serverConnectionString().isEmpty(); }
+
+// The commands for the file alone refuse on such a station, saying why.
+bool refuseOnServer(const QString& dir, const char* command, AdminIo& io)
+{
+    if (!namesServer(dir))
+        return false;
+    io.err << command << " 只用于数据库文件：设置文件 " << InstallSettings(dir).filePath()
+           << " 指定了数据库服务器，本站点的数据在服务器上，没有改动。\n";
+    return true;
+}
+
 int init(const QString& dirArg, AdminIo& io)
 {
     const QString dir = QDir(dirArg).absolutePath();
     const QString dbFile = DatabaseFilePath(dir);
+    if (namesServer(dir)) {
+        io.err << "设置文件已经指定了数据库服务器，没有改动：" << InstallSettings(dir).filePath() << "\n";
+        return 1;
+    }
     if (QFileInfo::exists(dbFile)) {
         io.err << "数据库已经存在，没有改动：" << dbFile << "\n";
         return 1;
@@ -186,6 +206,8 @@ std::optional<QString> askNewPassword(AdminIo& io)
 int rekey(const QString& dirArg, AdminIo& io)
 {
     const QString dir = QDir(dirArg).absolutePath();
+    if (refuseOnServer(dir, "rekey", io))
+        return 1;
     const QString dbFile = DatabaseFilePath(dir);
     if (!QFileInfo::exists(dbFile)) {
         io.err << "找不到数据库文件：" << dbFile << "\n";
@@ -240,6 +262,8 @@ int generate(const QString& dirArg, const QString& countArg, bool add, AdminIo& 
         return 2;
     }
     const QString dir = QDir(dirArg).absolutePath();
+    if (refuseOnServer(dir, "generate", io))
+        return 1;
     const QString dbFile = DatabaseFilePath(dir);
     if (!QFileInfo::exists(dbFile)) {
         io.err << "找不到数据库文件：" << dbFile << "\n";
@@ -261,16 +285,14 @@ int generate(const QString& dirArg, const QString& countArg, bool add, AdminIo& 
 
 // The program's data module on the directory's database, for the commands
 // that work through the program's own routines; released on the way out.
+// The database is the one the program would use: the server that kelvo.ini
+// names, else the file (a password change cut off is finished first).
 class DataModule {
 public:
     explicit DataModule(const QString& dir) : saved_(session())
     {
-        settleDatabasePassword(dir);
-        const InstallSettings settings(dir);
-        SessionState& s = session();
-        s.AppDir = dir;
-        s.ConnectionString = BuildConnectionString(dir, settings.databasePassword());
-        s.OperatorName = QStringLiteral("kelvo-admin"); // the name in the system log
+        PrepareSession(dir);
+        session().OperatorName = QStringLiteral("kelvo-admin"); // the name in the system log
         ConnectDatabase();
     }
     ~DataModule()
@@ -285,10 +307,19 @@ private:
     SessionState saved_;
 };
 
+// Where the commands act, for their output: the server or the file.
+QString databaseOf(const QString& dir)
+{
+    const QString server = InstallSettings(dir).serverConnectionString();
+    return server.isEmpty()
+        ? DatabaseFilePath(dir)
+        : QStringLiteral("数据库服务器 ") + db::ServerAddress::from(db::ConnectionString::parse(server)).describe();
+}
+
 bool databaseMissing(const QString& dir, AdminIo& io)
 {
     const QString dbFile = DatabaseFilePath(dir);
-    if (QFileInfo::exists(dbFile))
+    if (namesServer(dir) || QFileInfo::exists(dbFile))
         return false;
     io.err << "找不到数据库文件：" << dbFile << "\n";
     return true;
@@ -310,8 +341,8 @@ int resetPassword(const QString& dirArg, const QString& name, AdminIo& io)
         io.err << "没有这个员工，没有改动：" << name << "\n";
         return 1;
     }
-    io.out << "已清除员工 " << name
-           << " 的登陆密码：下次登陆时不需要密码，请登陆后立即在“更改登陆密码”中设置新密码。\n";
+    io.out << "已清除员工 " << name << " 的登陆密码（" << databaseOf(dir)
+           << "）：下次登陆时不需要密码，请登陆后立即在“更改登陆密码”中设置新密码。\n";
     return 0;
 }
 

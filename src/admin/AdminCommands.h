@@ -27,15 +27,20 @@ struct AdminIo {
 //                        database that init --server prepared (see
 //                        MoveToServer), then writes the server, with the
 //                        password it asks for, into DIR/kelvo.ini
-// kelvo-admin rekey DIR  changes the database password
+// kelvo-admin rekey DIR  changes the database password (file only)
 // kelvo-admin generate DIR N [--add]  fills the database with N realistic
 //                        bills and their log rows (see GenerateBills);
 //                        refuses a database that holds bills unless --add
+//                        (file only)
 // kelvo-admin reset-password DIR NAME  clears the operator's password (the
 //                        next login takes any password), with a system log
 //                        row; refuses an unknown name
 // kelvo-admin list-operators DIR  codes, names, types, whether each may log
 //                        in and has a password (never the stored hashes)
+// The commands on the program's data act on the database DIR/kelvo.ini
+// names, as the program does (PrepareSession): the server of [Server], else
+// the file. Those for the file only (init without --server, rekey,
+// generate) refuse on a station whose kelvo.ini names a server.
 // kelvo-admin template check FILE… / render FILE OUT.pdf  (TemplateCommands.h;
 //                        needs a QGuiApplication)
 // kelvo-admin upgrade-keygen KEYFILE  a new key pair for the online upgrade:

@@ -5,6 +5,7 @@
 #include "core/ShareDM.h"
 #include "core/SpellCode.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 #include "printing/BillNumbering.h"
 
@@ -69,14 +70,16 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         result.error = QStringLiteral("数据库没有连接。");
         return result;
     }
+    int saleId = 0;
+    QString billCode;
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         // The write lock is held from here on, so a number drawn now is
         // one no other station can store before this bill.
-        QString billCode = bill.text(QStringLiteral("billcode"));
+        billCode = bill.text(QStringLiteral("billcode"));
         if (billCode.isEmpty() || (!generatedCode.isEmpty() && billCode == generatedCode))
             billCode = NewBillCode(2);
-        const int saleId = NextTableKey(QStringLiteral("ss_sale"));
+        saleId = NextTableKey(QStringLiteral("ss_sale"));
         WriteOpLog(false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
 
         const QString station = bill.text(QStringLiteral("unitname"));
@@ -100,11 +103,37 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         transaction.commit();
         result.saleId = saleId;
         result.billCode = billCode;
+    } catch (const db::DbCommitUnknownError& e) {
+        result = NewBillResult{};
+        result.error = e.message();
+        result.unconfirmed = UnconfirmedBill{saleId, billCode, e.transaction()};
     } catch (...) {
         result = NewBillResult{};
         result.error = db::FailureReason(std::current_exception());
     }
     return result;
+}
+
+SaveCheck CheckUnconfirmedBill(const UnconfirmedBill& bill, QString* error)
+{
+    try {
+        if (!ShareDM1)
+            throw db::DbError(QStringLiteral("数据库没有连接。"));
+        switch (ShareDM1->ShareConn.commitOutcome(bill.transaction)) {
+        case db::CommitOutcome::Committed:
+            return SaveCheck::Stored;
+        case db::CommitOutcome::RolledBack:
+            return SaveCheck::NotStored;
+        case db::CommitOutcome::Unknown:
+            if (error)
+                *error = QStringLiteral("数据库服务器还没有结束这次保存。");
+            return SaveCheck::Unknown;
+        }
+    } catch (...) {
+        if (error)
+            *error = db::FailureReason(std::current_exception());
+    }
+    return SaveCheck::Unknown;
 }
 
 bool SaveBillChanges(

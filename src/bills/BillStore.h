@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QStringList>
 #include <exception>
+#include <optional>
 
 // What the bill windows read and write. Each save is one transaction on the
 // shared connection: a failure leaves nothing of it behind.
@@ -24,10 +25,19 @@ std::optional<BillValues> LoadBill(db::Query& query, int saleId);
 // spelling code. Runs inside the caller's transaction; throws on failure.
 void AddStationIfNew(const QString& station);
 
+// A new bill whose save reached the server's commit but whose answer never
+// came back (the connection went): it may be stored or not.
+struct UnconfirmedBill {
+    int saleId = 0; // the key it has if it was stored
+    QString billCode; // and its number
+    qint64 transaction = 0; // the save's transaction on the server
+};
+
 struct NewBillResult {
-    int saleId = 0; // 0: nothing was saved
+    int saleId = 0; // 0: nothing was saved, or that is not known (unconfirmed)
     QString billCode; // the number stored (see SaveNewBill)
-    QString error; // why nothing was saved, for the operator
+    QString error; // why nothing was saved, or why that is not known, for the operator
+    std::optional<UnconfirmedBill> unconfirmed; // set when the outcome is not known
 };
 
 // Saves a new bill: its key, the log row "【新增】单据", a new station and
@@ -40,6 +50,13 @@ struct NewBillResult {
 // holds it, or is empty, the number is drawn again inside the save's
 // transaction. A number the operator typed is stored as it is.
 NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode = QString());
+
+// What became of a save whose outcome was not known: asks the server
+// (connecting again when the connection was lost). Unknown, with the
+// reason in *error, while the server cannot be reached or is still ending
+// that save.
+enum class SaveCheck { Stored, NotStored, Unknown };
+SaveCheck CheckUnconfirmedBill(const UnconfirmedBill& bill, QString* error = nullptr);
 
 // Saves the changes of an edited bill: the log row "【修改】单据" with
 // logBillCode, a new station, and an update of the columns whose text

@@ -100,6 +100,7 @@ void TForm_SS_Sale::LoadLists()
 void TForm_SS_Sale::NewBill()
 {
     SavedSaleId = 0;
+    unconfirmed_.reset();
     const QDateTime now = Now();
     Form->DateTimePicker1->setDate(now.date());
     Form->DateTimePicker2->setTime(now.time());
@@ -159,15 +160,61 @@ void TForm_SS_Sale::SaveBill()
         Form->focusFirstField();
         return;
     }
+    // Saving again a bill that may be stored already would store the
+    // weighing twice: the server is asked first.
+    if (unconfirmed_) {
+        if (!SettleUnconfirmedSave(true) || SavedSaleId > 0)
+            return;
+    }
     const NewBillResult saved = SaveNewBill(Form->values(), GeneratedBillCode);
     SavedSaleId = saved.saleId;
+    if (saved.unconfirmed) {
+        unconfirmed_ = saved.unconfirmed;
+        InfoBox(QStringLiteral("无法确认是否已保存！\n") + saved.error
+            + QStringLiteral("\n按“确定”后重新连接数据库服务器，查明这张单据是否已经保存。"));
+        SettleUnconfirmedSave(false);
+        return;
+    }
     if (SavedSaleId < 1) {
         InfoBox(QStringLiteral("保存新增失败！\n") + saved.error);
         return;
     }
     // the number actually stored (drawn again at the save when the box was
     // emptied or still held the generated one)
-    Form->Edit2()->setText(saved.billCode);
+    ShowSaved(saved.saleId, saved.billCode);
+}
+
+bool TForm_SS_Sale::SettleUnconfirmedSave(bool saveAgainIfNotStored)
+{
+    QString reason;
+    const SaveCheck check = CheckUnconfirmedBill(*unconfirmed_, &reason);
+    if (check == SaveCheck::Unknown) {
+        InfoBox(QStringLiteral("仍然无法确认是否已保存：") + reason
+            + QStringLiteral("\n数据库服务器恢复后请再点“保存新增”：程序会先查明这张单据是否已经保存，不会重复保存。"));
+        return false;
+    }
+    const UnconfirmedBill bill = *unconfirmed_;
+    unconfirmed_.reset();
+    if (check == SaveCheck::Stored) {
+        InfoBox(QStringLiteral("单据已经保存，磅单编号：%1。").arg(bill.billCode));
+        // the window shows the bill as stored, also when boxes were changed since
+        try {
+            if (const std::optional<BillValues> stored = LoadBill(ShareDM1->ShareQuery1, bill.saleId))
+                Form->setValues(*stored);
+        } catch (const db::DbError&) { }
+        ShowSaved(bill.saleId, bill.billCode);
+        return true;
+    }
+    // Not stored: a save the operator asked for goes ahead now.
+    if (!saveAgainIfNotStored)
+        InfoBox(QStringLiteral("单据没有保存，请再点“保存新增”保存。"));
+    return true;
+}
+
+void TForm_SS_Sale::ShowSaved(int saleId, const QString& billCode)
+{
+    SavedSaleId = saleId;
+    Form->Edit2()->setText(billCode);
     BitBtn1->setEnabled(false);
     BitBtn4->setFocus(Qt::OtherFocusReason);
     if (CheckBox1->isChecked())

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "bills/BillStore.h"
+
 #include <QWidget>
+#include <optional>
 
 class BillForm;
 class QCheckBox;
@@ -46,6 +49,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // After a successful save: the number stored, the save button off.
+    void ShowSaved(int saleId, const QString& billCode);
+    // Asks the server about the save whose outcome was not known and says
+    // what it learnt; true when that settled it either way.
+    bool SettleUnconfirmedSave(bool saveAgainIfNotStored);
+
     bool shown_ = false;
     QString startedBy_; // the operator logged in when the bill was started
+    // A save of this bill whose commit the server never confirmed: the next
+    // save asks first whether it was stored, so that the weighing is never
+    // stored twice.
+    std::optional<UnconfirmedBill> unconfirmed_;
 };

@@ -688,7 +688,9 @@ void Connection::beginServerTrans()
                   .arg(lockWaitMs_)
             : QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(ServerWriteLockKey);
         try {
-            server_->execute(begin, false);
+            // The transaction's number comes in the same round trip: it tells
+            // whether a commit whose answer was lost went through.
+            serverTransaction_ = server_->value(begin + QStringLiteral("; SELECT txid_current()"), false).toLongLong();
             return;
         } catch (const DbError& e) {
             // A connection found gone here holds nothing of this transaction
@@ -742,6 +744,26 @@ void Connection::commitTrans()
     refuseWhileLost();
     if (level_ == 0)
         throw DbError(QStringLiteral("没有可以提交的事务。"));
+    if (level_ == 1 && server_) {
+        if (!server_->connected())
+            throw DbError(QStringLiteral("数据库没有连接。"));
+        try {
+            server_->commit(serverTransaction_);
+        } catch (const DbCommitUnknownError&) {
+            // Over on this side whatever the server did: nothing is left
+            // to roll back.
+            level_ = 0;
+            lost_ = false;
+            lostLevel_ = 0;
+            throw;
+        } catch (const DbError& e) {
+            throw noteServerFailure(e);
+        }
+        level_ = 0;
+        return;
+    }
+    // On the file the commit is the engine's, in this process: it returns
+    // or the process is gone, so its outcome is never unknown.
     if (level_ == 1)
         executeNative(QStringLiteral("COMMIT"));
     else if (!server_)
@@ -792,6 +814,31 @@ void Connection::rollbackTrans()
         executeNative(QStringLiteral("RELEASE ") + name);
     }
     --level_;
+}
+
+CommitOutcome Connection::commitOutcome(qint64 transaction)
+{
+    if (!server_ || !server_->connected())
+        throw DbError(QStringLiteral("数据库没有连接到数据库服务器。"));
+    if (level_ > 0)
+        throw DbError(QStringLiteral("事务进行中，不能查明上次提交的结果。"));
+    const QString sql = QStringLiteral("select txid_status(%1)").arg(transaction);
+    QByteArray status;
+    try {
+        status = server_->value(sql, false);
+    } catch (const DbError&) {
+        // a connection found gone is connected again once, as for a read
+        if (!server_->lost())
+            throw;
+        status = server_->value(sql, false);
+    }
+    if (status == "committed")
+        return CommitOutcome::Committed;
+    if (status == "aborted")
+        return CommitOutcome::RolledBack;
+    // "in progress": the server still runs it (its connection broke off
+    // without a crash) and ends it soon
+    return CommitOutcome::Unknown;
 }
 
 void Connection::rollbackTo(int level) noexcept

@@ -54,6 +54,17 @@ class ServerCursor;
 // belongs to its query).
 //
 // The methods said to be for the file only throw DbError on the server.
+//
+// A commit on the server whose answer never came (the connection went while
+// the server was committing) throws DbCommitUnknownError: the server may
+// have kept the transaction or not. commitOutcome() tells which once the
+// server answers again.
+enum class CommitOutcome {
+    Committed,
+    RolledBack,
+    Unknown, // the server is still ending it
+};
+
 class Connection {
 public:
     Connection();
@@ -116,8 +127,14 @@ public:
     // The outermost begin waits for another station's write lock up to
     // lockWait() and then throws DbBusyError.
     void beginTrans();
+    // Throws DbError when nothing was committed; on the server
+    // DbCommitUnknownError when that is not known (see above).
     void commitTrans();
     void rollbackTrans();
+    // What became of the transaction a DbCommitUnknownError named. Connects
+    // to the server again when it was lost; throws DbError while it cannot
+    // be reached. Server only, outside a transaction.
+    CommitOutcome commitOutcome(qint64 transaction);
     // True while levels are open, also when the engine has cancelled them.
     bool inTransaction() const;
     // True while a statement on this connection is part way through its
@@ -227,6 +244,7 @@ private:
     std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
     std::unique_ptr<ServerConnection> server_;
     mutable int lostLevel_ = 0; // on the server: the level a failure cancelled
+    qint64 serverTransaction_ = 0; // on the server: the open transaction's number
     QString connectionString_;
     QString fileName_;
     QString password_;

@@ -32,6 +32,20 @@ public:
     using DbError::DbError;
 };
 
+// The connection to the database server went away while the server was
+// committing: it may have stored the transaction or not. The transaction
+// is over either way; Connection::commitOutcome(transaction()) tells which
+// once the server can be reached again. (The file never ends in this
+// state: its commit returns, or the process is gone.)
+class DbCommitUnknownError : public DbError {
+public:
+    DbCommitUnknownError(const QString& message, qint64 transaction) : DbError(message), transaction_(transaction) { }
+    qint64 transaction() const { return transaction_; }
+
+private:
+    qint64 transaction_;
+};
+
 // The text of a failure caught while saving, for the operator: a DbError's
 // message, another exception's text, or "未知错误。".
 QString FailureReason(std::exception_ptr failure);

@@ -214,9 +214,18 @@ void ServerConnection::makeReady(bool inTransaction)
     connect(); // when it fails, the next statement tries again
 }
 
+bool ServerConnection::gone(const PGresult* result) const
+{
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
+        return true;
+    const QString state = field(result, PG_DIAG_SQLSTATE);
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+        || state == QLatin1String("57P03");
+}
+
 void ServerConnection::fail(PGresult* result)
 {
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    if (gone(result)) {
         PQclear(result);
         lost_ = true;
         throw DbError(lostMessage(address_));
@@ -234,11 +243,6 @@ void ServerConnection::fail(PGresult* result)
         throw DbError(QStringLiteral("数据库服务器内存不足，请稍后重试。"));
     if (state == QLatin1String("25006"))
         throw DbError(QStringLiteral("数据库错误：这个连接只能读取数据。"));
-    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
-        || state == QLatin1String("57P03")) {
-        lost_ = true;
-        throw DbError(lostMessage(address_));
-    }
     throw DbError(QStringLiteral("数据库错误：") + primary);
 }
 
@@ -249,25 +253,57 @@ void ServerConnection::setLockTimeout(int ms)
         execute(QStringLiteral("SET lock_timeout = %1").arg(ms), false);
 }
 
-int ServerConnection::execute(const QString& sql, bool inTransaction, const QVariantList& values)
+PGresult* ServerConnection::run(const QString& sql, bool inTransaction, const QVariantList& values)
 {
     const WireValues wire(values); // refuses a value before anything is sent
     makeReady(inTransaction);
     PGresult* result = values.isEmpty() ? PQexec(conn_, sql.toUtf8().constData())
                                         : PQexecParams(conn_, sql.toUtf8().constData(), wire.count(), wire.types.data(),
                                             wire.pointers.data(), wire.lengths.data(), wire.formats.data(), 0);
-    switch (PQresultStatus(result)) {
-    case PGRES_COMMAND_OK: {
-        const int changed = QByteArray(PQcmdTuples(result)).toInt();
-        PQclear(result);
-        return changed;
-    }
-    case PGRES_TUPLES_OK:
-        PQclear(result);
-        return 0;
-    default:
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(result);
+    return result;
+}
+
+int ServerConnection::execute(const QString& sql, bool inTransaction, const QVariantList& values)
+{
+    PGresult* result = run(sql, inTransaction, values);
+    const int changed = PQresultStatus(result) == PGRES_COMMAND_OK ? QByteArray(PQcmdTuples(result)).toInt() : 0;
+    PQclear(result);
+    return changed;
+}
+
+QByteArray ServerConnection::value(const QString& sql, bool inTransaction)
+{
+    PGresult* result = run(sql, inTransaction);
+    QByteArray value;
+    if (PQntuples(result) > 0 && PQnfields(result) > 0)
+        value = QByteArray(PQgetvalue(result, 0, 0), PQgetlength(result, 0, 0));
+    PQclear(result);
+    return value;
+}
+
+void ServerConnection::commit(qint64 transaction)
+{
+    // A connection found gone here never carried the COMMIT: the server
+    // has rolled the transaction back (a plain failure).
+    makeReady(true);
+    PGresult* result = PQexec(conn_, "COMMIT");
+    if (PQresultStatus(result) == PGRES_COMMAND_OK) {
+        PQclear(result);
+        return;
     }
+    if (!gone(result))
+        fail(result); // refused: the server has rolled it back
+    // The COMMIT went out and no answer came back: the server may have
+    // stored the transaction before it or the connection went.
+    PQclear(result);
+    lost_ = true;
+    throw DbCommitUnknownError(QStringLiteral("数据库错误：提交时与数据库服务器 %1 的连接中断了，无法确认是否已保存："
+                                              "服务器可能已经保存了本次修改，也可能没有。")
+                                   .arg(address_.describe()),
+        transaction);
 }
 
 std::unique_ptr<ServerCursor> ServerConnection::start(

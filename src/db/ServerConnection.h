@@ -57,6 +57,15 @@ public:
     // lost is only reconnected outside one. `values` are those of $1…$n
     // (see Binding.h); with none the text may hold several statements.
     int execute(const QString& sql, bool inTransaction, const QVariantList& values = {});
+    // Runs server SQL and returns the first value of its last result (empty
+    // when it has no row). Throws DbError.
+    QByteArray value(const QString& sql, bool inTransaction);
+    // Ends the open transaction with COMMIT. Throws DbCommitUnknownError
+    // (naming `transaction`) when the connection went away after the COMMIT
+    // was sent, so that the server may have committed or not; DbError when
+    // the server refused it or the connection was gone before (then nothing
+    // was committed).
+    void commit(qint64 transaction);
     // Starts a read; its rows are fetched as the cursor is walked.
     std::unique_ptr<ServerCursor> start(const QString& sql, bool inTransaction, const QVariantList& values = {});
     // A read is part way through its rows on the wire.
@@ -76,6 +85,10 @@ private:
     void makeReady(bool inTransaction);
     // The error of a failed result or of the connection, as DbError.
     [[noreturn]] void fail(PGresult* result);
+    // Whether a failed result (or none) says that the connection is gone.
+    bool gone(const PGresult* result) const;
+    // Runs sql; the successful result, which the caller clears.
+    PGresult* run(const QString& sql, bool inTransaction, const QVariantList& values = {});
     void connect();
 
     PGconn* conn_ = nullptr;

@@ -1,8 +1,8 @@
 // The bill entry window, driven by object name on a real prepared database.
 #include "base/Clock.h"
+#include "bills/BillForm.h"
 #include "bills/BillStore.h"
 #include "bills/TForm_SS_Sale.h"
-#include "core/BillColumns.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
@@ -23,15 +23,39 @@
 
 namespace {
 
-// column -> box of the entry form
-QList<QPair<QString, QString>> boxesOfForm()
-{
-    QList<QPair<QString, QString>> boxes;
-    for (const BillColumn& column : BillTextBoxColumns())
-        boxes.append({column.column, column.boxName});
-    return boxes;
-}
-const QList<QPair<QString, QString>> Boxes = boxesOfForm();
+// The entry form's text boxes as the window is specified: the column of
+// ss_sale each one is saved to and its input limit. Written out here, not
+// read from the program's column table, so that a wrong row there is caught.
+struct Box {
+    QString column;
+    QString box;
+    int limit;
+};
+// clang-format off
+const QList<Box> Boxes{
+    {"carno",            "Edit1",  50},
+    {"applyno",          "Edit7",  50},
+    {"deliveryno",       "Edit8",  100},
+    {"billcode",         "Edit2",  100},
+    {"totalweight",      "Edit3",  50},
+    {"boxno1",           "Edit4",  50},
+    {"boxweight1",       "Edit5",  50},
+    {"boxno2",           "Edit21", 50},
+    {"boxweight2",       "Edit6",  50},
+    {"tareweight",       "Edit9",  200},
+    {"goodsname",        "Edit10", 200},
+    {"goodsqty",         "Edit11", 100},
+    {"netweight",        "Edit12", 200},
+    {"goodssource",      "Edit13", 200},
+    {"goodscompanyname", "Edit14", 200},
+    {"cargoweight",      "Edit15", 200},
+    {"shipname",         "Edit16", 200},
+    {"flightname",       "Edit17", 200},
+    {"totalamt",         "Edit18", 200},
+    {"transportname",    "Edit19", 200},
+    {"adr",              "Edit20", 200},
+};
+// clang-format on
 
 } // namespace
 
@@ -89,6 +113,23 @@ private slots:
         QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
     }
 
+    // Every text box of the form, by name, with its input limit; typing
+    // into it reaches its own column (quotesInEveryField).
+    void formHoldsTheBoxesOfTheTable()
+    {
+        QStringList names;
+        for (const QLineEdit* box : window_->Form->findChildren<QLineEdit*>(QRegularExpression("^Edit[0-9]+$")))
+            names << box->objectName();
+        QStringList expected;
+        for (const Box& b : Boxes) {
+            expected << b.box;
+            QCOMPARE(edit(b.box.toLatin1().constData())->maxLength(), b.limit);
+        }
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+    }
+
     void numberingFailureIsShown()
     {
         db_->exec("delete from xt_billconfig where billconfigid=2");
@@ -119,9 +160,9 @@ private slots:
                        "||carno||'|'||printqty from ss_sale"),
             QStringLiteral("1||2014-05-20|08:05:09|张三|201405200001|苏A12345|0"));
         QStringList others;
-        for (const auto& [column, box] : Boxes)
-            if (column != "carno" && column != "billcode")
-                others << column + " is null";
+        for (const Box& b : Boxes)
+            if (b.column != "carno" && b.column != "billcode")
+                others << b.column + " is null";
         QCOMPARE(db_->count("ss_sale", others.join(" and ")), 1);
         QCOMPARE(db_->count("aa_unit"), 1); // an empty station adds nothing
         QCOMPARE(value("select opcontent||'|'||billcode||'|'||billid||'|'||logflag||'|'||opname from xt_log"),
@@ -136,13 +177,13 @@ private slots:
     void quotesInEveryField()
     {
         child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("O'站"));
-        for (const auto& [column, box] : Boxes)
-            edit(box.toLatin1().constData())->setText(column + QStringLiteral("'s 值 "));
+        for (const Box& b : Boxes)
+            edit(b.box.toLatin1().constData())->setText(b.column + QStringLiteral("'s 值 "));
         child<QComboBox>("BoxCZY")->setEditText(QStringLiteral("D'Arcy"));
         save();
         QCOMPARE(window_->SavedSaleId, 1);
-        for (const auto& [column, box] : Boxes)
-            QCOMPARE(value("select " + column + " from ss_sale"), column + QStringLiteral("'s 值 "));
+        for (const Box& b : Boxes)
+            QCOMPARE(value("select " + b.column + " from ss_sale"), b.column + QStringLiteral("'s 值 "));
         QCOMPARE(value("select unitname||'|'||opname from ss_sale"), QStringLiteral("O'站|D'Arcy"));
         QCOMPARE(value("select billcode from xt_log"), QStringLiteral("billcode's 值 "));
         QCOMPARE(value("select namecode from aa_unit where name='O''站'"), QStringLiteral("OZ"));
@@ -240,16 +281,16 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        for (const auto& [column, box] : Boxes) {
-            edit(box.toLatin1().constData())->clear();
-            edit(box.toLatin1().constData())->insert(typed);
+        for (const Box& b : Boxes) {
+            edit(b.box.toLatin1().constData())->clear();
+            edit(b.box.toLatin1().constData())->insert(typed);
         }
         child<QComboBox>("BoxJLZ")->lineEdit()->clear();
         child<QComboBox>("BoxJLZ")->lineEdit()->insert(typed);
         save();
         QCOMPARE(window_->SavedSaleId, 1);
-        for (const auto& [column, box] : Boxes)
-            QCOMPARE(value("select " + column + " from ss_sale"), stored);
+        for (const Box& b : Boxes)
+            QCOMPARE(value("select " + b.column + " from ss_sale"), stored);
         QCOMPARE(value("select unitname from ss_sale"), stored);
     }
 
@@ -469,14 +510,49 @@ private slots:
         QVERIFY(!ShareDM1->ShareConn.inTransaction());
     }
 
-    void failedLogRowDoesNotStopTheSave()
+    // A failure at the log row drops the row alone (the log never stops
+    // the work it records); a failure after it, at the commit, keeps
+    // nothing, the log row included, and is a plain failure.
+    void failureAtOrAfterTheLogRow_data()
     {
-        db_->refuseWrites("insert", "xt_log");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("log row") << "log row" << true;
+        QTest::newRow("log row's key") << "log key" << true;
+        QTest::newRow("commit after the log row") << "commit" << false;
+    }
+    void failureAtOrAfterTheLogRow()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, saved);
+        if (where == "log row")
+            db_->refuseWrites("insert", "xt_log");
+        else if (where == "log key")
+            db_->refuseWrites("insert", "xt_tablekey", "new.tablename='xt_log'");
+        else if (!TestDatabase::onServer())
+            QSKIP("the file checks nothing at the commit (no deferred checks)");
+        else
+            ShareDM1->ShareConn.executeNative(QStringLiteral(
+                "create function refuse_at_commit() returns trigger language plpgsql as $f$ begin "
+                "raise exception 'forced'; end $f$; "
+                "create constraint trigger refuse_at_commit after insert on xt_log deferrable initially deferred "
+                "for each row execute function refuse_at_commit();"));
         edit("Edit1")->setText("A");
         save();
-        QCOMPARE(window_->SavedSaleId, 1);
-        QCOMPARE(db_->count("ss_sale"), 1);
         QCOMPARE(db_->count("xt_log"), 0);
+        QCOMPARE(db_->count("xt_tablekey", "tablename='xt_log'"), 0);
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+        if (saved) {
+            QVERIFY(boxes_->texts().isEmpty());
+            QCOMPARE(window_->SavedSaleId, 1);
+            QCOMPARE(db_->count("ss_sale"), 1);
+            return;
+        }
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("保存新增失败！\n数据库错误：forced")});
+        QCOMPARE(window_->SavedSaleId, 0);
+        QVERIFY(child<QPushButton>("BitBtn1")->isEnabled());
+        QCOMPARE(db_->count("ss_sale"), 0);
+        QCOMPARE(db_->count("xt_tablekey", "tablename='ss_sale'"), 0);
     }
 };
 

@@ -59,7 +59,16 @@ private slots:
             const QString message
                 = DbErrorMessage([&] { c.execute("insert into aa_unit(unitid,name)values(51,'重启后')"); });
             QVERIFY2(message.contains(Lost) && message.contains("所做的修改都没有保存"), qPrintable(message));
-            QVERIFY(DbErrorMessage([&] { t.commit(); }).contains(Lost));
+            // the connection was found gone before the COMMIT: certain, not unknown
+            bool unknown = false;
+            try {
+                t.commit();
+            } catch (const db::DbCommitUnknownError&) {
+                unknown = true;
+            } catch (const db::DbError& e) {
+                QVERIFY(e.message().contains(Lost));
+            }
+            QVERIFY(!unknown);
         }
         QCOMPARE(c.transactionLevel(), 0);
         QCOMPARE(db.count("aa_unit"), 0);
