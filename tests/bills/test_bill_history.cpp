@@ -323,8 +323,9 @@ private slots:
 
         if (key == 2) // the printed bill
             fixture_->boxes.setNextAnswer(MessageButton::Yes);
+        DialogWatch watch;
         int edited = 0;
-        auto editing = whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
+        auto editing = watch.whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
             edited = d->EditSaleId;
             d->reject();
         });
@@ -334,7 +335,7 @@ private slots:
         QCOMPARE(fixture_->boxes.texts().contains(printedQuestion), key == 2);
 
         int logged = 0;
-        auto log = whenShown<TForm_AA_OperatorLog>([&logged](TForm_AA_OperatorLog* d) {
+        auto log = watch.whenShown<TForm_AA_OperatorLog>([&logged](TForm_AA_OperatorLog* d) {
             logged = d->LogBillId;
             d->reject();
         });
@@ -362,7 +363,8 @@ private slots:
         QCOMPARE(w->List->CurrentKey, 5);
         const int row = rowOf(w, 1);
         QString shown;
-        auto ran = whenShown<TForm_SS_Edit1>([&shown](TForm_SS_Edit1* d) {
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_SS_Edit1>([&shown](TForm_SS_Edit1* d) {
             shown = namedChild<QLineEdit>(d, "Edit1")->text();
             namedChild<QLineEdit>(d, "Edit1")->setText(QStringLiteral("苏A99"));
             namedChild<QPushButton>(d, "BitBtn1")->click();
@@ -441,7 +443,8 @@ private slots:
 
         // and the change asks nothing about a print
         w->List->selectRow(one);
-        auto ran = whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) { dialog->close(); });
+        DialogWatch watch;
+        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) { dialog->close(); });
         namedChild<QAction>(w, "N5")->trigger();
         QVERIFY(*ran);
         QCOMPARE(fixture_->boxes.texts(), messages);

@@ -471,7 +471,8 @@ private slots:
         const QString name = w->Model->text(row, 1);
 
         int edited = 0;
-        auto editing = whenShown<TForm_AA_Staff_Edit1>([&edited](TForm_AA_Staff_Edit1* d) {
+        DialogWatch watch;
+        auto editing = watch.whenShown<TForm_AA_Staff_Edit1>([&edited](TForm_AA_Staff_Edit1* d) {
             edited = d->StaffKey;
             d->BitBtn3->click();
         });

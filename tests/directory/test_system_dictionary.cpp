@@ -341,7 +341,8 @@ private slots:
         const int key = w->Model->hidden(row, QStringLiteral("entrykey")).toInt();
 
         int edited = 0;
-        auto editing = whenShown<TForm_AA_BaseInfo_Edit1>([&edited](TForm_AA_BaseInfo_Edit1* d) {
+        DialogWatch watch;
+        auto editing = watch.whenShown<TForm_AA_BaseInfo_Edit1>([&edited](TForm_AA_BaseInfo_Edit1* d) {
             edited = d->EntryKey;
             d->BitBtn3->click();
         });
