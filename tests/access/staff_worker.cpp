@@ -6,9 +6,9 @@
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
+#include "support/WorkerPatience.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -23,8 +23,10 @@ int main(int argc, char* argv[])
         PrepareSession(args[1]);
         ConnectDatabase();
         out << "ready" << Qt::endl;
-        while (!QFile::exists(args[1] + QStringLiteral("/go")))
-            QThread::msleep(5);
+        if (!WaitForGo(args[1])) {
+            QTextStream(stderr) << "the test never said go\n";
+            return 3;
+        }
         const int count = args[2].toInt();
         for (int i = 0; i < count; ++i) {
             StaffValues v;

@@ -4,7 +4,8 @@
 // Started several at once by test_save_processes, and killed at random by
 // its crash test.
 //
-//   save_worker DIR COUNT TAG     (COUNT 0: until killed)
+//   save_worker DIR COUNT TAG     (COUNT 0: until killed, or ends with 4
+//                                   after WorkerPatienceMs)
 #include "base/Clock.h"
 #include "bills/BillStore.h"
 #include "core/Session.h"
@@ -12,9 +13,9 @@
 #include "core/Startup.h"
 #include "db/DbError.h"
 #include "printing/BillNumbering.h"
+#include "support/WorkerPatience.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -31,10 +32,17 @@ int main(int argc, char* argv[])
         session().OperatorName = args[3];
         out << "ready" << Qt::endl;
         // all workers start at the same moment
-        while (!QFile::exists(args[1] + QStringLiteral("/go")))
-            QThread::msleep(5);
+        if (!WaitForGo(args[1])) {
+            QTextStream(stderr) << "the test never said go\n";
+            return 3;
+        }
         const int count = args[2].toInt();
+        const QDeadlineTimer patience(WorkerPatienceMs);
         for (int i = 0; count == 0 || i < count; ++i) {
+            if (count == 0 && patience.hasExpired()) {
+                QTextStream(stderr) << "not killed in time\n";
+                return 4;
+            }
             const QString generated = NewBillCode(2); // when the bill is started
             QThread::msleep(2); // the operator types
             BillValues bill;

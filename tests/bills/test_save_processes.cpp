@@ -3,11 +3,12 @@
 // middle of a save leaves a file that the next save continues cleanly.
 #include "bills/BillStore.h"
 #include "core/Session.h"
+#include "support/KillDelays.h"
 #include "support/TestDatabase.h"
 
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -98,14 +99,17 @@ private slots:
         go(db.dir());
         constexpr int kills = 25;
         int savedBeforeKills = 0;
+        KillDelays delays;
         for (int i = 0; i < kills; ++i) {
             QProcess p;
             startWorker(p, db.dir(), 0, "K");
             QVERIFY(waitReady(p));
             // somewhere in the middle of a save
-            QTest::qWait(QRandomGenerator::global()->bounded(5, 60));
+            QThread::msleep(delays.next(5, 60));
             p.kill();
-            QVERIFY(p.waitForFinished(10000));
+            QVERIFY2(p.waitForFinished(10000), qPrintable(delays.last()));
+            QVERIFY2(
+                p.exitStatus() == QProcess::CrashExit, qPrintable(delays.last() + ": " + p.readAllStandardError()));
             savedBeforeKills += p.readAllStandardOutput().count('\n');
         }
         QVERIFY(savedBeforeKills > 0);

@@ -1,6 +1,7 @@
-// Works on the database in DIR over and over until it is killed, the way
-// the maintenance commands do. Prints "ready" once the database is open and
-// "done" after every complete step.
+// Works on the database in DIR over and over until it is killed (or ends
+// with 4 after WorkerPatienceMs), the way the maintenance commands do.
+// Prints "ready" once the database is open and "done" after every complete
+// step.
 //
 //   maintenance_worker DIR hold      (only keeps the database open)
 //   maintenance_worker DIR compact
@@ -10,9 +11,11 @@
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
+#include "support/WorkerPatience.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -26,13 +29,17 @@ int main(int argc, char* argv[])
         ConnectDatabase();
         const QString password = ShareDM1->ShareConn.password();
         out << "ready" << Qt::endl;
-        if (args[2] == QLatin1String("hold")) // a station that only has the file open
+        const QDeadlineTimer patience(WorkerPatienceMs);
+        if (args[2] == QLatin1String("hold")) { // a station that only has the file open
+            QTimer::singleShot(WorkerPatienceMs, &app, [&app] { app.exit(4); });
             return app.exec();
+        }
         if (args[2] == QLatin1String("compact")) {
-            for (;;) {
+            while (!patience.hasExpired()) {
                 CompactDatabase();
                 out << "done" << Qt::endl;
             }
+            return 4;
         }
         if (args[2] != QLatin1String("restore") || args.size() != 5)
             return 2;
@@ -41,7 +48,7 @@ int main(int argc, char* argv[])
             ShareDM1->ListConn.close();
             ShareDM1->ShareConn.close();
         };
-        for (int i = 0;; ++i) {
+        for (int i = 0; !patience.hasExpired(); ++i) {
             const RestoreResult result = RestoreDatabase(args[1], args[3 + i % 2], password, steps);
             if (result.outcome != RestoreResult::Restored) {
                 QTextStream(stderr) << result.reason << "\n";
@@ -49,6 +56,7 @@ int main(int argc, char* argv[])
             }
             out << "done" << Qt::endl;
         }
+        return 4;
     } catch (const db::DbError& e) {
         QTextStream(stderr) << e.message() << "\n";
         return 1;

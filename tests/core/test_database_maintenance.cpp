@@ -7,6 +7,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "support/KillDelays.h"
 #include "support/TestDatabase.h"
 
 #include <QCryptographicHash>
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 
@@ -317,16 +317,17 @@ private slots:
         }
         const int stepMs = int(std::max<qint64>(timer.elapsed(), 20));
         constexpr int kills = 15;
+        KillDelays delays;
         for (int i = 0; i < kills; ++i) {
             QProcess worker;
             worker.start(QStringLiteral(MAINTENANCE_WORKER), args);
             QVERIFY(worker.waitForStarted());
             QVERIFY(worker.waitForReadyRead(10000));
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 3 * stepMs));
+            QThread::msleep(delays.next(1, 3 * stepMs));
             worker.kill();
-            QVERIFY(worker.waitForFinished());
+            QVERIFY2(worker.waitForFinished(), qPrintable(delays.last()));
             QVERIFY2(worker.exitStatus() == QProcess::CrashExit,
-                qPrintable(QString::fromUtf8(worker.readAllStandardError())));
+                qPrintable(delays.last() + ": " + QString::fromUtf8(worker.readAllStandardError())));
 
             db::Connection c;
             c.open(db.file(), db.password());
@@ -335,7 +336,7 @@ private slots:
             q.setSql(QStringLiteral("select count(*) from ss_sale"));
             q.open();
             const int bills = q.field(0).asInteger();
-            QVERIFY2(allowed.contains(bills), qPrintable(QStringLiteral("kill %1: %2 bills").arg(i).arg(bills)));
+            QVERIFY2(allowed.contains(bills), qPrintable(QStringLiteral("%1: %2 bills").arg(delays.last()).arg(bills)));
         }
     }
 };

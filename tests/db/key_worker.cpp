@@ -5,9 +5,9 @@
 #include "core/SqlRoutines.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
+#include "support/WorkerPatience.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -23,8 +23,10 @@ int main(int argc, char* argv[])
         ConnectDatabase();
         // both workers start allocating at the same moment
         out << "ready" << Qt::endl;
-        while (!QFile::exists(args[1] + QStringLiteral("/go")))
-            QThread::msleep(5);
+        if (!WaitForGo(args[1])) {
+            QTextStream(stderr) << "the test never said go\n";
+            return 3;
+        }
         const int count = args[2].toInt();
         for (int i = 0; i < count; ++i) {
             db::Transaction t(ShareDM1->ShareConn);

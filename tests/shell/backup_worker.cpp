@@ -1,6 +1,7 @@
 // Writes the day's exit backup of the database in DIR over and over, the
-// way closing stations do, until it is killed. Prints "ready" once the
-// database is open and "done" after every complete copy.
+// way closing stations do, until it is killed (or ends with 4 after
+// WorkerPatienceMs). Prints "ready" once the database is open and "done"
+// after every complete copy.
 //
 //   backup_worker DIR
 #include "base/Clock.h"
@@ -9,6 +10,7 @@
 #include "core/Startup.h"
 #include "db/DbError.h"
 #include "shell/ExitBackup.h"
+#include "support/WorkerPatience.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -24,11 +26,14 @@ int main(int argc, char* argv[])
         PrepareSession(args[1]);
         ConnectDatabase();
         out << "ready" << Qt::endl;
-        for (;;) {
+        const QDeadlineTimer patience(WorkerPatienceMs);
+        while (!patience.hasExpired()) {
             if (!WriteExitBackup(ShareDM1->ShareConn, args[1], Today()))
                 return 1;
             out << "done" << Qt::endl;
         }
+        QTextStream(stderr) << "not killed in time\n";
+        return 4;
     } catch (const db::DbError& e) {
         QTextStream(stderr) << e.message() << "\n";
         return 1;

@@ -6,11 +6,11 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "shell/ExitBackup.h"
+#include "support/KillDelays.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 
@@ -33,23 +33,24 @@ private slots:
         const QString target = ExitBackupPath(db.dir(), today);
 
         constexpr int kills = 20;
+        KillDelays delays;
         for (int i = 0; i < kills; ++i) {
             QProcess worker;
             worker.start(QStringLiteral(BACKUP_WORKER), {db.dir()});
             QVERIFY(worker.waitForStarted());
             QVERIFY(worker.waitForReadyRead(10000));
-            QThread::msleep(QRandomGenerator::global()->bounded(5, 120));
+            QThread::msleep(delays.next(5, 120));
             worker.kill();
-            QVERIFY(worker.waitForFinished());
+            QVERIFY2(worker.waitForFinished(), qPrintable(delays.last()));
 
             // the day's copy is there and whole, whatever the kill interrupted
-            QVERIFY2(QFile::exists(target), qPrintable(QStringLiteral("kill %1").arg(i)));
+            QVERIFY2(QFile::exists(target), qPrintable(delays.last()));
             db::Connection copy;
             copy.open(target, db.password());
             db::Query q(&copy);
             q.setSql(QStringLiteral("select count(*) from ss_sale"));
             q.open();
-            QCOMPARE(q.field(0).asInteger(), 3000);
+            QVERIFY2(q.field(0).asInteger() == 3000, qPrintable(delays.last()));
             q.close();
             copy.close();
         }
