@@ -12,6 +12,7 @@
 #include "shell/TForm_Main.h"
 #include "shell/X11IdleSource.h"
 #include "ui/ChineseUi.h"
+#include "ui/DialogFocus.h"
 #include "ui/TForm_XT_ShareControl.h"
 #include "ui/WidgetSeams.h"
 
@@ -70,6 +71,7 @@ int KelvoMain(int argc, char** argv)
     ::umask(S_IRWXO);
     KelvoApplication app(argc, argv);
     InstallWidgetSeams(); // real message boxes and file dialogs
+    ReturnFocusAfterDialogs();
     InstallChineseUi(app);
     QApplication::setWindowIcon(ProgramIcon());
     QCoreApplication::setApplicationName(ApplicationTitle());

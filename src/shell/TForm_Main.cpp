@@ -28,6 +28,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -74,6 +75,40 @@ protected:
 private:
     QMdiSubWindow* window_;
     bool minimise_;
+};
+
+// The scroll area around a child window's content takes the focus when a
+// click lands on a part of the window that takes none (a flat button, the
+// empty space) or when the window is activated; keys would then reach
+// neither the window nor its list. It hands the focus on to the control of
+// the window that had it last, else to the window's first control.
+class FrameFocus : public QObject {
+public:
+    explicit FrameFocus(QScrollArea* frame) : QObject(frame), frame_(frame) { frame->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == frame_ && event->type() == QEvent::FocusIn && frame_->widget()) {
+            QWidget* content = frame_->widget();
+            QWidget* last = content->focusWidget();
+            if (!last || !last->isVisible() || !last->isEnabled()) {
+                last = nullptr;
+                for (QWidget* w = content->nextInFocusChain(); w && w != content; w = w->nextInFocusChain())
+                    if (content->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+                        && (w->focusPolicy() & Qt::TabFocus)) {
+                        last = w;
+                        break;
+                    }
+            }
+            if (last)
+                last->setFocus(static_cast<QFocusEvent*>(event)->reason());
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* frame_;
 };
 
 } // namespace
@@ -383,6 +418,7 @@ QMdiSubWindow* TForm_Main::OpenChildForm(const QString& caption)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setWidget(content);
+    new FrameFocus(scroller);
     QMdiSubWindow* window = MdiArea->addSubWindow(scroller);
     window->setWindowTitle(caption);
     if (!kind->closeMinimises)

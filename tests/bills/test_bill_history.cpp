@@ -19,9 +19,11 @@
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
+#include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
 #include "ui/TForm_Importprocess.h"
 #include "ui/TForm_XT_ShareControl.h"
+#include "ui/WidgetSeams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,6 +93,8 @@ class TestBillHistory : public QObject {
     }
 
 private slots:
+    void initTestCase() { ReturnFocusAfterDialogs(); }
+
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
@@ -383,6 +388,43 @@ private slots:
         QCOMPARE(w->Model->text(rowOf(w, 5), car), QStringLiteral("O'Neil"));
         QCOMPARE(w->List->CurrentKey, 1);
         QCOMPARE(panel(w, "PanelCurrent"), QStringLiteral("当前行：%1").arg(row + 1));
+    }
+
+    // A double-click on a printed bill: the question, then the edit window
+    // closed with Esc. The keyboard is back on the list: F5 reads a new bill.
+    void theKeyboardComesBackAfterTheQuestionAndTheEditWindow()
+    {
+        TForm_SS_History* w = open();
+        QTableView* list = namedChild<QTableView>(w, "ListView1");
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        InstallWidgetSeams();
+        setMessageBoxes(nullptr); // the real question box
+        QString question;
+        auto answered = whenShown<QMessageBox>([&question](QMessageBox* box) {
+            question = box->text();
+            QTest::keyClick(box, Qt::Key_Y);
+        });
+        int edited = 0;
+        auto closed = whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
+            edited = d->EditSaleId;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        const QPoint at = list->visualRect(w->Model->index(rowOf(w, 2), 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        setMessageBoxes(&fixture_->boxes);
+        setDefaultMessageBoxes(nullptr);
+        QVERIFY(*answered);
+        QCOMPARE(question, QStringLiteral("单据已被打印，是否确定再次修改？"));
+        QVERIFY(*closed);
+        QCOMPARE(edited, 2);
+
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(QApplication::activeWindow(), main_.get());
+        bill(7, "2014-05-20", "苏F1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(keys(w), (QList<int>{7, 5, 2, 1}));
     }
 
     void printsTheCheckedBillsFirstToLast()

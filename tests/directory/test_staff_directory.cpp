@@ -18,14 +18,17 @@
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
+#include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
 #include "ui/TForm_XT_ShareControl.h"
+#include "ui/WidgetSeams.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -90,7 +93,22 @@ class TestStaffDirectory : public QObject {
         return dialog;
     }
 
+    // After a dialog closed, the keyboard is back on the directory's list:
+    // F5 reads a row added meanwhile, Esc closes the directory.
+    void checkTheKeysReachTheList(TForm_AA_Staff* w)
+    {
+        QTRY_COMPARE(QApplication::focusWidget(), w->ListView1);
+        QCOMPARE(QApplication::activeWindow(), main_.get());
+        addStaff(9, QStringLiteral("YG0009"), QStringLiteral("李四"), QStringLiteral("录入人"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(w->Model->rowCount(), 4);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!main_->findChildForm(TForm_AA_Staff::Caption()));
+    }
+
 private slots:
+    void initTestCase() { ReturnFocusAfterDialogs(); }
+
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // administrator 系统管理员
@@ -489,6 +507,39 @@ private slots:
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         QCOMPARE(fixture_->db.count("aa_staff", QStringLiteral("staffid=%1").arg(key)), key == 1 ? 1 : 0);
         QCOMPARE(fixture_->db.count("aa_staff"), key == 1 ? 3 : 2);
+    }
+
+    void theKeyboardComesBackAfterTheEditDialogClosesWithEsc()
+    {
+        TForm_AA_Staff* w = open();
+        w->ListView1->setFocus();
+        QTRY_VERIFY(w->ListView1->hasFocus());
+        auto closed
+            = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QTest::mouseClick(namedChild<QToolButton>(w, "SpBtEdit"), Qt::LeftButton);
+        QVERIFY(*closed);
+        checkTheKeysReachTheList(w);
+    }
+
+    void theKeyboardComesBackAfterADenial()
+    {
+        session().OperatorType = QStringLiteral("录入人");
+        TForm_AA_Staff* w = open();
+        w->ListView1->setFocus();
+        QTRY_VERIFY(w->ListView1->hasFocus());
+        InstallWidgetSeams();
+        setMessageBoxes(nullptr); // the real message box
+        QString denial;
+        auto closed = whenShown<QMessageBox>([&denial](QMessageBox* box) {
+            denial = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(namedChild<QToolButton>(w, "SpBtEdit"), Qt::LeftButton);
+        setMessageBoxes(&fixture_->boxes);
+        setDefaultMessageBoxes(nullptr);
+        QVERIFY(*closed);
+        QCOMPARE(denial, Denied);
+        checkTheKeysReachTheList(w);
     }
 
     void anAdministratorClearsAPasswordAfterTheQuestion()

@@ -16,13 +16,16 @@
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
+#include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
 #include "ui/TForm_XT_ShareControl.h"
+#include "ui/WidgetSeams.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -73,6 +76,8 @@ class TestSystemDictionary : public QObject {
     QString stored(const QString& condition) { return QString::number(fixture_->db.count("aa_unit", condition)); }
 
 private slots:
+    void initTestCase() { ReturnFocusAfterDialogs(); }
+
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>();
@@ -354,6 +359,45 @@ private slots:
         w->SpBtDelete->click();
         QCOMPARE(stored(QStringLiteral("unitid=%1").arg(key)), QStringLiteral("0"));
         QCOMPARE(fixture_->db.count("aa_unit"), 2);
+    }
+
+    // Esc on a changed entry, then 否 on the question: both dialogs close at
+    // once, and the keyboard is back on the dictionary's list.
+    void theKeyboardComesBackAfterEscAndNo()
+    {
+        TForm_AA_BaseInfo* w = show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->ListView1->setFocus();
+        QTRY_VERIFY(w->ListView1->hasFocus());
+        InstallWidgetSeams();
+        setMessageBoxes(nullptr); // the real question box
+        QString question;
+        auto answered = whenShown<QMessageBox>([&question](QMessageBox* box) {
+            question = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("否(&N)"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        auto closed = whenShown<TForm_AA_BaseInfo_Edit1>([](TForm_AA_BaseInfo_Edit1* d) {
+            QTest::keyClicks(d->Edit1, QStringLiteral("NZ"));
+            QTest::keyClick(d->Edit1, Qt::Key_Escape);
+        });
+        QTest::mouseClick(w->SpBtAdd, Qt::LeftButton);
+        setMessageBoxes(&fixture_->boxes);
+        setDefaultMessageBoxes(nullptr);
+        QVERIFY(*closed);
+        QVERIFY(*answered);
+        QCOMPARE(question, QStringLiteral("当前数据已更改，是否保存？"));
+        QCOMPARE(fixture_->db.count("aa_unit"), 3);
+
+        QTRY_COMPARE(QApplication::focusWidget(), w->ListView1);
+        QCOMPARE(QApplication::activeWindow(), w);
+        addStation(4, QStringLiteral("北站"), QStringLiteral("BZ"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(w->Model->rowCount(), 4);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
     }
 
     void deletingOneAndAll()
