@@ -401,12 +401,13 @@ private slots:
         InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real question box
         QString question;
-        auto answered = whenShown<QMessageBox>([&question](QMessageBox* box) {
+        DialogWatch watch;
+        auto answered = watch.whenShown<QMessageBox>([&question](QMessageBox* box) {
             question = box->text();
             QTest::keyClick(box, Qt::Key_Y);
         });
         int edited = 0;
-        auto closed = whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
+        auto closed = watch.whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
             edited = d->EditSaleId;
             QTest::keyClick(d, Qt::Key_Escape);
         });

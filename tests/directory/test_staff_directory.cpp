@@ -514,8 +514,9 @@ private slots:
         TForm_AA_Staff* w = open();
         w->ListView1->setFocus();
         QTRY_VERIFY(w->ListView1->hasFocus());
+        DialogWatch watch;
         auto closed
-            = whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { QTest::keyClick(d, Qt::Key_Escape); });
+            = watch.whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QTest::mouseClick(namedChild<QToolButton>(w, "SpBtEdit"), Qt::LeftButton);
         QVERIFY(*closed);
         checkTheKeysReachTheList(w);
@@ -530,7 +531,8 @@ private slots:
         InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real message box
         QString denial;
-        auto closed = whenShown<QMessageBox>([&denial](QMessageBox* box) {
+        DialogWatch watch;
+        auto closed = watch.whenShown<QMessageBox>([&denial](QMessageBox* box) {
             denial = box->text();
             QTest::keyClick(box, Qt::Key_Return);
         });

@@ -373,13 +373,14 @@ private slots:
         InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real question box
         QString question;
-        auto answered = whenShown<QMessageBox>([&question](QMessageBox* box) {
+        DialogWatch watch;
+        auto answered = watch.whenShown<QMessageBox>([&question](QMessageBox* box) {
             question = box->text();
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == QStringLiteral("否(&N)"))
                     QTest::mouseClick(b, Qt::LeftButton);
         });
-        auto closed = whenShown<TForm_AA_BaseInfo_Edit1>([](TForm_AA_BaseInfo_Edit1* d) {
+        auto closed = watch.whenShown<TForm_AA_BaseInfo_Edit1>([](TForm_AA_BaseInfo_Edit1* d) {
             QTest::keyClicks(d->Edit1, QStringLiteral("NZ"));
             QTest::keyClick(d->Edit1, Qt::Key_Escape);
         });

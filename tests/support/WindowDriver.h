@@ -40,7 +40,7 @@ public:
         qApp->removeEventFilter(this);
         // a modal window shown without a turn of the event loop since
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->isModal() && !wasHandled(w))
+            if (w->isVisible() && waitsForAnAnswer(w) && !wasHandled(w))
                 refuse(w);
     }
     DialogWatch(const DialogWatch&) = delete;
@@ -102,8 +102,15 @@ private:
                     close(window);
                 return;
             }
-        if (window->isModal())
+        if (waitsForAnAnswer(window))
             refuse(window);
+    }
+
+    // A modal window that waits for the person; the progress note is modal
+    // while a stoppable batch runs, but it closes by itself.
+    static bool waitsForAnAnswer(const QWidget* window)
+    {
+        return window->isModal() && !window->inherits("TForm_Importprocess");
     }
 
     void refuse(QWidget* window)
