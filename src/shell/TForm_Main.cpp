@@ -432,6 +432,23 @@ QMdiSubWindow* TForm_Main::OpenChildForm(const QString& caption)
     return window;
 }
 
+namespace {
+
+// Shows window maximised once the window area is done with it, if it is
+// still the active one and neither minimised nor maximised by then.
+void MaximiseLater(QMdiArea* area, QMdiSubWindow* window)
+{
+    QMetaObject::invokeMethod(
+        area,
+        [area, w = QPointer<QMdiSubWindow>(window)] {
+            if (w && w == area->currentSubWindow() && !w->isMinimized() && !w->isMaximized())
+                w->showMaximized();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 // Every child window fills the window area: one that becomes active is
 // maximised (the window area would otherwise show it at the size it had
 // before, below its minimum), and its tab is highlighted.
@@ -441,13 +458,7 @@ void TForm_Main::childActivated(QMdiSubWindow* window)
         return;
     ShowChildForm(true, window->windowTitle());
     // Not at once: a window being minimised is activated on its way down.
-    QMetaObject::invokeMethod(
-        this,
-        [this, w = QPointer<QMdiSubWindow>(window)] {
-            if (w && w == MdiArea->currentSubWindow() && !w->isMinimized() && !w->isMaximized())
-                w->showMaximized();
-        },
-        Qt::QueuedConnection);
+    MaximiseLater(MdiArea, window);
 }
 
 void TForm_Main::childStateChanged(QMdiSubWindow* window, Qt::WindowStates now)
@@ -469,13 +480,7 @@ void TForm_Main::childStateChanged(QMdiSubWindow* window, Qt::WindowStates now)
         // The active window restored (its restore button): back to the
         // whole window area once the window area has finished the restore.
         // The window area itself restores the windows behind the active one.
-        QMetaObject::invokeMethod(
-            this,
-            [this, w = QPointer<QMdiSubWindow>(window)] {
-                if (w && w == MdiArea->currentSubWindow() && !w->isMinimized() && !w->isMaximized())
-                    w->showMaximized();
-            },
-            Qt::QueuedConnection);
+        MaximiseLater(MdiArea, window);
     }
 }
 
