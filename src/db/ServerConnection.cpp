@@ -274,9 +274,9 @@ int ServerConnection::execute(const QString& sql, bool inTransaction, const QVar
     return changed;
 }
 
-QByteArray ServerConnection::value(const QString& sql, bool inTransaction)
+QByteArray ServerConnection::value(const QString& sql, bool inTransaction, const QVariantList& values)
 {
-    PGresult* result = run(sql, inTransaction);
+    PGresult* result = run(sql, inTransaction, values);
     QByteArray value;
     if (PQntuples(result) > 0 && PQnfields(result) > 0)
         value = QByteArray(PQgetvalue(result, 0, 0), PQgetlength(result, 0, 0));

@@ -58,8 +58,8 @@ public:
     // (see Binding.h); with none the text may hold several statements.
     int execute(const QString& sql, bool inTransaction, const QVariantList& values = {});
     // Runs server SQL and returns the first value of its last result (empty
-    // when it has no row). Throws DbError.
-    QByteArray value(const QString& sql, bool inTransaction);
+    // when it has no row); `values` as for execute. Throws DbError.
+    QByteArray value(const QString& sql, bool inTransaction, const QVariantList& values = {});
     // Ends the open transaction with COMMIT. Throws DbCommitUnknownError
     // (naming `transaction`) when the connection went away after the COMMIT
     // was sent, so that the server may have committed or not; DbError when

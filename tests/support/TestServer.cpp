@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTest>
 #include <libpq-fe.h>
 #include <stdexcept>
 
@@ -127,6 +128,13 @@ QString RunTestServerScript(const QString& action)
     return QString();
 }
 
+void RestartTestServer()
+{
+    const QString failure = RunTestServerScript(QStringLiteral("restart"));
+    if (!failure.isEmpty())
+        QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
+}
+
 void OnTestServer(const QString& sql)
 {
     db::ServerConnection server;
@@ -145,47 +153,59 @@ CommitsAwaitAStandby::~CommitsAwaitAStandby()
     }
 }
 
-struct HeldLock::Session {
-    PGconn* conn = nullptr;
-};
-
-HeldLock::HeldLock(const QString& database) : session_(new Session)
+CommitGate::CommitGate(const QString& database) : database_(database)
 {
-    session_->conn = rawSession(database);
-    rawExec(session_->conn, QByteArray("select pg_advisory_lock(" + QByteArray::number(Key) + ")").constData());
+    PGconn* conn = rawSession(database);
+    try {
+        rawExec(conn, "create table if not exists kelvo_commit_gate(closed integer)");
+        rawExec(conn, "insert into kelvo_commit_gate values(1)");
+    } catch (...) {
+        PQfinish(conn);
+        throw;
+    }
+    PQfinish(conn);
 }
 
-HeldLock::~HeldLock()
+CommitGate::~CommitGate()
 {
-    PQfinish(session_->conn); // gone with its session (or with the server)
-    delete session_;
+    try {
+        PGconn* conn = rawSession(database_);
+        try {
+            rawExec(conn, "delete from kelvo_commit_gate");
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+        }
+        PQfinish(conn);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
 }
 
 QString WaitAtCommitTrigger(const QString& table)
 {
-    return QStringLiteral("create function kelvo_wait_at_commit() returns trigger language plpgsql as $f$ begin "
-                          "perform pg_advisory_lock_shared(%2); perform pg_advisory_unlock_shared(%2); return null; "
-                          "end $f$; "
+    // each statement of the loop sees the gate as last committed
+    return QStringLiteral("create table if not exists kelvo_commit_gate(closed integer); "
+                          "create function kelvo_wait_at_commit() returns trigger language plpgsql as $f$ begin "
+                          "while exists(select from kelvo_commit_gate) loop perform pg_sleep(0.02); end loop; "
+                          "return null; end $f$; "
                           "create constraint trigger kelvo_wait_at_commit after insert on %1 deferrable initially "
                           "deferred for each row execute function kelvo_wait_at_commit();")
-        .arg(table)
-        .arg(HeldLock::Key);
+        .arg(table);
 }
 
-CommitInterrupter::CommitInterrupter(
-    const QString& database, const QString& waitEvent, std::function<void(int pid)> act)
+WaitInterrupter::WaitInterrupter(const QString& database, const QString& waitEvent, const QString& statement,
+    std::function<void(int pid)> act)
 {
-    thread_ = std::thread([this, database, waitEvent, act] {
+    thread_ = std::thread([this, database, waitEvent, statement, act] {
         try {
             db::ServerConnection server;
             server.open(maintenanceAddress(), false);
-            const QString sql = QStringLiteral("select pid from pg_stat_activity where datname='%1' and "
-                                               "query='COMMIT' and wait_event='%2'")
-                                    .arg(database, waitEvent);
+            const QString sql = QStringLiteral("select pid from pg_stat_activity where datname=$1 and "
+                                               "wait_event=$2 and starts_with(query,$3)");
             QElapsedTimer timer;
             timer.start();
             while (timer.elapsed() < 60000) {
-                const int pid = server.value(sql, false).toInt();
+                const int pid = server.value(sql, false, {database, waitEvent, statement}).toInt();
                 if (pid != 0) {
                     act(pid);
                     acted_ = true;
@@ -193,16 +213,16 @@ CommitInterrupter::CommitInterrupter(
                 }
                 QThread::msleep(5);
             }
-            error_ = QStringLiteral("no COMMIT of %1 waited for %2").arg(database, waitEvent);
+            error_ = QStringLiteral("no statement of %1 waited for %2").arg(database, waitEvent);
         } catch (const db::DbError& e) {
             error_ = e.message();
         }
     });
 }
 
-CommitInterrupter::~CommitInterrupter() { finish(); }
+WaitInterrupter::~WaitInterrupter() { finish(); }
 
-bool CommitInterrupter::finish()
+bool WaitInterrupter::finish()
 {
     if (thread_.joinable())
         thread_.join();

@@ -16,6 +16,11 @@ QString TestClusterFolder();
 // when it succeeded.
 QString RunTestServerScript(const QString& action);
 
+// Restarts the cluster at once (every session ends, as a restart at a site
+// does) and waits until it accepts connections again. A failure fails the
+// running test (QTest::qFail); the caller goes on.
+void RestartTestServer();
+
 // A statement on the test server's maintenance database; throws
 // db::DbError.
 void OnTestServer(const QString& sql);
@@ -34,38 +39,41 @@ public:
     CommitsAwaitAStandby& operator=(const CommitsAwaitAStandby&) = delete;
 };
 
-// A session on a database of the test server that holds an advisory lock
-// (session level) until it goes; a constraint trigger that takes the same
-// lock at commit (see WaitAtCommitTrigger) keeps a COMMIT on that database
-// waiting inside the server before its commit record is written.
-class HeldLock {
+// While it lives, a COMMIT on database that wrote to a table with
+// WaitAtCommitTrigger waits inside the server, before its commit record is
+// written, in a loop of short sleeps (wait event "PgSleep") that ends when
+// the gate goes. The gate is a row of a table, not a lock: a restart of the
+// server ends the waiting session without ever letting its commit through,
+// whichever process the server stops first. The destructor opens the gate
+// on a new session (the server must be up again by then).
+class CommitGate {
 public:
-    static constexpr long long Key = 4711;
-    explicit HeldLock(const QString& database);
-    ~HeldLock();
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
+    explicit CommitGate(const QString& database);
+    ~CommitGate();
+    CommitGate(const CommitGate&) = delete;
+    CommitGate& operator=(const CommitGate&) = delete;
 
 private:
-    struct Session;
-    Session* session_;
+    QString database_;
 };
 
 // The server SQL of a deferred constraint trigger on table whose check, at
-// commit, waits for HeldLock's lock.
+// commit, waits while a CommitGate lives.
 QString WaitAtCommitTrigger(const QString& table);
 
-// Waits on a thread of its own until a session of database waits inside a
-// COMMIT for waitEvent ("advisory" for HeldLock, "SyncRep" for
-// CommitsAwaitAStandby), then calls act with that session's process id
+// Waits on a thread of its own until a session of database waits for
+// waitEvent ("PgSleep" for CommitGate or a sleeping trigger, "SyncRep" for
+// CommitsAwaitAStandby) inside a statement that starts with statement
+// ("COMMIT"; empty for any), then calls act with that session's process id
 // (on that thread). Started by the constructor, joined by the destructor;
 // gives up after a minute.
-class CommitInterrupter {
+class WaitInterrupter {
 public:
-    CommitInterrupter(const QString& database, const QString& waitEvent, std::function<void(int pid)> act);
-    ~CommitInterrupter();
-    CommitInterrupter(const CommitInterrupter&) = delete;
-    CommitInterrupter& operator=(const CommitInterrupter&) = delete;
+    WaitInterrupter(const QString& database, const QString& waitEvent, const QString& statement,
+        std::function<void(int pid)> act);
+    ~WaitInterrupter();
+    WaitInterrupter(const WaitInterrupter&) = delete;
+    WaitInterrupter& operator=(const WaitInterrupter&) = delete;
 
     // Waits for the thread; true when it found the COMMIT and acted.
     bool finish();

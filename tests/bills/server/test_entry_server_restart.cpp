@@ -4,7 +4,7 @@
 // behaves as after a save that worked or failed; the bill is stored once.
 // Only the server has this state (on the file the commit runs in the
 // station's own process). The COMMIT is held inside the server before its
-// commit record (a trigger waiting for a lock of the test) or after it (a
+// commit record (a trigger waiting while a gate row of the test stands) or after it (a
 // standby that never answers) while the cluster is stopped; runs alone.
 #include "bills/TForm_SS_Sale.h"
 #include "core/Session.h"
@@ -89,13 +89,13 @@ private slots:
 
         const QString database
             = db::ConnectionString::parse(fixture.db.connectionString()).value(QStringLiteral("Database"));
-        std::unique_ptr<HeldLock> lock;
+        std::unique_ptr<CommitGate> gate;
         std::optional<CommitsAwaitAStandby> standby;
         if (committed)
             standby.emplace();
         else {
             ShareDM1->ShareConn.executeNative(WaitAtCommitTrigger(QStringLiteral("ss_sale")));
-            lock = std::make_unique<HeldLock>(database);
+            gate = std::make_unique<CommitGate>(database);
         }
         // the server is back before the standby setting goes, however the test ends
         struct Resume {
@@ -103,7 +103,7 @@ private slots:
             ~Resume() { now(); }
         } resumeAtTheEnd{resume};
         QString haltFailure;
-        CommitInterrupter interrupter(database, committed ? "SyncRep" : "advisory", [&](int) {
+        WaitInterrupter interrupter(database, committed ? "SyncRep" : "PgSleep", QStringLiteral("COMMIT"), [&](int) {
             haltFailure = RunTestServerScript(QStringLiteral("halt"));
             halted = haltFailure.isEmpty();
         });
@@ -129,7 +129,7 @@ private slots:
             QVERIFY(save->isEnabled());
             resume();
         }
-        lock.reset();
+        gate.reset();
         standby.reset();
         if (backBeforeTheCheck)
             QCOMPARE(boxes.texts()[1], committed ? Stored : NotStored);

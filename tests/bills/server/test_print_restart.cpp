@@ -10,7 +10,7 @@
 #include "db/ConnectionString.h"
 #include "shell/TForm_Main.h"
 #include "support/NamedChild.h"
-#include "support/ServerRestart.h"
+#include "support/TestServer.h"
 #include "support/WindowFixture.h"
 #include "ui/ListBinding.h"
 #include "ui/TForm_XT_ShareControl.h"
@@ -23,21 +23,6 @@
 namespace {
 
 const QString Lost = QStringLiteral("连接中断");
-
-// Restarts the cluster once a statement of the station waits in the
-// trigger below (pg_sleep), so that the restart ends it half way; gives up
-// after 30 s of looking.
-const char* const RestartWhenSleeping = R"sh(
-for i in $(seq 600); do
-  if [ "$(psql -X -tA -h "$1" -p "$2" -U "$3" -d postgres \
-       -c "select count(*) from pg_stat_activity where wait_event='PgSleep'")" = 1 ]; then
-    exec bash "$4" restart "$1"
-  fi
-  sleep 0.05
-done
-echo "no statement waited in the trigger" >&2
-exit 1
-)sh";
 
 } // namespace
 
@@ -68,7 +53,7 @@ class TestPrintRestart : public QObject {
 private slots:
     void init()
     {
-        if (ClusterFolder().isEmpty())
+        if (TestClusterFolder().isEmpty())
             QSKIP("the test server is not a cluster of scripts/test-server.sh on this machine");
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
         CreateSharedForms();
@@ -94,7 +79,7 @@ private slots:
         session().PrintPreviewFlag = false;
         TForm_SS_History* w = open();
         QVERIFY(w);
-        fixture_->printer.whilePrinting = [] { RestartServer(); };
+        fixture_->printer.whilePrinting = [] { RestartTestServer(); };
         print(w);
         fixture_->printer.whilePrinting = nullptr;
         QVERIFY2(fixture_->boxes.texts().isEmpty(), qPrintable(fixture_->boxes.texts().join('|')));
@@ -119,15 +104,14 @@ private slots:
         TForm_SS_History* w = open();
         QVERIFY(w);
 
-        const db::ConnectionString server = db::ConnectionString::parse(qEnvironmentVariable("KELVO_TEST_SERVER"));
-        QProcess restart;
-        restart.start(QStringLiteral("bash"),
-            {QStringLiteral("-c"), QString::fromUtf8(RestartWhenSleeping), QStringLiteral("restart-when-sleeping"),
-                server.value("Server"), server.value("Port"), server.value("User"), RestartCommand().first()});
-        QVERIFY(restart.waitForStarted());
+        // the restart ends the count's statement half way, in the trigger
+        QString restartFailure;
+        WaitInterrupter restart(
+            db::ConnectionString::parse(fixture_->db.connectionString()).value(QStringLiteral("Database")),
+            QStringLiteral("PgSleep"), QString(), [&](int) { restartFailure = RunTestServerScript("restart"); });
         print(w);
-        QVERIFY(restart.waitForFinished(120000));
-        QVERIFY2(restart.exitCode() == 0, restart.readAllStandardError().constData());
+        QVERIFY2(restart.finish(), qPrintable(restart.error()));
+        QVERIFY2(restartFailure.isEmpty(), qPrintable(restartFailure));
 
         QCOMPARE(fixture_->boxes.texts().size(), 1);
         const QString message = fixture_->boxes.texts().first();

@@ -6,8 +6,8 @@
 // process, which either gets its answer or is gone with the transaction.
 //
 // Deterministic: the COMMIT is held inside the server, before its commit
-// record by a deferred trigger that waits for a lock this test holds
-// (HeldLock), after it by a standby that never answers
+// record by a deferred trigger that waits while a gate row stands
+// (CommitGate), after it by a standby that never answers
 // (CommitsAwaitAStandby); then the session is ended or the server
 // restarted. Runs alone (it restarts the cluster and changes how it
 // commits).
@@ -45,9 +45,9 @@ private slots:
         QTest::addColumn<QString>("held"); // where the COMMIT waits
         QTest::addColumn<QString>("cut"); // how its session ends
         QTest::addColumn<bool>("committed");
-        QTest::newRow("before the commit record, session ended") << "lock"
+        QTest::newRow("before the commit record, session ended") << "gate"
                                                                  << "terminate" << false;
-        QTest::newRow("before the commit record, server restarted") << "lock"
+        QTest::newRow("before the commit record, server restarted") << "gate"
                                                                     << "restart" << false;
         QTest::newRow("after the commit record, session ended") << "standby"
                                                                 << "terminate" << true;
@@ -61,15 +61,16 @@ private slots:
         QFETCH(bool, committed);
         TestDatabase db;
         db::Connection& c = ShareDM1->ShareConn;
-        std::unique_ptr<HeldLock> lock;
+        std::unique_ptr<CommitGate> gate;
         std::optional<CommitsAwaitAStandby> standby;
-        if (held == "lock") {
+        if (held == "gate") {
             c.executeNative(WaitAtCommitTrigger(QStringLiteral("aa_unit")));
-            lock = std::make_unique<HeldLock>(databaseName(db));
+            gate = std::make_unique<CommitGate>(databaseName(db));
         } else
             standby.emplace();
         QString cutError;
-        CommitInterrupter interrupter(databaseName(db), held == "lock" ? "advisory" : "SyncRep", [&](int pid) {
+        WaitInterrupter interrupter(
+            databaseName(db), held == "gate" ? "PgSleep" : "SyncRep", QStringLiteral("COMMIT"), [&](int pid) {
             if (cut == "terminate")
                 OnTestServer(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
             else
@@ -90,7 +91,7 @@ private slots:
         }
         QVERIFY2(interrupter.finish(), qPrintable(interrupter.error()));
         QVERIFY2(cutError.isEmpty(), qPrintable(cutError));
-        lock.reset();
+        gate.reset();
         standby.reset();
         QVERIFY2(transaction != 0, "the commit did not end as unknown");
         QVERIFY2(

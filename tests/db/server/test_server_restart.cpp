@@ -10,7 +10,7 @@
 #include "db/Query.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
-#include "support/ServerRestart.h"
+#include "support/TestServer.h"
 #include "support/TestDatabase.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -41,7 +41,7 @@ class TestServerRestart : public QObject {
 private slots:
     void init()
     {
-        if (ClusterFolder().isEmpty())
+        if (TestClusterFolder().isEmpty())
             QSKIP("the test server is not a cluster of scripts/test-server.sh on this machine");
     }
 
@@ -55,7 +55,7 @@ private slots:
         {
             db::Transaction t(c);
             c.execute("insert into aa_unit(unitid,name)values(50,'重启前')");
-            RestartServer();
+            RestartTestServer();
             const QString message
                 = DbErrorMessage([&] { c.execute("insert into aa_unit(unitid,name)values(51,'重启后')"); });
             QVERIFY2(message.contains(Lost) && message.contains("所做的修改都没有保存"), qPrintable(message));
@@ -104,7 +104,7 @@ private slots:
             list->open();
             QCOMPARE(list->fieldByName("name").asString(), QStringLiteral("吨"));
         }
-        RestartServer();
+        RestartTestServer();
         if (work == "look-up") {
             QCOMPARE(db.scalar("select name from aa_unit where unitid=1"), QStringLiteral("吨"));
         } else if (work == "save") {
@@ -138,7 +138,7 @@ private slots:
         int walked = 0;
         for (; walked < 100; ++walked)
             list->next();
-        RestartServer();
+        RestartTestServer();
         QString message;
         try {
             for (; !list->eof(); list->next())
@@ -172,7 +172,7 @@ private slots:
         new ListBinding(&view, &model, QStringLiteral("unitid"), 0);
         QVERIFY(model.load("select unitid, name from aa_unit order by unitid", "select count(*) from aa_unit"));
         QCOMPARE(model.totalCount(), ManyRows);
-        RestartServer();
+        RestartTestServer();
         QVERIFY(!model.fetchAll([](int) { return true; }));
         QVERIFY(model.allRead());
         QVERIFY(model.rowCount() < ManyRows);
