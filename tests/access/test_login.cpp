@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QStyle>
 #include <QTest>
 #include <memory>
@@ -66,11 +66,15 @@ class TestLogin : public QObject {
         return dialog;
     }
 
+    QTemporaryDir configHome_;
+
 private slots:
     void initTestCase()
     {
-        // the remembered login goes to the test's own configuration folder
-        QStandardPaths::setTestModeEnabled(true);
+        // the remembered login goes to a configuration folder of this run
+        // alone: the file and the server runs of this test may run at once
+        QVERIFY(configHome_.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
     }
 
     void init()
