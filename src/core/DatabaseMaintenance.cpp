@@ -1,6 +1,7 @@
 #include "core/DatabaseMaintenance.h"
 
 #include "core/InstallSettings.h"
+#include "core/Leftovers.h"
 #include "core/ServerMaintenance.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
@@ -23,26 +24,6 @@ constexpr qint64 PageSize = 4096;
 
 // Tables every database of the program holds from the start.
 const char* const ProgramTables[] = {"aa_staff", "ss_sale", "xt_log", "xt_tablekey", "xt_accountset", "g_config"};
-
-// Copies left behind by a process that is gone (a restore's copy of the
-// backup, a half-written copy of what it replaced): nobody finishes them.
-void removeLeftovers(const QString& appDir)
-{
-    const QDir dir(appDir);
-    const QString prefix = QString::fromLatin1(DatabaseFileName) + QLatin1Char('.');
-    for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) {
-        for (const QString& marker : {StagingMarker, QStringLiteral(".partial-")}) {
-            const qsizetype at = name.lastIndexOf(marker);
-            if (at < 0)
-                continue;
-            const QString pid = name.mid(at + marker.size()).section(QLatin1Char('-'), 0, 0);
-            bool number = false;
-            pid.toLongLong(&number);
-            if (number && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
-                QFile::remove(dir.filePath(name));
-        }
-    }
-}
 
 void removeFile(const QString& path)
 {
@@ -94,6 +75,7 @@ QStringList ReplacedDatabases(const QString& appDir)
 
 void BackupDatabase(const db::Connection& connection, const QString& appDir, const QString& target)
 {
+    RemoveLeftoversOfDeadRuns({appDir, QFileInfo(target).absolutePath()});
     if (connection.onServer()) {
         const db::ServerAddress address = connection.serverAddress();
         DumpServerDatabase(address, target);
@@ -116,6 +98,7 @@ RestoreResult RestoreDatabase(
     const QString& appDir, const QString& source, const QString& password, const RestoreSteps& steps)
 {
     RestoreResult result;
+    RemoveLeftoversOfDeadRuns({appDir});
     if (ShareDM1 && ShareDM1->ShareConn.onServer()) {
         db::ServerAddress address;
         try {
@@ -141,7 +124,6 @@ RestoreResult RestoreDatabase(
         result.reason = QStringLiteral("该文件不是本程序的数据库备份。");
         return result;
     }
-    removeLeftovers(appDir);
     // The checks (and a re-key) run on a copy, so the chosen file is never
     // changed, whatever happens.
     const QString staging = QDir(appDir).filePath(

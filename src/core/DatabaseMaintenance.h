@@ -23,8 +23,9 @@ QString DefaultBackupFileName(const QDate& day);
 // Writes a consistent copy of the open database to target (owner-only, with
 // the database password), replacing a file of that name once the copy is
 // whole. A complete backup also removes the databases an earlier restore
-// kept beside the database (see RestoreDatabase). Throws db::DbError with
-// the reason.
+// kept beside the database (see RestoreDatabase). Before it starts, what
+// killed runs left in appDir and beside target goes
+// (RemoveLeftoversOfDeadRuns). Throws db::DbError with the reason.
 // On a server: the server's dump (DumpServerDatabase), and a complete one
 // drops the databases that restores kept on the server
 // (DropReplacedServerDatabases).

@@ -3,10 +3,12 @@
 // database and keeps what it replaced, a compaction shrinks the file, and a
 // process killed in the middle of either leaves a whole database.
 #include "core/DatabaseMaintenance.h"
+#include "core/Leftovers.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "support/DeadRuns.h"
 #include "support/KillDelays.h"
 #include "support/TestDatabase.h"
 
@@ -282,6 +284,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::newRow("compaction") << QStringLiteral("compact");
         QTest::newRow("restore") << QStringLiteral("restore");
+        QTest::newRow("backup") << QStringLiteral("backup");
     }
     void killedMaintenanceLeavesAWholeDatabase()
     {
@@ -295,11 +298,14 @@ private slots:
         db.exec(QStringLiteral("delete from ss_sale where saleid>500"));
         BackupDatabase(ShareDM1->ShareConn, db.dir(), small);
         ReleaseDatabase(); // this process is no station while the worker runs
-        const QList<int> allowed = mode == QLatin1String("compact") ? QList<int>{500} : QList<int>{500, 1500};
+        const QList<int> allowed = mode == QLatin1String("restore") ? QList<int>{500, 1500} : QList<int>{500};
 
         QStringList args{db.dir(), mode};
         if (mode == QLatin1String("restore"))
             args << large << small;
+        const QString workerTarget = QDir(keep.path()).filePath(QStringLiteral("worker.bak"));
+        if (mode == QLatin1String("backup"))
+            args << workerTarget;
         // One whole step first: how long one takes, and that the worker
         // works at all.
         QElapsedTimer timer;
@@ -318,10 +324,12 @@ private slots:
         const int stepMs = int(std::max<qint64>(timer.elapsed(), 20));
         constexpr int kills = 15;
         KillDelays delays;
+        qint64 killedPid = 0;
         for (int i = 0; i < kills; ++i) {
             QProcess worker;
             worker.start(QStringLiteral(MAINTENANCE_WORKER), args);
             QVERIFY(worker.waitForStarted());
+            killedPid = worker.processId();
             QVERIFY(worker.waitForReadyRead(10000));
             QThread::msleep(delays.next(1, 3 * stepMs));
             worker.kill();
@@ -338,6 +346,27 @@ private slots:
             const int bills = q.field(0).asInteger();
             QVERIFY2(allowed.contains(bills), qPrintable(QStringLiteral("%1: %2 bills").arg(delays.last()).arg(bills)));
         }
+
+        // What the last killed worker left (a half-written copy and its
+        // journal, a restore's copy of its backup) goes with the next backup;
+        // a running station's files stay. When no kill landed inside a step,
+        // files of the killed worker stand in, so the clearing is always tried.
+        const auto leftovers = [&] { return LeftoverNamesIn(db.dir()) + LeftoverNamesIn(keep.path()); };
+        if (leftovers().isEmpty()) {
+            qInfo("no kill landed inside a step; files of the killed worker %lld stand in", killedPid);
+            PlantBackupLeftovers(workerTarget, killedPid);
+            PlantRestoreLeftovers(db.dir(), killedPid);
+        }
+        qInfo() << "left by killed workers:" << leftovers();
+        const RunningStation station;
+        PlantBackupLeftovers(QDir(keep.path()).filePath(QStringLiteral("station.bak")), station.pid());
+        PlantRestoreLeftovers(db.dir(), station.pid());
+        QStringList stationFiles = leftovers();
+        stationFiles.removeIf([&](const QString& name) { return LeftoverProcess(name) != station.pid(); });
+        QCOMPARE(stationFiles.size(), 5);
+        ConnectDatabase();
+        BackupDatabase(ShareDM1->ShareConn, db.dir(), QDir(keep.path()).filePath(QStringLiteral("next.bak")));
+        QCOMPARE(leftovers(), stationFiles);
     }
 };
 
