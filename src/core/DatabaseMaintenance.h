@@ -83,3 +83,12 @@ void CompactDatabase();
 // from the start and each of them can be counted: what a restore checks
 // before a backup replaces anything.
 void RequireProgramTables(db::Connection& connection);
+
+// Throws db::DbError, with a message for the user, unless the backup holds
+// the tables and columns of the reference (the live database, as this
+// version of the program has it) and no column that the program does not
+// know in those tables: a backup of an older version may lack only what
+// UpgradeSchema adds; one of a newer version, with columns this version
+// would not fill, is refused. Tables the reference does not have are left
+// alone.
+void RequireKnownSchema(db::Connection& reference, db::Connection& backup);

@@ -393,6 +393,10 @@ RestoreResult RestoreServerDatabase(const db::ServerAddress& address, const QStr
             throw db::DbError(QStringLiteral("该备份不是本程序的数据库。"));
         }
         RequireProgramTables(check);
+        db::Connection reference;
+        reference.setConnectionString(connectionStringOf(address));
+        reference.open();
+        RequireKnownSchema(reference, check);
     } catch (const db::DbError& e) {
         admin->drop(fresh);
         result.reason = e.message();

@@ -10,6 +10,7 @@
 #include "db/Query.h"
 #include "support/DeadRuns.h"
 #include "support/KillDelays.h"
+#include "support/RestoreSteps.h"
 #include "support/TestDatabase.h"
 
 #include <QCryptographicHash>
@@ -48,20 +49,6 @@ void addBills(TestDatabase& db, int from, int to, int textLength = 20)
                     .arg(i)
                     .arg(QString(textLength, QLatin1Char('x'))));
     ShareDM1->ShareConn.commitTrans();
-}
-
-void closeShared()
-{
-    ShareDM1->ListConn.close();
-    ShareDM1->ShareConn.close();
-}
-
-void reconnect()
-{
-    if (!ShareDM1->ShareConn.connected()) {
-        ShareDM1->ShareConn.open();
-        ShareDM1->ListConn.openReaderOf(ShareDM1->ShareConn);
-    }
 }
 
 } // namespace
@@ -103,12 +90,7 @@ private slots:
         addBills(db, 4, 10); // typed after the backup
 
         bool closed = false;
-        RestoreSteps steps;
-        steps.closeConnections = [&closed] {
-            closed = true;
-            closeShared();
-        };
-        const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), steps);
+        const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), ClosingSteps(&closed));
         QCOMPARE(result.outcome, RestoreResult::Restored);
         QVERIFY(closed);
         QCOMPARE(billsIn(db.file(), db.password()), 3);
@@ -118,7 +100,7 @@ private slots:
         QCOMPARE(hashOf(backup), backupHash); // the chosen file is never changed
         QCOMPARE(QDir(db.dir()).entryList({QStringLiteral("*.restore-*")}, QDir::Files), QStringList());
 
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 3);
         BackupDatabase(ShareDM1->ShareConn, db.dir(), QDir(db.dir()).filePath(QStringLiteral("c.bak")));
         QCOMPARE(ReplacedDatabases(db.dir()), QStringList());
@@ -134,8 +116,7 @@ private slots:
 
         TestDatabase db;
         QStringList asked;
-        RestoreSteps steps;
-        steps.closeConnections = closeShared;
+        RestoreSteps steps = ClosingSteps();
         // a wrong password first: refused, nothing touched
         steps.askPassword = [&asked] {
             asked << QStringLiteral("wrong");
@@ -157,7 +138,7 @@ private slots:
         QCOMPARE(billsIn(backup, QStringLiteral("previous-computer")), 7); // the file stays as it was
 
         // no password given: nothing happens
-        reconnect();
+        ReopenConnections();
         steps.askPassword = [] { return QString(); };
         QCOMPARE(RestoreDatabase(db.dir(), backup, db.password(), steps).outcome, RestoreResult::Cancelled);
     }
@@ -238,15 +219,14 @@ private slots:
         station.start(QStringLiteral(MAINTENANCE_WORKER), {db.dir(), QStringLiteral("hold")});
         QVERIFY(station.waitForStarted());
         QVERIFY(station.waitForReadyRead(10000));
-        RestoreSteps steps;
-        steps.closeConnections = closeShared;
+        RestoreSteps steps = ClosingSteps();
         const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), steps);
         station.kill();
         station.waitForFinished();
         QCOMPARE(result.outcome, RestoreResult::Refused);
         QVERIFY(result.reason.contains(QStringLiteral("其他站点正在使用数据库")));
         QCOMPARE(ReplacedDatabases(db.dir()), QStringList());
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 4);
     }
 

@@ -13,6 +13,7 @@
 #include "db/Query.h"
 #include "db/ServerConnection.h"
 #include "support/DeadRuns.h"
+#include "support/RestoreSteps.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -75,26 +76,6 @@ void addBills(TestDatabase& db, int from, int to)
     for (int i = from; i <= to; ++i)
         db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(%1,'车%1')").arg(i));
     t.commit();
-}
-
-RestoreSteps closingSteps(bool* closed)
-{
-    RestoreSteps steps;
-    steps.closeConnections = [closed] {
-        *closed = true;
-        ShareDM1->MoreReaders.clear();
-        ShareDM1->ListConn.close();
-        ShareDM1->ShareConn.close();
-    };
-    return steps;
-}
-
-void reconnect()
-{
-    if (!ShareDM1->ShareConn.connected()) {
-        ShareDM1->ShareConn.open();
-        ShareDM1->ListConn.openReaderOf(ShareDM1->ShareConn);
-    }
 }
 
 QByteArray contentOf(const QString& path)
@@ -162,10 +143,10 @@ private slots:
         const QByteArray dump = contentOf(target);
 
         bool closed = false;
-        const RestoreResult result = RestoreDatabase(db.dir(), target, db.password(), closingSteps(&closed));
+        const RestoreResult result = RestoreDatabase(db.dir(), target, db.password(), ClosingSteps(&closed));
         QVERIFY2(result.outcome == RestoreResult::Restored, qPrintable(result.reason));
         QVERIFY(closed);
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 3);
         // the replaced database is kept, whole, beside the live one
         const db::ServerAddress address = ShareDM1->ShareConn.serverAddress();
@@ -408,8 +389,8 @@ private slots:
 
         bool closed = false;
         const RestoreResult result = role.isEmpty()
-            ? RestoreDatabase(db.dir(), source, db.password(), closingSteps(&closed))
-            : RestoreServerDatabase(address, source, closingSteps(&closed));
+            ? RestoreDatabase(db.dir(), source, db.password(), ClosingSteps(&closed))
+            : RestoreServerDatabase(address, source, ClosingSteps(&closed));
         if (!role.isEmpty())
             runOnMaintenance(QStringLiteral("drop role %1").arg(role));
         if (!otherDatabase.isEmpty())
@@ -419,7 +400,7 @@ private slots:
         // this station's connections are closed only for a backup that passed its checks
         QCOMPARE(closed, kind == QLatin1String("busy"));
         otherStation.close();
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 2);
         QCOMPARE(databasesBeside(dbName(db)), QStringList());
     }
@@ -442,7 +423,7 @@ private slots:
         QVERIFY(!ShareDM1->ShareConn.onServer());
         file.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
         bool closed = false;
-        const RestoreResult result = RestoreDatabase(file.dir(), dump, file.password(), closingSteps(&closed));
+        const RestoreResult result = RestoreDatabase(file.dir(), dump, file.password(), ClosingSteps(&closed));
         QCOMPARE(result.outcome, RestoreResult::Refused);
         QVERIFY2(result.reason.contains(QStringLiteral("数据库服务器的备份")), qPrintable(result.reason));
         QVERIFY(!closed);
