@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DatabaseMaintenance.h"
+#include "core/RestoreChecks.h"
 
 #include <QString>
 #include <QStringList>
