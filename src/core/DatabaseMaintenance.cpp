@@ -1,11 +1,11 @@
 #include "core/DatabaseMaintenance.h"
 
 #include "core/InstallSettings.h"
+#include "core/Leftovers.h"
 #include "core/ServerMaintenance.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "db/Query.h"
 #include "db/ServerConnection.h"
 
 #include <QCoreApplication>
@@ -21,29 +21,6 @@ const QString StagingMarker = QStringLiteral(".restore-");
 // The engine writes the file in whole pages of this size.
 constexpr qint64 PageSize = 4096;
 
-// Tables every database of the program holds from the start.
-const char* const ProgramTables[] = {"aa_staff", "ss_sale", "xt_log", "xt_tablekey", "xt_accountset", "g_config"};
-
-// Copies left behind by a process that is gone (a restore's copy of the
-// backup, a half-written copy of what it replaced): nobody finishes them.
-void removeLeftovers(const QString& appDir)
-{
-    const QDir dir(appDir);
-    const QString prefix = QString::fromLatin1(DatabaseFileName) + QLatin1Char('.');
-    for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) {
-        for (const QString& marker : {StagingMarker, QStringLiteral(".partial-")}) {
-            const qsizetype at = name.lastIndexOf(marker);
-            if (at < 0)
-                continue;
-            const QString pid = name.mid(at + marker.size()).section(QLatin1Char('-'), 0, 0);
-            bool number = false;
-            pid.toLongLong(&number);
-            if (number && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
-                QFile::remove(dir.filePath(name));
-        }
-    }
-}
-
 void removeFile(const QString& path)
 {
     QFile::remove(path);
@@ -53,28 +30,6 @@ void removeFile(const QString& path)
 }
 
 } // namespace
-
-void RequireProgramTables(db::Connection& connection)
-{
-    for (const char* table : ProgramTables) {
-        const QString name = QLatin1String(table);
-        db::Query q(&connection);
-        q.setSql(connection.onServer() ? QStringLiteral("select count(*) from information_schema.tables "
-                                                        "where table_schema=current_schema() and table_name='%1'")
-                                             .arg(name)
-                                       : QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                                        "name='%1'")
-                                             .arg(name));
-        q.open();
-        const bool found = q.field(0).asInteger() > 0;
-        q.close();
-        if (!found)
-            throw db::DbError(QStringLiteral("该文件缺少本程序的数据表 %1。").arg(name));
-        q.setSql(QStringLiteral("select count(*) from ") + name);
-        q.open(); // throws when the table cannot be read
-        q.close();
-    }
-}
 
 QString DefaultBackupFileName(const QDate& day)
 {
@@ -94,6 +49,7 @@ QStringList ReplacedDatabases(const QString& appDir)
 
 void BackupDatabase(const db::Connection& connection, const QString& appDir, const QString& target)
 {
+    RemoveLeftoversOfDeadRuns({appDir, QFileInfo(target).absolutePath()});
     if (connection.onServer()) {
         const db::ServerAddress address = connection.serverAddress();
         DumpServerDatabase(address, target);
@@ -116,6 +72,7 @@ RestoreResult RestoreDatabase(
     const QString& appDir, const QString& source, const QString& password, const RestoreSteps& steps)
 {
     RestoreResult result;
+    RemoveLeftoversOfDeadRuns({appDir});
     if (ShareDM1 && ShareDM1->ShareConn.onServer()) {
         db::ServerAddress address;
         try {
@@ -141,7 +98,6 @@ RestoreResult RestoreDatabase(
         result.reason = QStringLiteral("该文件不是本程序的数据库备份。");
         return result;
     }
-    removeLeftovers(appDir);
     // The checks (and a re-key) run on a copy, so the chosen file is never
     // changed, whatever happens.
     const QString staging = QDir(appDir).filePath(
@@ -178,6 +134,9 @@ RestoreResult RestoreDatabase(
         }
         backup.checkIntegrity();
         RequireProgramTables(backup);
+        db::Connection reference;
+        reference.open(DatabaseFilePath(appDir), password);
+        RequireKnownSchema(reference, backup);
     } catch (const db::DbError& e) {
         result.reason = e.message();
         return result;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/RestoreChecks.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <functional>
 
 namespace db {
 class Connection;
@@ -23,8 +24,9 @@ QString DefaultBackupFileName(const QDate& day);
 // Writes a consistent copy of the open database to target (owner-only, with
 // the database password), replacing a file of that name once the copy is
 // whole. A complete backup also removes the databases an earlier restore
-// kept beside the database (see RestoreDatabase). Throws db::DbError with
-// the reason.
+// kept beside the database (see RestoreDatabase). Before it starts, what
+// killed runs left in appDir and beside target goes
+// (RemoveLeftoversOfDeadRuns). Throws db::DbError with the reason.
 // On a server: the server's dump (DumpServerDatabase), and a complete one
 // drops the databases that restores kept on the server
 // (DropReplacedServerDatabases).
@@ -33,27 +35,6 @@ void BackupDatabase(const db::Connection& connection, const QString& appDir, con
 // The databases that restores replaced, kept beside the database
 // ("kelvodata15.0.db.replaced-yyyyMMdd-hhmmss"), oldest first.
 QStringList ReplacedDatabases(const QString& appDir);
-
-struct RestoreResult {
-    enum Outcome {
-        Restored, // the database holds the backup now; the program restarts
-        NoFile, // the chosen file does not exist: nothing to say
-        Cancelled, // the user gave no password for the backup
-        Refused, // the file is no usable backup, or the database is busy
-    };
-    Outcome outcome = Refused;
-    QString reason; // why it was refused, for the user
-    QString keptDatabase; // Restored: where the replaced database lies
-};
-
-struct RestoreSteps {
-    // Asks for the password of a backup that does not open with the
-    // installation's; empty when the user cancels.
-    std::function<QString()> askPassword;
-    // Closes this station's connections to the database, just before it
-    // is replaced; called only for a backup that passed every check.
-    std::function<void()> closeConnections;
-};
 
 // Restores the database of appDir from a backup file. The file is checked
 // on a copy of its own before anything is touched: it must be a database of
@@ -77,8 +58,3 @@ RestoreResult RestoreDatabase(
 // closed; on a server its vacuum). Other stations may go on working; on the
 // file their writes wait for it. Throws db::DbError with the reason.
 void CompactDatabase();
-
-// Throws db::DbError unless the database holds every table the program has
-// from the start and each of them can be counted: what a restore checks
-// before a backup replaces anything.
-void RequireProgramTables(db::Connection& connection);

@@ -34,6 +34,17 @@ void addLoginFlag()
 
 } // namespace
 
+bool UpgradeAddsTable(const QString& table)
+{
+    return table.compare(QLatin1String("xt_codemax"), Qt::CaseInsensitive) == 0;
+}
+
+bool UpgradeAddsColumn(const QString& table, const QString& column)
+{
+    return table.compare(QLatin1String("aa_staff"), Qt::CaseInsensitive) == 0
+        && column.compare(QLatin1String("loginflag"), Qt::CaseInsensitive) == 0;
+}
+
 void UpgradeSchema()
 {
     if (!ShareDM1)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Brings an older database up to date, step by step, each step only when it
 // is missing:
 // - when aa_staff has no loginflag column it is added (every operator gets
@@ -10,3 +12,9 @@
 // failures are caught; a failing upgrade statement throws db::DbError,
 // leaving the statements before it done.
 void UpgradeSchema();
+
+// Whether UpgradeSchema adds the table, or the column of the table, to a
+// database that lacks it: a restore accepts a backup of an older version
+// that lacks no more than these (names without regard to case).
+bool UpgradeAddsTable(const QString& table);
+bool UpgradeAddsColumn(const QString& table, const QString& column);

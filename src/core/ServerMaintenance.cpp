@@ -13,12 +13,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,30 +68,53 @@ db::ServerAddress withDatabase(db::ServerAddress address, const QString& databas
     return address;
 }
 
-// A password file of libpq (PGPASSFILE) for one child process: owner-only,
-// in the temporary folder, gone with this object.
+// A password file of libpq (PGPASSFILE) for one child process, with no
+// name in any folder: an anonymous file in memory that the child inherits
+// and libpq opens as /proc/self/fd/<n>. It is gone with the last process
+// that holds it, also when both are killed.
 class PasswordFile {
 public:
     explicit PasswordFile(const QString& password)
     {
         if (password.isEmpty())
             return;
-        file_
-            = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("kelvo-pgpass-XXXXXX")));
-        // QTemporaryFile creates the file readable and writable by its owner only.
-        if (!file_->open())
-            throw db::DbError(QStringLiteral("无法创建临时文件：%1").arg(file_->errorString()));
+        // close-on-exec here; only the tool's child is given it (inherit)
+        fd_ = ::memfd_create("kelvo-pgpass", MFD_CLOEXEC);
+        if (fd_ < 0)
+            throw db::DbError(QStringLiteral("无法创建临时文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         QString escaped = password;
         escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         escaped.replace(QLatin1Char(':'), QStringLiteral("\\:"));
-        file_->write(QStringLiteral("*:*:*:*:").toUtf8() + escaped.toUtf8() + '\n');
-        if (!file_->flush())
-            throw db::DbError(QStringLiteral("无法写入临时文件：%1").arg(file_->errorString()));
+        const QByteArray line = QByteArrayLiteral("*:*:*:*:") + escaped.toUtf8() + '\n';
+        // libpq ignores a password file that others may read (a memory
+        // file starts with every access)
+        if (::fchmod(fd_, 0600) != 0 || ::write(fd_, line.constData(), size_t(line.size())) != line.size()) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd_);
+            throw db::DbError(QStringLiteral("无法写入临时文件：%1").arg(reason));
+        }
     }
-    QString path() const { return file_ ? file_->fileName() : QString(); }
+    ~PasswordFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    PasswordFile(const PasswordFile&) = delete;
+    PasswordFile& operator=(const PasswordFile&) = delete;
+
+    // The name the child opens it by; empty without a password.
+    QString path() const { return fd_ < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+
+    // Lets a child process keep the file across its exec. Runs in the
+    // child between fork and exec: only async-signal-safe calls.
+    void inherit() const
+    {
+        if (fd_ >= 0)
+            ::fcntl(fd_, F_SETFD, 0);
+    }
 
 private:
-    std::unique_ptr<QTemporaryFile> file_;
+    int fd_ = -1;
 };
 
 // The login arguments of pg_dump and pg_restore. The database goes as a
@@ -158,6 +182,7 @@ void runTool(const QString& tool, const QStringList& arguments, const db::Server
     process.setArguments(arguments);
     process.setProcessEnvironment(env);
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([&passwords] { passwords.inherit(); });
     process.start();
     if (!process.waitForStarted())
         throw db::DbError(QStringLiteral("无法启动 %1：%2").arg(tool, process.errorString()));
@@ -368,6 +393,10 @@ RestoreResult RestoreServerDatabase(const db::ServerAddress& address, const QStr
             throw db::DbError(QStringLiteral("该备份不是本程序的数据库。"));
         }
         RequireProgramTables(check);
+        db::Connection reference;
+        reference.setConnectionString(connectionStringOf(address));
+        reference.open();
+        RequireKnownSchema(reference, check);
     } catch (const db::DbError& e) {
         admin->drop(fresh);
         result.reason = e.message();

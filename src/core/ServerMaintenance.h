@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DatabaseMaintenance.h"
+#include "core/RestoreChecks.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,16 +16,18 @@ struct ServerAddress;
 // these when the data module is connected to a server.
 //
 // The tools run as child processes with an argument list (no shell); the
-// password goes to them through a temporary owner-only password file
-// (PGPASSFILE), never on a command line, and no message carries it.
+// password goes to them through an owner-only password file (PGPASSFILE)
+// that exists only in memory and is handed to the child alone, never on a
+// command line nor in a file that could outlive the two processes, and no
+// message carries it.
 
 // Whether the file starts as a dump of the server's custom format.
 bool IsServerDump(const QString& path);
 
 // Writes the server database's dump (pg_dump -Fc) to target, owner-only,
-// under a temporary name of this process beside it that is renamed over
-// target only when pg_dump succeeded: an earlier file of that name stays
-// whole otherwise. Throws db::DbError with the reason (pg_dump missing,
+// under a temporary name of this process beside it ("<target>.partial-<pid>",
+// see core/Leftovers.h) that is renamed over target only when pg_dump
+// succeeded: an earlier file of that name stays whole otherwise. Throws db::DbError with the reason (pg_dump missing,
 // the server refusing, pg_dump's own first error line).
 void DumpServerDatabase(const db::ServerAddress& address, const QString& target);
 

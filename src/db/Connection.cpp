@@ -881,7 +881,10 @@ void Connection::backupTo(const QString& target) const
     // closing at once never share it) and renamed over the target only when
     // complete: the earlier copy stays until the new one is whole.
     const QString partial = target + QStringLiteral(".partial-") + QString::number(QCoreApplication::applicationPid());
+    // A journal left by an earlier process of this number would be played
+    // back into the new copy.
     QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
     QString failure;
     sqlite3* dest = nullptr;
     const QByteArray path = QFile::encodeName(partial);
@@ -921,6 +924,7 @@ void Connection::backupTo(const QString& target) const
         failure = QString::fromLocal8Bit(std::strerror(errno));
     if (!failure.isEmpty()) {
         QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
         throw DbError(QStringLiteral("无法写入备份文件 %1：%2").arg(target, failure));
     }
 }

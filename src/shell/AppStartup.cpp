@@ -4,10 +4,12 @@
 #include "basedata/CompanyInfo.h"
 #include "basedata/TFrm_Company.h"
 #include "core/IdleSource.h"
+#include "core/Leftovers.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
+#include "shell/ExitBackup.h"
 #include "shell/KelvoApplication.h"
 #include "shell/TForm_Main.h"
 #include "shell/X11IdleSource.h"
@@ -38,6 +40,8 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
         setProgramInstanceLock(outcome.lock.get());
 
         PrepareSession(options.appDir); // build number, flags, program directory, connection string
+        // what runs of this program killed in their maintenance left
+        RemoveLeftoversOfDeadRuns({session().AppDir, ExitBackupFolder(session().AppDir)});
         ConnectDatabase();
 
         {

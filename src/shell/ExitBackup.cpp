@@ -1,6 +1,7 @@
 #include "shell/ExitBackup.h"
 
 #include "core/InstallSettings.h"
+#include "core/Leftovers.h"
 #include "core/ServerMaintenance.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -18,29 +19,6 @@ QString ExitBackupPath(const QString& appDir, const QDate& day)
         .filePath(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_data.bak"));
 }
 
-namespace {
-
-// A station killed while it copied leaves "<name>.partial-<pid>" (and the
-// engine's "-journal" of it); once that process is gone nobody will finish
-// them.
-void removeLeftovers(const QString& folder)
-{
-    const QDir dir(folder);
-    const QLatin1String marker(".partial-");
-    for (const QString& name : dir.entryList({QStringLiteral("*.partial-*")}, QDir::Files)) {
-        const qsizetype start = name.lastIndexOf(marker) + marker.size();
-        qsizetype end = start;
-        while (end < name.size() && name.at(end).isDigit())
-            ++end;
-        if (end == start)
-            continue;
-        if (!QFileInfo::exists(QStringLiteral("/proc/") + name.mid(start, end - start)))
-            QFile::remove(dir.filePath(name));
-    }
-}
-
-} // namespace
-
 bool IsBackupStation(const QString& appDir, const QString& hostName)
 {
     const QString station = InstallSettings(appDir).backupStation();
@@ -53,7 +31,7 @@ bool WriteExitBackup(const db::Connection& connection, const QString& appDir, co
         return false;
     if (connection.onServer() && !IsBackupStation(appDir, hostName))
         return false;
-    removeLeftovers(ExitBackupFolder(appDir));
+    RemoveLeftoversOfDeadRuns({appDir, ExitBackupFolder(appDir)});
     try {
         if (connection.onServer()) {
             DumpServerDatabase(connection.serverAddress(), ExitBackupPath(appDir, day));

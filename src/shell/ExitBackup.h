@@ -26,6 +26,8 @@ bool IsBackupStation(const QString& appDir, const QString& hostName);
 // On a database server the copy is the server's dump (DumpServerDatabase),
 // written only on the backup station (IsBackupStation with hostName, this
 // computer's name unless a test gives another); the other stations skip it.
-// False on any failure or skip; the caller stays silent about it.
+// Before it writes, what killed runs left in appDir and in the folder goes
+// (RemoveLeftoversOfDeadRuns). False on any failure or skip; the caller
+// stays silent about it.
 bool WriteExitBackup(const db::Connection& connection, const QString& appDir, const QDate& day,
     const QString& hostName = QSysInfo::machineHostName());

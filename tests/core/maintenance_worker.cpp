@@ -5,6 +5,7 @@
 //
 //   maintenance_worker DIR hold      (only keeps the database open)
 //   maintenance_worker DIR compact
+//   maintenance_worker DIR backup TARGET
 //   maintenance_worker DIR restore BACKUP1 BACKUP2   (restores them in turn)
 #include "core/DatabaseMaintenance.h"
 #include "core/Session.h"
@@ -37,6 +38,13 @@ int main(int argc, char* argv[])
         if (args[2] == QLatin1String("compact")) {
             while (!patience.hasExpired()) {
                 CompactDatabase();
+                out << "done" << Qt::endl;
+            }
+            return 4;
+        }
+        if (args[2] == QLatin1String("backup") && args.size() == 4) {
+            while (!patience.hasExpired()) {
+                BackupDatabase(ShareDM1->ShareConn, args[1], args[3]);
                 out << "done" << Qt::endl;
             }
             return 4;

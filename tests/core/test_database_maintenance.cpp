@@ -3,11 +3,14 @@
 // database and keeps what it replaced, a compaction shrinks the file, and a
 // process killed in the middle of either leaves a whole database.
 #include "core/DatabaseMaintenance.h"
+#include "core/Leftovers.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "support/DeadRuns.h"
 #include "support/KillDelays.h"
+#include "support/RestoreSteps.h"
 #include "support/TestDatabase.h"
 
 #include <QCryptographicHash>
@@ -46,20 +49,6 @@ void addBills(TestDatabase& db, int from, int to, int textLength = 20)
                     .arg(i)
                     .arg(QString(textLength, QLatin1Char('x'))));
     ShareDM1->ShareConn.commitTrans();
-}
-
-void closeShared()
-{
-    ShareDM1->ListConn.close();
-    ShareDM1->ShareConn.close();
-}
-
-void reconnect()
-{
-    if (!ShareDM1->ShareConn.connected()) {
-        ShareDM1->ShareConn.open();
-        ShareDM1->ListConn.openReaderOf(ShareDM1->ShareConn);
-    }
 }
 
 } // namespace
@@ -101,12 +90,7 @@ private slots:
         addBills(db, 4, 10); // typed after the backup
 
         bool closed = false;
-        RestoreSteps steps;
-        steps.closeConnections = [&closed] {
-            closed = true;
-            closeShared();
-        };
-        const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), steps);
+        const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), ClosingSteps(&closed));
         QCOMPARE(result.outcome, RestoreResult::Restored);
         QVERIFY(closed);
         QCOMPARE(billsIn(db.file(), db.password()), 3);
@@ -116,7 +100,7 @@ private slots:
         QCOMPARE(hashOf(backup), backupHash); // the chosen file is never changed
         QCOMPARE(QDir(db.dir()).entryList({QStringLiteral("*.restore-*")}, QDir::Files), QStringList());
 
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 3);
         BackupDatabase(ShareDM1->ShareConn, db.dir(), QDir(db.dir()).filePath(QStringLiteral("c.bak")));
         QCOMPARE(ReplacedDatabases(db.dir()), QStringList());
@@ -132,8 +116,7 @@ private slots:
 
         TestDatabase db;
         QStringList asked;
-        RestoreSteps steps;
-        steps.closeConnections = closeShared;
+        RestoreSteps steps = ClosingSteps();
         // a wrong password first: refused, nothing touched
         steps.askPassword = [&asked] {
             asked << QStringLiteral("wrong");
@@ -155,7 +138,7 @@ private slots:
         QCOMPARE(billsIn(backup, QStringLiteral("previous-computer")), 7); // the file stays as it was
 
         // no password given: nothing happens
-        reconnect();
+        ReopenConnections();
         steps.askPassword = [] { return QString(); };
         QCOMPARE(RestoreDatabase(db.dir(), backup, db.password(), steps).outcome, RestoreResult::Cancelled);
     }
@@ -236,15 +219,14 @@ private slots:
         station.start(QStringLiteral(MAINTENANCE_WORKER), {db.dir(), QStringLiteral("hold")});
         QVERIFY(station.waitForStarted());
         QVERIFY(station.waitForReadyRead(10000));
-        RestoreSteps steps;
-        steps.closeConnections = closeShared;
+        RestoreSteps steps = ClosingSteps();
         const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), steps);
         station.kill();
         station.waitForFinished();
         QCOMPARE(result.outcome, RestoreResult::Refused);
         QVERIFY(result.reason.contains(QStringLiteral("其他站点正在使用数据库")));
         QCOMPARE(ReplacedDatabases(db.dir()), QStringList());
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 4);
     }
 
@@ -282,6 +264,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::newRow("compaction") << QStringLiteral("compact");
         QTest::newRow("restore") << QStringLiteral("restore");
+        QTest::newRow("backup") << QStringLiteral("backup");
     }
     void killedMaintenanceLeavesAWholeDatabase()
     {
@@ -295,11 +278,14 @@ private slots:
         db.exec(QStringLiteral("delete from ss_sale where saleid>500"));
         BackupDatabase(ShareDM1->ShareConn, db.dir(), small);
         ReleaseDatabase(); // this process is no station while the worker runs
-        const QList<int> allowed = mode == QLatin1String("compact") ? QList<int>{500} : QList<int>{500, 1500};
+        const QList<int> allowed = mode == QLatin1String("restore") ? QList<int>{500, 1500} : QList<int>{500};
 
         QStringList args{db.dir(), mode};
         if (mode == QLatin1String("restore"))
             args << large << small;
+        const QString workerTarget = QDir(keep.path()).filePath(QStringLiteral("worker.bak"));
+        if (mode == QLatin1String("backup"))
+            args << workerTarget;
         // One whole step first: how long one takes, and that the worker
         // works at all.
         QElapsedTimer timer;
@@ -318,10 +304,12 @@ private slots:
         const int stepMs = int(std::max<qint64>(timer.elapsed(), 20));
         constexpr int kills = 15;
         KillDelays delays;
+        qint64 killedPid = 0;
         for (int i = 0; i < kills; ++i) {
             QProcess worker;
             worker.start(QStringLiteral(MAINTENANCE_WORKER), args);
             QVERIFY(worker.waitForStarted());
+            killedPid = worker.processId();
             QVERIFY(worker.waitForReadyRead(10000));
             QThread::msleep(delays.next(1, 3 * stepMs));
             worker.kill();
@@ -338,6 +326,27 @@ private slots:
             const int bills = q.field(0).asInteger();
             QVERIFY2(allowed.contains(bills), qPrintable(QStringLiteral("%1: %2 bills").arg(delays.last()).arg(bills)));
         }
+
+        // What the last killed worker left (a half-written copy and its
+        // journal, a restore's copy of its backup) goes with the next backup;
+        // a running station's files stay. When no kill landed inside a step,
+        // files of the killed worker stand in, so the clearing is always tried.
+        const auto leftovers = [&] { return LeftoverNamesIn(db.dir()) + LeftoverNamesIn(keep.path()); };
+        if (leftovers().isEmpty()) {
+            qInfo("no kill landed inside a step; files of the killed worker %lld stand in", killedPid);
+            PlantBackupLeftovers(workerTarget, killedPid);
+            PlantRestoreLeftovers(db.dir(), killedPid);
+        }
+        qInfo() << "left by killed workers:" << leftovers();
+        const RunningStation station;
+        PlantBackupLeftovers(QDir(keep.path()).filePath(QStringLiteral("station.bak")), station.pid());
+        PlantRestoreLeftovers(db.dir(), station.pid());
+        QStringList stationFiles = leftovers();
+        stationFiles.removeIf([&](const QString& name) { return LeftoverProcess(name) != station.pid(); });
+        QCOMPARE(stationFiles.size(), 5);
+        ConnectDatabase();
+        BackupDatabase(ShareDM1->ShareConn, db.dir(), QDir(keep.path()).filePath(QStringLiteral("next.bak")));
+        QCOMPARE(leftovers(), stationFiles);
     }
 };
 

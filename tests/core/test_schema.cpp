@@ -1,12 +1,16 @@
 // The prepared database and the schema upgrade.
 #include "core/CodeMaximum.h"
+#include "core/DatabaseMaintenance.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "db/DbError.h"
+#include "support/RestoreSteps.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -187,6 +191,77 @@ private slots:
         QCOMPARE(db.scalar("select maxcode from xt_codemax where ruleid=1"), QStringLiteral("YG0009"));
         UpgradeSchema(); // everything in place: nothing changes
         QCOMPARE(db.scalar("select maxcode from xt_codemax where ruleid=1"), QStringLiteral("YG0009"));
+    }
+
+    // A backup made before the login switch and the kept code maxima is
+    // restored, and the upgrade that runs before the next login brings it up
+    // to date.
+    void aBackupOfAnOlderSchemaIsRestoredAndUpgraded()
+    {
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        makeOldStaffTable(db);
+        c.executeNative(QStringLiteral("drop table xt_codemax"));
+        SuspendCodeMaximum(c, QStringLiteral("ss_sale"));
+        QTemporaryDir keep;
+        const QString backup = QDir(keep.path()).filePath(QStringLiteral("old.bak"));
+        BackupDatabase(c, db.dir(), backup);
+        UpgradeSchema(); // the live database as this version has it
+        db.exec("insert into aa_staff(staffid,name,type)values(3,'李四','录入人')");
+
+        const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), ClosingSteps());
+        QVERIFY2(result.outcome == RestoreResult::Restored, qPrintable(result.reason));
+        ReopenConnections();
+        QCOMPARE(db.count("aa_staff"), 2);
+        QVERIFY(!staffHasLoginFlag());
+        UpgradeSchema();
+        QVERIFY(staffHasLoginFlag());
+        QCOMPARE(db.count("aa_staff", "loginflag=true"), 2);
+        QVERIFY(CodeMaximumInPlace(c));
+        db.exec("insert into ss_sale(saleid,billcode)values(1,'A0007')");
+        QCOMPARE(db.count("xt_codemax"), 0); // the triggers are back: nothing kept yet, numbering scans once
+    }
+
+    // A backup whose tables this version does not know (a newer version's
+    // column, a column or table this version needs and no upgrade adds) is
+    // refused with the reason before anything is touched.
+    void aBackupOfAnUnknownSchemaIsRefused_data()
+    {
+        // statements on the live database before and after the backup
+        QTest::addColumn<QStringList>("beforeBackup");
+        QTest::addColumn<QStringList>("afterBackup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a newer version's column")
+            << QStringList{"create table xt_weights(weightid integer, axleload integer)"}
+            << QStringList{"drop table xt_weights", "create table xt_weights(weightid integer)"}
+            << "有本程序不认识的字段 axleload，可能是较新版本";
+        QTest::newRow("a column missing")
+            << QStringList() << QStringList{"alter table ss_sale add axleload integer"} << "缺少字段 axleload";
+        QTest::newRow("a table missing") << QStringList() << QStringList{"create table xt_weights(weightid integer)"}
+                                         << "缺少本程序的数据表 xt_weights";
+    }
+    void aBackupOfAnUnknownSchemaIsRefused()
+    {
+        QFETCH(QStringList, beforeBackup);
+        QFETCH(QStringList, afterBackup);
+        QFETCH(QString, reason);
+        TestDatabase db;
+        db::Connection& c = ShareDM1->ShareConn;
+        QTemporaryDir keep;
+        const QString backup = QDir(keep.path()).filePath(QStringLiteral("unknown.bak"));
+        for (const QString& statement : beforeBackup)
+            c.executeNative(statement);
+        BackupDatabase(c, db.dir(), backup);
+        for (const QString& statement : afterBackup)
+            c.executeNative(statement);
+        db.exec("insert into ss_sale(saleid,carno)values(1,'A')"); // typed after the backup
+
+        bool closed = false;
+        const RestoreResult result = RestoreDatabase(db.dir(), backup, db.password(), ClosingSteps(&closed));
+        QCOMPARE(result.outcome, RestoreResult::Refused);
+        QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
+        QVERIFY(!closed);
+        QCOMPARE(db.count("ss_sale"), 1);
     }
 
     void failingUpgradeStatementReachesTheCaller()

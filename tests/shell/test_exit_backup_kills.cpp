@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "shell/ExitBackup.h"
+#include "support/DeadRuns.h"
 #include "support/KillDelays.h"
 #include "support/TestDatabase.h"
 
@@ -68,9 +69,13 @@ private slots:
             planted.write("half");
         }
         QVERIFY(!folder.entryList(partials, QDir::Files).isEmpty());
-        // the next backup clears what dead processes left
+        // the next backup clears what dead processes left, and keeps the
+        // copy a running station is writing
+        const RunningStation station;
+        const QStringList stationCopy = PlantBackupLeftovers(target, station.pid());
         QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), today));
-        QCOMPARE(folder.entryList(partials, QDir::Files), QStringList());
+        QCOMPARE(Existing(stationCopy), stationCopy);
+        QCOMPARE(folder.entryList(partials, QDir::Files).size(), stationCopy.size());
     }
 };
 

@@ -1,5 +1,6 @@
 // The start-up sequence: instance lock, database, login, company prompt,
 // main window.
+#include "support/DeadRuns.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
@@ -10,11 +11,13 @@
 #include "core/Session.h"
 #include "core/SingleInstance.h"
 #include "shell/AppStartup.h"
+#include "shell/ExitBackup.h"
 #include "shell/TForm_Main.h"
 #include "ui/TForm_XT_MyHint.h"
 #include "ui/TForm_XT_ShareControl.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -142,6 +145,33 @@ private slots:
         QVERIFY(!outcome.mainWindow);
         QVERIFY(!session().LoginOk);
         QVERIFY(!*company);
+    }
+
+    // What runs killed in their maintenance left goes at the start: the
+    // copies of ended processes beside the database and in the day's backup
+    // folder, password files of older versions; a running station's stay.
+    void theStartClearsWhatKilledRunsLeft()
+    {
+        TestDatabase db;
+        QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
+        QTemporaryDir temp;
+        const ScopedEnvironment tempFolder("TMPDIR", temp.path().toUtf8());
+        const qint64 ended = EndedProcessId();
+        const RunningStation station;
+        const QString dayBackup = ExitBackupPath(db.dir(), QDate(2014, 5, 20));
+        const QString replaced = QDir(db.dir()).filePath(QStringLiteral("kelvodata15.0.db.replaced-20140520-101010"));
+        const QStringList dead = PlantBackupLeftovers(dayBackup, ended) + PlantBackupLeftovers(replaced, ended)
+            + PlantRestoreLeftovers(db.dir(), ended)
+            + WriteLeftovers({QDir(temp.path()).filePath(QStringLiteral("kelvo-pgpass-x1Y2z3"))});
+        const QStringList live
+            = PlantBackupLeftovers(dayBackup, station.pid()) + PlantRestoreLeftovers(db.dir(), station.pid());
+
+        DialogWatch watch;
+        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        StartupOutcome outcome = start(db.dir());
+        QVERIFY(*cancel);
+        QCOMPARE(Existing(dead), QStringList());
+        QCOMPARE(Existing(live), live);
     }
 
     void administratorIsAskedForTheCompany()

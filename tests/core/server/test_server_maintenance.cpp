@@ -4,6 +4,7 @@
 // been checked, keeps the replaced one until the next backup, and leaves
 // the live database as it was (and nothing behind) when it is refused.
 #include "core/DatabaseMaintenance.h"
+#include "core/InstallSettings.h"
 #include "core/ServerMaintenance.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
@@ -11,14 +12,18 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/ServerConnection.h"
+#include "support/DeadRuns.h"
+#include "support/RestoreSteps.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -73,26 +78,6 @@ void addBills(TestDatabase& db, int from, int to)
     t.commit();
 }
 
-RestoreSteps closingSteps(bool* closed)
-{
-    RestoreSteps steps;
-    steps.closeConnections = [closed] {
-        *closed = true;
-        ShareDM1->MoreReaders.clear();
-        ShareDM1->ListConn.close();
-        ShareDM1->ShareConn.close();
-    };
-    return steps;
-}
-
-void reconnect()
-{
-    if (!ShareDM1->ShareConn.connected()) {
-        ShareDM1->ShareConn.open();
-        ShareDM1->ListConn.openReaderOf(ShareDM1->ShareConn);
-    }
-}
-
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -107,6 +92,37 @@ void writeFile(const QString& path, const QByteArray& content)
 }
 
 QString dbName(const TestDatabase& db) { return addressOf(db.connectionString()).database; }
+
+// The files under folder whose content holds text.
+QStringList filesHolding(const QString& folder, const QByteArray& text)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (contentOf(path).contains(text))
+            found << path;
+    }
+    return found;
+}
+
+// A pg_dump that shows what it was given in KELVO_FAKE_OUT: its process id,
+// the password file's mode and content, and which files in the temporary
+// folder and in KELVO_FAKE_TARGETS held KELVO_FAKE_SECRET while it ran.
+// Then it ends as pg_dump does when the server is too new, or, with
+// KELVO_FAKE_HANG set, waits to be killed.
+const QByteArray FakePgDump = "#!/bin/sh\n"
+                              "out=\"$KELVO_FAKE_OUT\"\n"
+                              "echo $$ > \"$out/pid\"\n"
+                              "printf '%s\\n' \"$@\" > \"$out/args\"\n"
+                              "/usr/bin/stat -L -c %a \"$PGPASSFILE\" > \"$out/mode\"\n"
+                              "/bin/cat \"$PGPASSFILE\" > \"$out/passfile\"\n"
+                              "/bin/grep -rlF -- \"$KELVO_FAKE_SECRET\" \"${TMPDIR:-/tmp}\" \"$KELVO_FAKE_TARGETS\" "
+                              "> \"$out/found\"\n"
+                              "echo started > \"$out/started\"\n"
+                              "[ -n \"$KELVO_FAKE_HANG\" ] && exec /bin/sleep 600\n"
+                              "echo 'pg_dump: error: aborting because of server version mismatch' >&2\n"
+                              "exit 1\n";
 
 } // namespace
 
@@ -127,10 +143,10 @@ private slots:
         const QByteArray dump = contentOf(target);
 
         bool closed = false;
-        const RestoreResult result = RestoreDatabase(db.dir(), target, db.password(), closingSteps(&closed));
+        const RestoreResult result = RestoreDatabase(db.dir(), target, db.password(), ClosingSteps(&closed));
         QVERIFY2(result.outcome == RestoreResult::Restored, qPrintable(result.reason));
         QVERIFY(closed);
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 3);
         // the replaced database is kept, whole, beside the live one
         const db::ServerAddress address = ShareDM1->ShareConn.serverAddress();
@@ -189,36 +205,35 @@ private slots:
     }
 
     // The password reaches pg_dump only through an owner-only password
-    // file that is gone afterwards; pg_dump's own reason is passed on.
+    // file that has no name in any folder: no file holds it while pg_dump
+    // runs nor afterwards. pg_dump's own reason is passed on.
     void thePasswordGoesThroughAPasswordFileOnly()
     {
         TestDatabase db;
         QTemporaryDir tools;
+        QTemporaryDir temp;
         const QString fake = QDir(tools.path()).filePath(QStringLiteral("pg_dump"));
-        writeFile(fake,
-            "#!/bin/sh\n"
-            "printf '%s\\n' \"$@\" > \"$KELVO_FAKE_OUT/args\"\n"
-            "/usr/bin/stat -c %a \"$PGPASSFILE\" > \"$KELVO_FAKE_OUT/mode\"\n"
-            "/bin/cat \"$PGPASSFILE\" > \"$KELVO_FAKE_OUT/passfile\"\n"
-            "echo \"$PGPASSFILE\" > \"$KELVO_FAKE_OUT/passfile-path\"\n"
-            "echo 'pg_dump: error: aborting because of server version mismatch' >&2\n"
-            "exit 1\n");
+        writeFile(fake, FakePgDump);
         QVERIFY(QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         db::ServerAddress address = ShareDM1->ShareConn.serverAddress();
         address.password = QStringLiteral("Dump:Pw\\7x");
+        const QByteArray written = "Dump\\:Pw\\\\7x"; // as the password file holds it
         const QString target = QDir(db.dir()).filePath(QStringLiteral("b.bak"));
         writeFile(target, "an earlier backup");
 
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", tools.path().toUtf8());
-        qputenv("KELVO_FAKE_OUT", tools.path().toUtf8());
         QString message;
-        try {
-            DumpServerDatabase(address, target);
-        } catch (const db::DbError& e) {
-            message = e.message();
+        {
+            const ScopedEnvironment path("PATH", tools.path().toUtf8());
+            const ScopedEnvironment tempFolder("TMPDIR", temp.path().toUtf8());
+            const ScopedEnvironment out("KELVO_FAKE_OUT", tools.path().toUtf8());
+            const ScopedEnvironment secret("KELVO_FAKE_SECRET", written);
+            const ScopedEnvironment targets("KELVO_FAKE_TARGETS", db.dir().toUtf8());
+            try {
+                DumpServerDatabase(address, target);
+            } catch (const db::DbError& e) {
+                message = e.message();
+            }
         }
-        qputenv("PATH", path);
         const QString out = tools.path() + QLatin1Char('/');
         QVERIFY2(message.contains(QStringLiteral("版本")) && message.contains(QStringLiteral("version mismatch")),
             qPrintable(message));
@@ -227,9 +242,74 @@ private slots:
         QVERIFY2(args.contains(QStringLiteral("--format=custom")), qPrintable(args));
         QVERIFY(!args.contains(QStringLiteral("Pw")));
         QCOMPARE(contentOf(out + QStringLiteral("mode")), QByteArray("600\n"));
-        QCOMPARE(contentOf(out + QStringLiteral("passfile")), QByteArray("*:*:*:*:Dump\\:Pw\\\\7x\n"));
-        QVERIFY(!QFile::exists(QString::fromUtf8(contentOf(out + QStringLiteral("passfile-path"))).trimmed()));
+        QCOMPARE(contentOf(out + QStringLiteral("passfile")), QByteArray("*:*:*:*:") + written + '\n');
+        QCOMPARE(contentOf(out + QStringLiteral("found")), QByteArray());
+        QCOMPARE(filesHolding(temp.path(), written) + filesHolding(db.dir(), written), QStringList());
         QCOMPARE(contentOf(target), QByteArray("an earlier backup"));
+    }
+
+    // A station killed while pg_dump runs leaves no file with the password,
+    // and its half-written dump goes with the next backup, unless it is a
+    // running station's.
+    void aKilledDumpLeavesNoPasswordAndItsCopyGoesWithTheNextBackup()
+    {
+        TestDatabase db;
+        const QString password = QStringLiteral("Kill:Me\\Pw");
+        const QByteArray written = "Kill\\:Me\\\\Pw";
+        // the worker logs in with it (the test server trusts its user)
+        db::ConnectionString login = db::ConnectionString::parse(db.connectionString());
+        login.set(QStringLiteral("Password"), password);
+        InstallSettings(db.dir()).setServer(login.toString());
+        QTemporaryDir tools;
+        QTemporaryDir temp;
+        const QString fake = QDir(tools.path()).filePath(QStringLiteral("pg_dump"));
+        writeFile(fake, FakePgDump);
+        QVERIFY(QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString target = QDir(db.dir()).filePath(QStringLiteral("b.bak"));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), tools.path());
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        env.insert(QStringLiteral("KELVO_FAKE_OUT"), tools.path());
+        env.insert(QStringLiteral("KELVO_FAKE_SECRET"), QString::fromUtf8(written));
+        env.insert(QStringLiteral("KELVO_FAKE_TARGETS"), db.dir());
+        env.insert(QStringLiteral("KELVO_FAKE_HANG"), QStringLiteral("1"));
+        QProcess worker;
+        worker.setProcessEnvironment(env);
+        worker.start(QStringLiteral(MAINTENANCE_WORKER), {db.dir(), QStringLiteral("backup"), target});
+        QVERIFY(worker.waitForStarted());
+        const qint64 workerPid = worker.processId();
+        const QString out = tools.path() + QLatin1Char('/');
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out + QStringLiteral("started")), 30000);
+        worker.kill();
+        QVERIFY(worker.waitForFinished());
+        const qint64 dumpPid = contentOf(out + QStringLiteral("pid")).trimmed().toLongLong();
+        QVERIFY(dumpPid > 0);
+        // the orphaned pg_dump still holds the password file: whatever it
+        // holds is in memory, not on disk
+        const QStringList onDisk = filesHolding(temp.path(), written) + filesHolding(db.dir(), written);
+        ::kill(pid_t(dumpPid), SIGKILL);
+        // the password file was there for pg_dump, and nowhere on disk
+        QCOMPARE(contentOf(out + QStringLiteral("passfile")), QByteArray("*:*:*:*:") + written + '\n');
+        QCOMPARE(contentOf(out + QStringLiteral("found")), QByteArray());
+        QCOMPARE(onDisk, QStringList());
+        const QString killedCopy = QStringLiteral("b.bak.partial-%1").arg(workerPid);
+        QCOMPARE(LeftoverNamesIn(db.dir()), QStringList{killedCopy});
+
+        // the next backup clears what the killed run left, also a password
+        // file of an older version, and keeps a running station's copy
+        const RunningStation station;
+        const QStringList stationCopy = PlantBackupLeftovers(target, station.pid()).mid(0, 1);
+        const QStringList olderVersion
+            = WriteLeftovers({QDir(temp.path()).filePath(QStringLiteral("kelvo-pgpass-Ab12Cd"))});
+        {
+            const ScopedEnvironment tempFolder("TMPDIR", temp.path().toUtf8());
+            BackupDatabase(ShareDM1->ShareConn, db.dir(), target);
+        }
+        QVERIFY(IsServerDump(target));
+        QCOMPARE(Existing(stationCopy), stationCopy);
+        QVERIFY(!LeftoverNamesIn(db.dir()).contains(killedCopy));
+        QCOMPARE(Existing(olderVersion), QStringList());
     }
 
     void refusedRestoresLeaveTheLiveDatabase_data()
@@ -309,8 +389,8 @@ private slots:
 
         bool closed = false;
         const RestoreResult result = role.isEmpty()
-            ? RestoreDatabase(db.dir(), source, db.password(), closingSteps(&closed))
-            : RestoreServerDatabase(address, source, closingSteps(&closed));
+            ? RestoreDatabase(db.dir(), source, db.password(), ClosingSteps(&closed))
+            : RestoreServerDatabase(address, source, ClosingSteps(&closed));
         if (!role.isEmpty())
             runOnMaintenance(QStringLiteral("drop role %1").arg(role));
         if (!otherDatabase.isEmpty())
@@ -320,7 +400,7 @@ private slots:
         // this station's connections are closed only for a backup that passed its checks
         QCOMPARE(closed, kind == QLatin1String("busy"));
         otherStation.close();
-        reconnect();
+        ReopenConnections();
         QCOMPARE(db.count(QStringLiteral("ss_sale")), 2);
         QCOMPARE(databasesBeside(dbName(db)), QStringList());
     }
@@ -343,7 +423,7 @@ private slots:
         QVERIFY(!ShareDM1->ShareConn.onServer());
         file.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
         bool closed = false;
-        const RestoreResult result = RestoreDatabase(file.dir(), dump, file.password(), closingSteps(&closed));
+        const RestoreResult result = RestoreDatabase(file.dir(), dump, file.password(), ClosingSteps(&closed));
         QCOMPARE(result.outcome, RestoreResult::Refused);
         QVERIFY2(result.reason.contains(QStringLiteral("数据库服务器的备份")), qPrintable(result.reason));
         QVERIFY(!closed);

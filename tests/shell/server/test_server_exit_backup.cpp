@@ -7,6 +7,7 @@
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "shell/ExitBackup.h"
+#include "support/DeadRuns.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -80,6 +81,24 @@ private slots:
         QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("WAAGE-OST")));
         QVERIFY(IsServerDump(target));
         QCOMPARE(QDir(ExitBackupFolder(db.dir())).entryList(QDir::Files), QStringList{target.section('/', -1)});
+    }
+
+    // A backup station killed in the middle of its dump leaves the half
+    // written copy; its next backup removes it, and keeps the copy of a
+    // station still at work.
+    void theNextBackupClearsWhatAKilledOneLeft()
+    {
+        TestDatabase db;
+        QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
+        InstallSettings(db.dir()).setBackupStation(QStringLiteral("waage-ost"));
+        const QString target = ExitBackupPath(db.dir(), Day);
+        const RunningStation station;
+        const QStringList dead = PlantBackupLeftovers(target, EndedProcessId());
+        const QStringList live = PlantBackupLeftovers(target, station.pid());
+        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("waage-ost")));
+        QVERIFY(IsServerDump(target));
+        QCOMPARE(Existing(dead), QStringList());
+        QCOMPARE(Existing(live), live);
     }
 };
 
