@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <libpq-fe.h>
+#include <memory>
 
 namespace {
 
@@ -71,7 +72,40 @@ void dropSessionsOf(const QString& connectionString)
 
 class TestServerConnection : public QObject {
     Q_OBJECT
+    // The two databases the statements are compared on, prepared once (the
+    // statements only read): a file and a server database with two bills.
+    QTemporaryDir compareDir_;
+    std::unique_ptr<db::Connection> compareFile_, compareServer_;
+    QString compareServerDatabase_;
+
+    void prepareComparedDatabases()
+    {
+        if (compareServer_)
+            return;
+        const QString fileName = compareDir_.filePath("file.db");
+        CreatePreparedDatabase(fileName, "pw", QDate(2014, 5, 20));
+        compareFile_ = std::make_unique<db::Connection>();
+        compareFile_->open(fileName, "pw");
+        compareServerDatabase_ = TestDatabase::CreateServerDatabase();
+        CreatePreparedServerDatabase(compareServerDatabase_, QDate(2014, 5, 20));
+        compareServer_ = std::make_unique<db::Connection>();
+        compareServer_->setConnectionString(compareServerDatabase_);
+        compareServer_->open();
+        for (db::Connection* c : {compareFile_.get(), compareServer_.get()}) {
+            c->execute("insert into ss_sale(saleid,billcode,billdate,carno)values(1,'A-0009','2014-05-20','x')");
+            c->execute("insert into ss_sale(saleid,billcode,billdate,carno)values(2,'b-0010','2014-04-30','y')");
+        }
+    }
+
 private slots:
+    void cleanupTestCase()
+    {
+        compareFile_.reset();
+        compareServer_.reset();
+        if (!compareServerDatabase_.isEmpty())
+            TestDatabase::DropServerDatabase(compareServerDatabase_);
+    }
+
     void sameAnswersOnFileAndServer_data()
     {
         QTest::addColumn<QString>("sql");
@@ -125,24 +159,8 @@ private slots:
         QFETCH(QString, sql);
         FixedClock clock(QDateTime(QDate(2014, 5, 20), QTime(8, 30, 15)));
         ScopedClock scoped(clock);
-        QTemporaryDir dir;
-        const QString fileName = dir.filePath("file.db");
-        CreatePreparedDatabase(fileName, "pw", QDate(2014, 5, 20));
-        db::Connection file;
-        file.open(fileName, "pw");
-        const QString connectionString = TestDatabase::CreateServerDatabase();
-        CreatePreparedServerDatabase(connectionString, QDate(2014, 5, 20));
-        {
-            db::Connection server;
-            server.setConnectionString(connectionString);
-            server.open();
-            for (db::Connection* c : {&file, &server}) {
-                c->execute("insert into ss_sale(saleid,billcode,billdate,carno)values(1,'A-0009','2014-05-20','x')");
-                c->execute("insert into ss_sale(saleid,billcode,billdate,carno)values(2,'b-0010','2014-04-30','y')");
-            }
-            QCOMPARE(answerOrError(server, sql), answerOrError(file, sql));
-        }
-        TestDatabase::DropServerDatabase(connectionString);
+        prepareComparedDatabases();
+        QCOMPARE(answerOrError(*compareServer_, sql), answerOrError(*compareFile_, sql));
     }
 
     // A text column compares without letter case for A-Z only, as on the file;
