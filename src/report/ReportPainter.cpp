@@ -402,10 +402,19 @@ void paintPage(QPainter& painter, const PreparedPage& page, const QString& highl
 QPageLayout pageLayoutOf(const PreparedPage& page)
 {
     const QSizeF mm = page.paperMm;
-    const bool landscape = mm.width() > mm.height();
-    const QPageSize size(
-        landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    const QMarginsF noMargins(0, 0, 0, 0);
+    // A standard paper the template turns goes as that paper in landscape,
+    // so the printer takes it from its own tray. Any other paper goes as
+    // the sheet the template gives, the way it feeds: a 241 × 140 mm
+    // continuous form is 241 mm across the carriage, not a 140 mm wide
+    // paper printed sideways.
+    if (page.landscape && mm.width() > mm.height()) {
+        const QPageSize turned(mm.transposed(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        if (turned.id() != QPageSize::Custom)
+            return QPageLayout(turned, QPageLayout::Landscape, noMargins);
+    }
+    const QPageSize sheet(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(sheet, QPageLayout::Portrait, noMargins);
 }
 
 QImage renderPageImage(const PreparedPage& page, int dpi)

@@ -8,7 +8,9 @@
 #include "report/ReportTemplate.h"
 
 #include <QFontDatabase>
+#include <QPageSize>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace report;
@@ -50,6 +52,35 @@ Template load(const QByteArray& data)
 }
 
 const QDateTime At(QDate(2014, 5, 20), QTime(8, 30, 5));
+
+// A page of the given paper with one memo in its lower right corner.
+QByteArray paperTemplate(double widthMm, double heightMm, int paperSize, const QString& orientation)
+{
+    return QStringLiteral(R"(<TfrxReport>
+<TfrxReportPage Name="Page1" PaperWidth="%1" PaperHeight="%2" PaperSize="%3" Orientation="%4" LeftMargin="5" RightMargin="5" TopMargin="5" BottomMargin="5">
+<TfrxMasterData Name="M" Top="0" Height="20" RowCount="1"><TfrxMemoView Name="Corner" Left="%5" Top="0" Width="30" Height="20" Text="角"/></TfrxMasterData>
+</TfrxReportPage></TfrxReport>)")
+        .arg(widthMm)
+        .arg(heightMm)
+        .arg(paperSize)
+        .arg(orientation)
+        .arg((widthMm - 10) * PxPerMm - 30)
+        .toUtf8();
+}
+
+// The /MediaBox of every page of a PDF file, in points.
+QList<QSizeF> mediaBoxes(const QByteArray& pdf)
+{
+    QList<QSizeF> boxes;
+    static const QRegularExpression box(QStringLiteral(R"(/MediaBox \[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"));
+    auto it = box.globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        boxes.append(QSizeF(m.captured(3).toDouble() - m.captured(1).toDouble(),
+            m.captured(4).toDouble() - m.captured(2).toDouble()));
+    }
+    return boxes;
+}
 
 } // namespace
 
@@ -344,6 +375,71 @@ private slots:
         QCOMPARE(QFileInfo(images.first()).fileName(), QStringLiteral("bill_1.jpg"));
         QImage first(images.first());
         QCOMPARE(first.size(), QSize(qRound(100 / 25.4 * 96), qRound(100 / 25.4 * 96)));
+    }
+    // The paper goes to the printer (and into a PDF) as the template gives
+    // it: the page's full rectangle is the template's width × height, and
+    // only a standard paper the template turns is sent in landscape. A
+    // custom paper wider than tall (the 241 mm continuous form) is not
+    // turned into a narrow paper printed sideways.
+    void paperAsTheTemplateGivesIt_data()
+    {
+        QTest::addColumn<QByteArray>("templateData");
+        QTest::addColumn<QSizeF>("paperMm");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("pageSizeId");
+        const auto shipped = [](const char* name) {
+            QFile file(QStringLiteral(SHIPPED_PRINT_DIR "/") + QLatin1String(name));
+            if (!file.open(QIODevice::ReadOnly))
+                qFatal("%s: %s", name, qPrintable(file.errorString()));
+            return file.readAll();
+        };
+        QTest::newRow("shipped ss_sale1 (A4)")
+            << shipped("ss_sale1.fr3") << QSizeF(210, 297) << false << int(QPageSize::A4);
+        QTest::newRow("shipped ss_sale2 (241 mm continuous form)")
+            << shipped("ss_sale2.fr3") << QSizeF(241, 140) << false << int(QPageSize::Custom);
+        QTest::newRow("continuous form marked landscape")
+            << paperTemplate(241, 140, 256, "poLandscape") << QSizeF(241, 140) << false << int(QPageSize::Custom);
+        QTest::newRow("A5 turned") << paperTemplate(210, 148, 11, "poLandscape") << QSizeF(210, 148) << true
+                                   << int(QPageSize::A5);
+        QTest::newRow("A4 sides swapped but portrait")
+            << paperTemplate(297, 210, 9, "poPortrait") << QSizeF(297, 210) << false << int(QPageSize::Custom);
+        QTest::newRow("custom narrow") << paperTemplate(80, 200, 256, "poPortrait") << QSizeF(80, 200) << false
+                                       << int(QPageSize::Custom);
+        QTest::newRow("custom wide, no orientation")
+            << paperTemplate(300, 95.5, 256, "") << QSizeF(300, 95.5) << false << int(QPageSize::Custom);
+    }
+
+    void paperAsTheTemplateGivesIt()
+    {
+        QFETCH(QByteArray, templateData);
+        QFETCH(QSizeF, paperMm);
+        QFETCH(bool, landscape);
+        QFETCH(int, pageSizeId);
+        Template tpl = load(templateData);
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+        QCOMPARE(prepared.pages.size(), size_t(1));
+        QCOMPARE(prepared.pages.front().paperMm, paperMm);
+
+        const QPageLayout layout = pageLayoutOf(prepared.pages.front());
+        QCOMPARE(layout.fullRect(QPageLayout::Millimeter).size(), paperMm);
+        QCOMPARE(layout.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QCOMPARE(int(layout.pageSize().id()), pageSizeId);
+        // the paper the printer is asked for, before any turning
+        QCOMPARE(layout.pageSize().size(QPageSize::Millimeter), landscape ? paperMm.transposed() : paperMm);
+
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(exportPdf(prepared, dir.filePath("paper.pdf"), &error), qPrintable(error));
+        QFile pdf(dir.filePath("paper.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        const QList<QSizeF> boxes = mediaBoxes(bytes);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(std::abs(boxes.front().width() - paperMm.width() / 25.4 * 72) < 0.5
+                && std::abs(boxes.front().height() - paperMm.height() / 25.4 * 72) < 0.5,
+            qPrintable(QStringLiteral("%1 × %2 pt").arg(boxes.front().width()).arg(boxes.front().height())));
+        QVERIFY(!bytes.contains("/Rotate"));
     }
 };
 
