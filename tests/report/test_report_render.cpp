@@ -6,11 +6,13 @@
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
 #include "report/ReportTemplate.h"
+#include "support/PaperCases.h"
 
 #include <QFontDatabase>
 #include <QPageSize>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace report;
@@ -53,33 +55,26 @@ Template load(const QByteArray& data)
 
 const QDateTime At(QDate(2014, 5, 20), QTime(8, 30, 5));
 
-// A page of the given paper with one memo in its lower right corner.
-QByteArray paperTemplate(double widthMm, double heightMm, int paperSize, const QString& orientation)
+// A bill of one row per memo, each memo alone on its line, in the Song and
+// the bold Hei faces the templates use.
+QByteArray lineTemplate(const QStringList& texts)
 {
+    QString memos;
+    for (int i = 0; i < texts.size(); ++i)
+        memos += QStringLiteral(
+            R"(<TfrxMemoView Name="L%1" Left="0" Top="%2" Width="500" Height="24" Font.Name="%3" Font.Height="-16" Font.Style="%4" Text="%5"/>)")
+                     .arg(i)
+                     .arg(i * 30)
+                     .arg(i % 2 ? QStringLiteral("黑体") : QStringLiteral("宋体"))
+                     .arg(i % 2)
+                     .arg(texts[i].toHtmlEscaped().replace('"', QStringLiteral("&#34;")));
     return QStringLiteral(R"(<TfrxReport>
-<TfrxReportPage Name="Page1" PaperWidth="%1" PaperHeight="%2" PaperSize="%3" Orientation="%4" LeftMargin="5" RightMargin="5" TopMargin="5" BottomMargin="5">
-<TfrxMasterData Name="M" Top="0" Height="20" RowCount="1"><TfrxMemoView Name="Corner" Left="%5" Top="0" Width="30" Height="20" Text="角"/></TfrxMasterData>
+<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+<TfrxMasterData Name="M" Top="0" Height="%1" DataSetName="frxDBDataset1">%2</TfrxMasterData>
 </TfrxReportPage></TfrxReport>)")
-        .arg(widthMm)
-        .arg(heightMm)
-        .arg(paperSize)
-        .arg(orientation)
-        .arg((widthMm - 10) * PxPerMm - 30)
+        .arg(texts.size() * 30)
+        .arg(memos)
         .toUtf8();
-}
-
-// The /MediaBox of every page of a PDF file, in points.
-QList<QSizeF> mediaBoxes(const QByteArray& pdf)
-{
-    QList<QSizeF> boxes;
-    static const QRegularExpression box(QStringLiteral(R"(/MediaBox \[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"));
-    auto it = box.globalMatch(QString::fromLatin1(pdf));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        boxes.append(QSizeF(m.captured(3).toDouble() - m.captured(1).toDouble(),
-            m.captured(4).toDouble() - m.captured(2).toDouble()));
-    }
-    return boxes;
 }
 
 } // namespace
@@ -376,6 +371,41 @@ private slots:
         QImage first(images.first());
         QCOMPARE(first.size(), QSize(qRound(100 / 25.4 * 96), qRound(100 / 25.4 * 96)));
     }
+
+    // The text a reader takes out of an exported bill is the text the bill
+    // shows: a plate's digits after its letters, and characters whose
+    // glyphs the font shares with radicals (车, 一, 皮, 日, 人, 门, 页, 高, 二).
+    void pdfTextIsTheBillsText()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed: the text of the PDF cannot be read back");
+        const QStringList fields{"车号", "磅单编号", "皮重", "日期", "开单人"};
+        const QStringList values{"浙A12345", "SQ20140520001", "12.50", "2014-05-20", "王二"};
+        const QStringList lines{"车号", "[frxDBDataset1.\"车号\"]", "磅单编号 [frxDBDataset1.\"磅单编号\"]",
+            "皮重 [frxDBDataset1.\"皮重\"] 吨", "日期 [frxDBDataset1.\"日期\"]",
+            "开单人 [frxDBDataset1.\"开单人\"]", "箱号 TGHU1234567", "一号磅 外高桥门", "第[Page#]页"};
+        const QStringList expected{"车号", "浙A12345", "磅单编号 SQ20140520001", "皮重 12.50 吨", "日期 2014-05-20",
+            "开单人 王二", "箱号 TGHU1234567", "一号磅 外高桥门", "第1页"};
+        Template tpl = load(lineTemplate(lines));
+        TableDataSet data(fields, {values});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &data}}, At);
+        QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(exportPdf(prepared, dir.filePath("bill.pdf"), &error), qPrintable(error));
+
+        QProcess reader;
+        reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), dir.filePath("bill.pdf"), QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        QStringList text = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+        for (QString& line : text)
+            line = line.remove(QChar('\f')).trimmed();
+        text.removeAll(QString());
+        QCOMPARE(text, expected);
+    }
+
     // The paper goes to the printer (and into a PDF) as the template gives
     // it: the page's full rectangle is the template's width × height, and
     // only a standard paper the template turns is sent in landscape. A
@@ -434,10 +464,9 @@ private slots:
         QFile pdf(dir.filePath("paper.pdf"));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray bytes = pdf.readAll();
-        const QList<QSizeF> boxes = mediaBoxes(bytes);
+        const QList<QSizeF> boxes = pdfMediaBoxes(bytes);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(std::abs(boxes.front().width() - paperMm.width() / 25.4 * 72) < 0.5
-                && std::abs(boxes.front().height() - paperMm.height() / 25.4 * 72) < 0.5,
+        QVERIFY2(isPaperOf(boxes.front(), paperMm),
             qPrintable(QStringLiteral("%1 × %2 pt").arg(boxes.front().width()).arg(boxes.front().height())));
         QVERIFY(!bytes.contains("/Rotate"));
     }
