@@ -77,6 +77,23 @@ QByteArray lineTemplate(const QStringList& texts)
         .toUtf8();
 }
 
+// Whether every entry of a PDF file's cross-reference table points at its
+// object (readers rebuild a broken table silently, so reading the text back
+// does not tell).
+bool crossReferenceHolds(const QByteArray& pdf)
+{
+    const qsizetype start = pdf.lastIndexOf("startxref");
+    const qsizetype xref = pdf.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong();
+    const QList<QByteArray> lines = pdf.mid(xref).split('\n');
+    if (start < 0 || lines.size() < 3 || lines[0] != "xref")
+        return false;
+    const int count = lines[1].split(' ').value(1).toInt();
+    for (int i = 1; i < count; ++i)
+        if (!pdf.mid(lines.value(2 + i).left(10).toLongLong()).startsWith(QByteArray::number(i) + " 0 obj"))
+            return false;
+    return count > 1;
+}
+
 } // namespace
 
 class TestReportRender : public QObject {
@@ -394,6 +411,9 @@ private slots:
         QTemporaryDir dir;
         QString error;
         QVERIFY2(exportPdf(prepared, dir.filePath("bill.pdf"), &error), qPrintable(error));
+        QFile pdf(dir.filePath("bill.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(crossReferenceHolds(pdf.readAll()));
 
         QProcess reader;
         reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), dir.filePath("bill.pdf"), QStringLiteral("-")});
