@@ -44,10 +44,16 @@ QByteArray postScriptName(const QRawFont& font)
     return {};
 }
 
+// The characters of a text, each once, in the order they first appear.
 QList<uint> codePoints(const QString& text)
 {
-    QList<uint> points = text.toUcs4();
-    points.removeIf([](uint c) { return c < 0x20; });
+    QList<uint> points;
+    QSet<uint> seen;
+    for (uint c : text.toUcs4())
+        if (c >= 0x20 && !seen.contains(c)) {
+            seen.insert(c);
+            points.append(c);
+        }
     return points;
 }
 
@@ -252,7 +258,7 @@ QByteArray withDrawnTextNames(const QByteArray& pdf, const QList<QFont>& fonts, 
             if (!name.isEmpty() && !byName.contains(name))
                 byName.insert(name, raw);
         }
-    QList<uint> drawn = codePoints(drawnText);
+    const QList<uint> drawn = codePoints(drawnText);
     const QSet<uint> drawnSet(drawn.begin(), drawn.end());
 
     static const QRegularExpression type0(
