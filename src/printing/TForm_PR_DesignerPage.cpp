@@ -12,7 +12,7 @@ namespace {
 
 struct Paper {
     const char* caption;
-    double width; // portrait
+    double width; // in portrait: the sheet as it feeds
     double height;
     int number; // as templates store it
 };
@@ -21,7 +21,8 @@ const Paper Papers[] = {
     {"A4（210×297毫米）", 210, 297, 9},
     {"A5（148×210毫米）", 148, 210, 11},
     {"B5（182×257毫米）", 182, 257, 13},
-    {"241毫米连续纸（241×140毫米）", 140, 241, 256},
+    // a continuous form is 241 mm across the carriage and 140 mm long
+    {"241毫米连续纸（241×140毫米）", 241, 140, 256},
     {"自定义", 0, 0, 256},
 };
 constexpr int PaperCount = sizeof(Papers) / sizeof(Papers[0]);
@@ -122,12 +123,11 @@ void TForm_PR_DesignerPage::paperChosen()
 
 void TForm_PR_DesignerPage::orientationChosen()
 {
-    const bool landscape = OrientationBox->currentIndex() == 1;
+    // Turning the paper swaps its sides, whichever side is the longer: a
+    // portrait paper may be wider than tall (a continuous form).
     const double w = WidthEdit->value(), h = HeightEdit->value();
-    if ((landscape && w < h) || (!landscape && w > h)) {
-        WidthEdit->setValue(h);
-        HeightEdit->setValue(w);
-    }
+    WidthEdit->setValue(h);
+    HeightEdit->setValue(w);
 }
 
 report::PageSetup TForm_PR_DesignerPage::setup() const

@@ -202,6 +202,7 @@ private:
         page_ = &page;
         paperMm_ = QSizeF(
             numberAttr(page, QStringLiteral("PaperWidth"), 210), numberAttr(page, QStringLiteral("PaperHeight"), 297));
+        landscape_ = page.attribute(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
         left_ = numberAttr(page, QStringLiteral("LeftMargin"), 10) * PxPerMm;
         top_ = numberAttr(page, QStringLiteral("TopMargin"), 10) * PxPerMm;
         bottom_ = (paperMm_.height() - numberAttr(page, QStringLiteral("BottomMargin"), 10)) * PxPerMm;
@@ -354,6 +355,7 @@ private:
             throw TooManyPages{};
         out_.pages.emplace_back();
         out_.pages.back().paperMm = paperMm_;
+        out_.pages.back().landscape = landscape_;
         context_.page = static_cast<int>(out_.pages.size());
         curY_ = top_;
         for (const Node* overlay : overlays_)
@@ -503,6 +505,7 @@ private:
 
     const Node* page_ = nullptr;
     QSizeF paperMm_;
+    bool landscape_ = false;
     double left_ = 0, top_ = 0, bottom_ = 0, curY_ = 0, contentTop_ = 0, printableWidth_ = 0;
     const Node* pageHeader_ = nullptr;
     const Node* pageFooter_ = nullptr;

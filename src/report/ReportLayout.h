@@ -30,6 +30,7 @@ struct PreparedItem {
 
 struct PreparedPage {
     QSizeF paperMm; // width × height as the page prints
+    bool landscape = false; // the template names the paper turned (poLandscape)
     std::vector<PreparedItem> items; // in drawing order
 
     QSizeF sizePx() const { return paperMm * PxPerMm; }

@@ -1,7 +1,9 @@
 #include "report/ReportPainter.h"
 
 #include "report/Barcode.h"
+#include "report/PdfTextMap.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPaintDevice>
@@ -402,10 +404,19 @@ void paintPage(QPainter& painter, const PreparedPage& page, const QString& highl
 QPageLayout pageLayoutOf(const PreparedPage& page)
 {
     const QSizeF mm = page.paperMm;
-    const bool landscape = mm.width() > mm.height();
-    const QPageSize size(
-        landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    const QMarginsF noMargins(0, 0, 0, 0);
+    // A standard paper the template turns goes as that paper in landscape,
+    // so the printer takes it from its own tray. Any other paper goes as
+    // the sheet the template gives, the way it feeds: a 241 × 140 mm
+    // continuous form is 241 mm across the carriage, not a 140 mm wide
+    // paper printed sideways.
+    if (page.landscape && mm.width() > mm.height()) {
+        const QPageSize turned(mm.transposed(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        if (turned.id() != QPageSize::Custom)
+            return QPageLayout(turned, QPageLayout::Landscape, noMargins);
+    }
+    const QPageSize sheet(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(sheet, QPageLayout::Portrait, noMargins);
 }
 
 QImage renderPageImage(const PreparedPage& page, int dpi)
@@ -432,7 +443,12 @@ bool exportPdf(const PreparedReport& report, const QString& fileName, QString* e
             *error = QStringLiteral("无法写入文件：%1\n%2").arg(fileName, file.errorString());
         return false;
     }
-    QPdfWriter writer(&file);
+    // Written in memory first: the text names of the fonts are corrected
+    // with what was drawn before the file is written.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Kelvo"));
     if (!report.pages.empty())
@@ -443,16 +459,23 @@ bool exportPdf(const PreparedReport& report, const QString& fileName, QString* e
             *error = QStringLiteral("无法写入文件：%1").arg(fileName);
         return false;
     }
+    QList<QFont> fonts;
+    QString drawn;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
             writer.setPageLayout(pageLayoutOf(report.pages[i]));
             writer.newPage();
         }
         paintPage(painter, report.pages[i]);
+        for (const PreparedItem& item : report.pages[i].items) {
+            if (!fonts.contains(item.style->font))
+                fonts.append(item.style->font);
+            drawn += item.text;
+        }
     }
     // flush() reports what the buffered writes could not write; commit()
     // alone may not.
-    if (!painter.end() || !file.flush() || !file.commit()) {
+    if (!painter.end() || file.write(withDrawnTextNames(pdf, fonts, drawn)) < 0 || !file.flush() || !file.commit()) {
         if (error)
             *error = QStringLiteral("无法写入文件：%1\n%2").arg(fileName, file.errorString());
         return false;

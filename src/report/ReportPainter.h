@@ -18,7 +18,10 @@ namespace report {
 // behind them (the preview's find).
 void paintPage(QPainter& painter, const PreparedPage& page, const QString& highlight = {});
 
-// The paper of a page, without margins (the report places its own).
+// The paper of a page, without margins (the report places its own). Its
+// full rectangle is always the page's paperMm. A standard paper the template
+// turns (poLandscape) is that paper in landscape; every other page is its
+// own size in portrait, custom sizes wider than tall included.
 QPageLayout pageLayoutOf(const PreparedPage& page);
 
 // One image per page at the given resolution, white background.

@@ -401,6 +401,11 @@ QFont reportFont(const QString& family, double pixelSize, int styleBits)
     font.setStrikeOut(styleBits & 8);
     // The same text metrics on screen, paper and PDF.
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Every character drawn as the glyph the font's character map gives it.
+    // Shaping would swap the digits after a Latin letter (沪A12345) for
+    // alternate glyphs that no character maps to, so a PDF could not say
+    // which text they are; a bill needs no ligatures or kerning.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

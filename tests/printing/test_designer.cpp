@@ -416,11 +416,15 @@ private slots:
         QVERIFY(dialog.WidthEdit->isEnabled());
         dialog.PaperBox->setCurrentIndex(3); // 241 continuous form
         QVERIFY(!dialog.WidthEdit->isEnabled());
-        dialog.OrientationBox->setCurrentIndex(1);
+        // in portrait, as it feeds: wider than tall
         QCOMPARE(dialog.setup().widthMm, 241.0);
         QCOMPARE(dialog.setup().heightMm, 140.0);
-        QVERIFY(dialog.setup().landscape);
+        QVERIFY(!dialog.setup().landscape);
         QCOMPARE(dialog.setup().paperSize, 256);
+        dialog.OrientationBox->setCurrentIndex(1);
+        QCOMPARE(dialog.setup().widthMm, 140.0);
+        QCOMPARE(dialog.setup().heightMm, 241.0);
+        QVERIFY(dialog.setup().landscape);
         dialog.PaperBox->setCurrentIndex(0); // A4, still landscape
         QCOMPARE(dialog.setup().widthMm, 297.0);
         QCOMPARE(dialog.setup().paperSize, 9);

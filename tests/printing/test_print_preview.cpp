@@ -1,10 +1,13 @@
 #include "printing/ReportPreview.h"
+#include "printing/ReportPrinter.h"
 #include "report/ReportTemplate.h"
+#include "support/PaperCases.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QDir>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -77,6 +80,53 @@ private slots:
         QVERIFY(bytes.startsWith("%PDF"));
         QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("导出成功！")});
+    }
+
+    // The printer is asked for the paper the template gives: the 241 mm
+    // continuous form as a 241 × 140 mm page in portrait, whatever its file
+    // says of orientation (a 140 mm paper turned misfeeds on the form), a
+    // standard paper the template turns as that paper in landscape.
+    void printerGetsTheTemplatesPaper_data()
+    {
+        QTest::addColumn<QByteArray>("templateData");
+        QTest::addColumn<QSizeF>("mediaMm");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("pageMm");
+        QTest::newRow("241 mm continuous form") << paperTemplate(241, 140, 256, QStringLiteral("poPortrait"))
+                                                << QSizeF(241, 140) << false << QSizeF(241, 140);
+        QTest::newRow("241 mm form marked landscape") << paperTemplate(241, 140, 256, QStringLiteral("poLandscape"))
+                                                      << QSizeF(241, 140) << false << QSizeF(241, 140);
+        QTest::newRow("A5 turned") << paperTemplate(210, 148, 11, QStringLiteral("poLandscape")) << QSizeF(148, 210)
+                                   << true << QSizeF(210, 148);
+        QTest::newRow("A4") << paperTemplate(210, 297, 9, QStringLiteral("poPortrait")) << QSizeF(210, 297) << false
+                            << QSizeF(210, 297);
+        QTest::newRow("custom narrow") << paperTemplate(80, 200, 256, QStringLiteral("poPortrait")) << QSizeF(80, 200)
+                                       << false << QSizeF(80, 200);
+    }
+
+    void printerGetsTheTemplatesPaper()
+    {
+        QFETCH(QByteArray, templateData);
+        QFETCH(QSizeF, mediaMm);
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, pageMm);
+        Template tpl;
+        QVERIFY(readTemplate(templateData, tpl, QStringLiteral("paper.fr3")).ok);
+        const PreparedReport prepared = prepareReport(tpl, {}, QDateTime::currentDateTime());
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+        QVERIFY(PrintPages(prepared, printer));
+        // what a print queue is given: the paper and whether to turn it
+        QCOMPARE(printer.pageLayout().pageSize().size(QPageSize::Millimeter), mediaMm);
+        QCOMPARE(printer.pageLayout().orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QFile pdf(dir.filePath(QStringLiteral("printed.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QList<QSizeF> boxes = pdfMediaBoxes(pdf.readAll());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(isPaperOf(boxes.front(), pageMm),
+            qPrintable(QStringLiteral("%1 × %2 pt").arg(boxes.front().width()).arg(boxes.front().height())));
     }
 
     void nothingToExportIsSaid()

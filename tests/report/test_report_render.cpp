@@ -6,9 +6,13 @@
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
 #include "report/ReportTemplate.h"
+#include "support/PaperCases.h"
 
 #include <QFontDatabase>
+#include <QPageSize>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace report;
@@ -50,6 +54,45 @@ Template load(const QByteArray& data)
 }
 
 const QDateTime At(QDate(2014, 5, 20), QTime(8, 30, 5));
+
+// A bill of one row per memo, each memo alone on its line, in the Song and
+// the bold Hei faces the templates use.
+QByteArray lineTemplate(const QStringList& texts)
+{
+    QString memos;
+    for (int i = 0; i < texts.size(); ++i)
+        memos += QStringLiteral(
+            R"(<TfrxMemoView Name="L%1" Left="0" Top="%2" Width="500" Height="24" Font.Name="%3" Font.Height="-16" Font.Style="%4" Text="%5"/>)")
+                     .arg(i)
+                     .arg(i * 30)
+                     .arg(i % 2 ? QStringLiteral("黑体") : QStringLiteral("宋体"))
+                     .arg(i % 2)
+                     .arg(texts[i].toHtmlEscaped().replace('"', QStringLiteral("&#34;")));
+    return QStringLiteral(R"(<TfrxReport>
+<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+<TfrxMasterData Name="M" Top="0" Height="%1" DataSetName="frxDBDataset1">%2</TfrxMasterData>
+</TfrxReportPage></TfrxReport>)")
+        .arg(texts.size() * 30)
+        .arg(memos)
+        .toUtf8();
+}
+
+// Whether every entry of a PDF file's cross-reference table points at its
+// object (readers rebuild a broken table silently, so reading the text back
+// does not tell).
+bool crossReferenceHolds(const QByteArray& pdf)
+{
+    const qsizetype start = pdf.lastIndexOf("startxref");
+    const qsizetype xref = pdf.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong();
+    const QList<QByteArray> lines = pdf.mid(xref).split('\n');
+    if (start < 0 || lines.size() < 3 || lines[0] != "xref")
+        return false;
+    const int count = lines[1].split(' ').value(1).toInt();
+    for (int i = 1; i < count; ++i)
+        if (!pdf.mid(lines.value(2 + i).left(10).toLongLong()).startsWith(QByteArray::number(i) + " 0 obj"))
+            return false;
+    return count > 1;
+}
 
 } // namespace
 
@@ -344,6 +387,108 @@ private slots:
         QCOMPARE(QFileInfo(images.first()).fileName(), QStringLiteral("bill_1.jpg"));
         QImage first(images.first());
         QCOMPARE(first.size(), QSize(qRound(100 / 25.4 * 96), qRound(100 / 25.4 * 96)));
+    }
+
+    // The text a reader takes out of an exported bill is the text the bill
+    // shows: a plate's digits after its letters, and characters whose
+    // glyphs the font shares with radicals (车, 一, 皮, 日, 人, 门, 页, 高, 二).
+    void pdfTextIsTheBillsText()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed: the text of the PDF cannot be read back");
+        const QStringList fields{"车号", "磅单编号", "皮重", "日期", "开单人"};
+        const QStringList values{"浙A12345", "SQ20140520001", "12.50", "2014-05-20", "王二"};
+        const QStringList lines{"车号", "[frxDBDataset1.\"车号\"]", "磅单编号 [frxDBDataset1.\"磅单编号\"]",
+            "皮重 [frxDBDataset1.\"皮重\"] 吨", "日期 [frxDBDataset1.\"日期\"]",
+            "开单人 [frxDBDataset1.\"开单人\"]", "箱号 TGHU1234567", "一号磅 外高桥门", "第[Page#]页"};
+        const QStringList expected{"车号", "浙A12345", "磅单编号 SQ20140520001", "皮重 12.50 吨", "日期 2014-05-20",
+            "开单人 王二", "箱号 TGHU1234567", "一号磅 外高桥门", "第1页"};
+        Template tpl = load(lineTemplate(lines));
+        TableDataSet data(fields, {values});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &data}}, At);
+        QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(exportPdf(prepared, dir.filePath("bill.pdf"), &error), qPrintable(error));
+        QFile pdf(dir.filePath("bill.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(crossReferenceHolds(pdf.readAll()));
+
+        QProcess reader;
+        reader.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), dir.filePath("bill.pdf"), QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        QStringList text = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+        for (QString& line : text)
+            line = line.remove(QChar('\f')).trimmed();
+        text.removeAll(QString());
+        QCOMPARE(text, expected);
+    }
+
+    // The paper goes to the printer (and into a PDF) as the template gives
+    // it: the page's full rectangle is the template's width × height, and
+    // only a standard paper the template turns is sent in landscape. A
+    // custom paper wider than tall (the 241 mm continuous form) is not
+    // turned into a narrow paper printed sideways.
+    void paperAsTheTemplateGivesIt_data()
+    {
+        QTest::addColumn<QByteArray>("templateData");
+        QTest::addColumn<QSizeF>("paperMm");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("pageSizeId");
+        const auto shipped = [](const char* name) {
+            QFile file(QStringLiteral(SHIPPED_PRINT_DIR "/") + QLatin1String(name));
+            if (!file.open(QIODevice::ReadOnly))
+                qFatal("%s: %s", name, qPrintable(file.errorString()));
+            return file.readAll();
+        };
+        QTest::newRow("shipped ss_sale1 (A4)")
+            << shipped("ss_sale1.fr3") << QSizeF(210, 297) << false << int(QPageSize::A4);
+        QTest::newRow("shipped ss_sale2 (241 mm continuous form)")
+            << shipped("ss_sale2.fr3") << QSizeF(241, 140) << false << int(QPageSize::Custom);
+        QTest::newRow("continuous form marked landscape")
+            << paperTemplate(241, 140, 256, "poLandscape") << QSizeF(241, 140) << false << int(QPageSize::Custom);
+        QTest::newRow("A5 turned") << paperTemplate(210, 148, 11, "poLandscape") << QSizeF(210, 148) << true
+                                   << int(QPageSize::A5);
+        QTest::newRow("A4 sides swapped but portrait")
+            << paperTemplate(297, 210, 9, "poPortrait") << QSizeF(297, 210) << false << int(QPageSize::Custom);
+        QTest::newRow("custom narrow") << paperTemplate(80, 200, 256, "poPortrait") << QSizeF(80, 200) << false
+                                       << int(QPageSize::Custom);
+        QTest::newRow("custom wide, no orientation")
+            << paperTemplate(300, 95.5, 256, "") << QSizeF(300, 95.5) << false << int(QPageSize::Custom);
+    }
+
+    void paperAsTheTemplateGivesIt()
+    {
+        QFETCH(QByteArray, templateData);
+        QFETCH(QSizeF, paperMm);
+        QFETCH(bool, landscape);
+        QFETCH(int, pageSizeId);
+        Template tpl = load(templateData);
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        QVERIFY2(prepared.ok(), qPrintable(prepared.error));
+        QCOMPARE(prepared.pages.size(), size_t(1));
+        QCOMPARE(prepared.pages.front().paperMm, paperMm);
+
+        const QPageLayout layout = pageLayoutOf(prepared.pages.front());
+        QCOMPARE(layout.fullRect(QPageLayout::Millimeter).size(), paperMm);
+        QCOMPARE(layout.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QCOMPARE(int(layout.pageSize().id()), pageSizeId);
+        // the paper the printer is asked for, before any turning
+        QCOMPARE(layout.pageSize().size(QPageSize::Millimeter), landscape ? paperMm.transposed() : paperMm);
+
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY2(exportPdf(prepared, dir.filePath("paper.pdf"), &error), qPrintable(error));
+        QFile pdf(dir.filePath("paper.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        const QList<QSizeF> boxes = pdfMediaBoxes(bytes);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(isPaperOf(boxes.front(), paperMm),
+            qPrintable(QStringLiteral("%1 × %2 pt").arg(boxes.front().width()).arg(boxes.front().height())));
+        QVERIFY(!bytes.contains("/Rotate"));
     }
 };
 
