@@ -64,7 +64,7 @@ PrintStyle readStyle(int styleId)
 {
     PrintStyle style;
     db::Query& q = ShareDM1->ShareQuery1;
-    q.setSql(QStringLiteral("select * from pr_printcfg where RecID=") + QString::number(styleId));
+    q.setSql(QStringLiteral("select * from pr_printcfg where RecID=?"), {styleId});
     q.open();
     if (!q.eof()) {
         style.printFile = q.fieldByName(QStringLiteral("PrintFile")).asString();
@@ -81,8 +81,7 @@ QString countPrint(int billId, const QString& billCode)
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【打印】单据"), billCode, billId, 1);
-        ShareDM1->ShareUpdate1.setSql(
-            QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=") + QString::number(billId));
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=?"), {billId});
         ShareDM1->ShareUpdate1.execSql();
         transaction.commit();
         return {};
