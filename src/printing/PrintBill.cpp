@@ -137,10 +137,11 @@ report::Report& BillReport()
     return report;
 }
 
-QString BillPrintSql(int billId)
+BoundSql BillPrintSql(int billId)
 {
-    return QStringLiteral("select ") + BillPrintSelectList() + QStringLiteral(" from ss_sale where saleid=")
-        + QString::number(billId) + QStringLiteral(" order by saleid asc");
+    return {QStringLiteral("select ") + BillPrintSelectList()
+            + QStringLiteral(" from ss_sale where saleid=? order by saleid asc"),
+        {billId}};
 }
 
 QString MissingTemplateMessage() { return QStringLiteral("报表文件不存在或丢失！"); }
@@ -177,7 +178,8 @@ bool PrintBill(bool design, int billId, const QString& billCode, int styleId)
     }
 
     try {
-        master.setSql(BillPrintSql(billId));
+        const BoundSql statement = BillPrintSql(billId);
+        master.setSql(statement.text, statement.values);
         master.open();
     } catch (const db::DbError& e) {
         InfoBox(e.message());
@@ -265,7 +267,8 @@ report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const Q
     db::Query& master = ShareDM1->PrintQuery1;
     master.close();
     try {
-        master.setSql(BillPrintSql(lastBill));
+        const BoundSql statement = BillPrintSql(lastBill);
+        master.setSql(statement.text, statement.values);
         master.open();
     } catch (const db::DbError& e) {
         report::PreparedReport failed;
