@@ -80,7 +80,6 @@ int NextTableKey(const QString& table);
 class ColumnValues {
 public:
     void add(const QString& column, const QVariant& value);
-    bool isEmpty() const { return columns_.isEmpty(); }
     // "insert into <table>(a,b)values(?,?)"
     QString insertStatement(const QString& table) const;
     // "update <table> set a=?,b=? where <condition>"; only when not empty.
