@@ -22,8 +22,7 @@ QList<LoginOperator> loginRows(const QString& name)
     QList<LoginOperator> rows;
     db::Query& q = ShareDM1->ShareQuery1;
     q.close();
-    q.setSql(QStringLiteral("select * from aa_staff where name=") + QuotedSql(name)
-        + QStringLiteral(" and loginflag=true order by staffid asc"));
+    q.setSql(QStringLiteral("select * from aa_staff where name=? and loginflag=true order by staffid asc"), {name});
     q.open();
     while (!q.eof()) {
         LoginOperator op;
@@ -41,8 +40,6 @@ QList<LoginOperator> loginRows(const QString& name)
     q.close();
     return rows;
 }
-
-QString staffCondition(const QString& operatorName) { return QStringLiteral("name=") + QuotedSql(operatorName); }
 
 // One entry per installation: two program directories on one computer keep
 // their remembered logins apart.
@@ -189,7 +186,7 @@ PasswordChange ChangeOperatorPassword(
     try {
         db::Query& q = ShareDM1->ShareQuery1;
         q.close();
-        q.setSql(QStringLiteral("select staffid,loginpwd from aa_staff where ") + staffCondition(operatorName));
+        q.setSql(QStringLiteral("select staffid,loginpwd from aa_staff where name=?"), {operatorName});
         q.open();
         int iCnt = 0;
         while (!q.eof()) {
@@ -209,8 +206,8 @@ PasswordChange ChangeOperatorPassword(
             *error = dbError->message();
         return PasswordChange::Failed;
     }
-    if (UpdateWhere(
-            QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash), staffCondition(operatorName))) {
+    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=?"), QStringLiteral("name=?"),
+            {hash, operatorName})) {
         ForgetLoginOf(operatorName);
         return PasswordChange::Changed;
     }
@@ -229,8 +226,8 @@ bool ResetOperatorPassword(const QString& operatorName, QString* error)
             *error = QString::fromStdString(e.what());
         return false;
     }
-    if (UpdateWhere(
-            QStringLiteral("aa_staff"), QStringLiteral("loginpwd=") + QuotedSql(hash), staffCondition(operatorName))) {
+    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=?"), QStringLiteral("name=?"),
+            {hash, operatorName})) {
         ForgetLoginOf(operatorName);
         return true;
     }

@@ -18,10 +18,10 @@ struct Refused {
 
 db::Query& reader() { return ShareDM1->ShareQuery1; }
 
-int countWhere(const QString& condition)
+int countWhere(const QString& condition, const QVariantList& values)
 {
     db::Query& q = reader();
-    q.setSql(QStringLiteral("select count(staffid) as iCnt from aa_staff where ") + condition);
+    q.setSql(QStringLiteral("select count(staffid) as iCnt from aa_staff where ") + condition, values);
     q.open();
     const int n = q.fieldByName(QStringLiteral("iCnt")).asInteger();
     q.close();
@@ -44,8 +44,6 @@ int loginAdministrators()
     q.close();
     return n;
 }
-
-QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
 
@@ -93,16 +91,15 @@ StaffSaveResult AddOperator(const StaffValues& values)
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         // An empty code is checked too: a stored empty code makes it a duplicate.
-        if (countWhere(QStringLiteral("tablecode=") + QuotedSql(values.code)) > 0)
+        if (countWhere(QStringLiteral("tablecode=?"), {values.code}) > 0)
             throw Refused{StaffSaveError::DuplicateCode};
-        if (countWhere(QStringLiteral("name=") + QuotedSql(values.name)) > 0)
+        if (countWhere(QStringLiteral("name=?"), {values.name}) > 0)
             throw Refused{StaffSaveError::DuplicateName};
         const QString code = values.code.isEmpty() ? NewBillCode(1) : values.code;
         const int staffId = NextTableKey(QStringLiteral("aa_staff"));
-        ExecuteWrite(QStringLiteral("insert into aa_Staff(tablecode,name,namecode,type,loginflag,staffid)values(")
-            + QuotedSql(code) + QLatin1Char(',') + QuotedSql(values.name) + QLatin1Char(',')
-            + QuotedSql(values.spellCode) + QLatin1Char(',') + QuotedSql(values.type) + QLatin1Char(',')
-            + flag(values.loginFlag) + QLatin1Char(',') + QString::number(staffId) + QLatin1Char(')'));
+        ExecuteWrite(QStringLiteral("insert into aa_Staff(tablecode,name,namecode,type,loginflag,staffid)"
+                                    "values(?,?,?,?,?,?)"),
+            {code, values.name, values.spellCode, values.type, values.loginFlag, staffId});
         transaction.commit();
         result.staffId = staffId;
         result.code = code;
@@ -127,32 +124,29 @@ StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const Sta
         result.reason = QStringLiteral("数据库没有连接。");
         return result;
     }
-    const QString key = QString::number(staffId);
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
-        if (countWhere(QStringLiteral("staffid=") + key) == 0)
+        if (countWhere(QStringLiteral("staffid=?"), {staffId}) == 0)
             throw Refused{StaffSaveError::Missing};
-        if (edited.code != loaded.code && countWhere(QStringLiteral("tablecode=") + QuotedSql(edited.code)) > 0)
+        if (edited.code != loaded.code && countWhere(QStringLiteral("tablecode=?"), {edited.code}) > 0)
             throw Refused{StaffSaveError::DuplicateCode};
         // letter case aside, as login compares names; the operator's own row does not count
-        if (edited.name != loaded.name
-            && countWhere(QStringLiteral("name=") + QuotedSql(edited.name) + QStringLiteral(" and staffid<>") + key)
-                > 0)
+        if (edited.name != loaded.name && countWhere(QStringLiteral("name=? and staffid<>?"), {edited.name, staffId}) > 0)
             throw Refused{StaffSaveError::DuplicateName};
-        QString assignments;
+        ColumnValues changes;
         if (edited.code != loaded.code)
-            assignments += QStringLiteral("tablecode=") + QuotedSql(edited.code) + QLatin1Char(',');
+            changes.add(QStringLiteral("tablecode"), edited.code);
         if (edited.name != loaded.name)
-            assignments += QStringLiteral("name=") + QuotedSql(edited.name) + QLatin1Char(',');
+            changes.add(QStringLiteral("name"), edited.name);
         if (edited.spellCode != loaded.spellCode)
-            assignments += QStringLiteral("namecode=") + QuotedSql(edited.spellCode) + QLatin1Char(',');
+            changes.add(QStringLiteral("namecode"), edited.spellCode);
         if (edited.type != loaded.type)
-            assignments += QStringLiteral("type=") + QuotedSql(edited.type) + QLatin1Char(',');
+            changes.add(QStringLiteral("type"), edited.type);
         if (edited.loginFlag != loaded.loginFlag)
-            assignments += QStringLiteral("loginflag=") + flag(edited.loginFlag) + QLatin1Char(',');
-        assignments.chop(1);
+            changes.add(QStringLiteral("loginflag"), edited.loginFlag);
         const int before = loginAdministrators();
-        ExecuteWrite(QStringLiteral("update aa_staff set ") + assignments + QStringLiteral(" where staffid=") + key);
+        ExecuteWrite(changes.updateStatement(QStringLiteral("aa_staff"), QStringLiteral("staffid=?")),
+            changes.values() + QVariantList{staffId});
         if (before > 0 && loginAdministrators() == 0)
             throw Refused{StaffSaveError::LastAdministrator};
         transaction.commit();
@@ -177,7 +171,7 @@ StaffDeleteResult DeleteOperator(int staffId, QString* reason)
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         const int before = loginAdministrators();
-        ExecuteWrite(QStringLiteral("delete from aa_staff where staffid=") + QString::number(staffId));
+        ExecuteWrite(QStringLiteral("delete from aa_staff where staffid=?"), {staffId});
         if (before > 0 && loginAdministrators() == 0)
             return StaffDeleteResult::LastAdministrator; // rolled back on the way out
         transaction.commit();
@@ -193,11 +187,11 @@ namespace {
 
 // Clears the passwords of the operators the condition picks, with one log
 // row each; returns how many.
-int clearPasswords(const QString& condition)
+int clearPasswords(const QString& condition, const QVariant& value)
 {
     QList<QPair<QString, QString>> operators; // name, code
     db::Query& q = reader();
-    q.setSql(QStringLiteral("select name,tablecode from aa_staff where ") + condition);
+    q.setSql(QStringLiteral("select name,tablecode from aa_staff where ") + condition, {value});
     q.open();
     for (; !q.eof(); q.next())
         operators.append(
@@ -205,13 +199,14 @@ int clearPasswords(const QString& condition)
     q.close();
     if (operators.isEmpty())
         return 0;
-    ExecuteWrite(QStringLiteral("update aa_staff set loginpwd=null where ") + condition);
+    ExecuteWrite(QStringLiteral("update aa_staff set loginpwd=null where ") + condition, {value});
     for (const auto& [name, code] : operators)
         WriteOpLog(false, QStringLiteral("【清除密码】") + name, code, 0, 0);
     return int(operators.size());
 }
 
-int clearInTransaction(const QString& condition, QString* reason)
+// <condition> picks the operators by one "?", bound to <value>.
+int clearInTransaction(const QString& condition, const QVariant& value, QString* reason)
 {
     if (!ShareDM1) {
         if (reason)
@@ -220,7 +215,7 @@ int clearInTransaction(const QString& condition, QString* reason)
     }
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
-        const int cleared = clearPasswords(condition);
+        const int cleared = clearPasswords(condition, value);
         transaction.commit();
         return cleared;
     } catch (...) {
@@ -234,7 +229,7 @@ int clearInTransaction(const QString& condition, QString* reason)
 
 bool ClearOperatorPassword(int staffId, QString* reason)
 {
-    const int cleared = clearInTransaction(QStringLiteral("staffid=") + QString::number(staffId), reason);
+    const int cleared = clearInTransaction(QStringLiteral("staffid=?"), staffId, reason);
     if (cleared == 0 && reason)
         *reason = QStringLiteral("该员工已被删除。");
     return cleared > 0;
@@ -242,7 +237,7 @@ bool ClearOperatorPassword(int staffId, QString* reason)
 
 int ClearOperatorPasswordByName(const QString& name, QString* reason)
 {
-    return clearInTransaction(QStringLiteral("name=") + QuotedSql(name), reason);
+    return clearInTransaction(QStringLiteral("name=?"), name, reason);
 }
 
 QList<OperatorSummary> ListOperators()

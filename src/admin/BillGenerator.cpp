@@ -132,10 +132,10 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-QString scalar(db::Connection& c, const QString& sql)
+QString scalar(db::Connection& c, const QString& sql, const QVariantList& values = {})
 {
     db::Query q(&c);
-    q.setSql(sql);
+    q.setSql(sql, values);
     q.open();
     return q.eof() ? QString() : q.field(0).asString();
 }
@@ -249,10 +249,7 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
         Statement insertUnit(db, "insert into aa_unit(unitid,name,namecode)values(?,?,?)");
         for (const char* station : Stations) {
             const QString name = QString::fromUtf8(station);
-            if (scalar(connection,
-                    QStringLiteral("select count(*) from aa_unit where name='") + QuoteSql(name) + QLatin1Char('\''))
-                    .toInt()
-                > 0)
+            if (scalar(connection, QStringLiteral("select count(*) from aa_unit where name=?"), {name}).toInt() > 0)
                 continue;
             insertUnit.integer(1, ++unitId);
             insertUnit.text(2, station);

@@ -2,7 +2,6 @@
 
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
-#include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -39,14 +38,14 @@ std::vector<qint64> startingRows(const std::vector<ProgramTable>& tables)
     return rows;
 }
 
-// A value of the file as a literal of the server, unchanged: whole numbers
-// in the integer columns, the stored text in the others.
-QString literal(const db::Field& field, bool integer, const QString& column)
+// A value of the file as the server is to store it, unchanged: whole
+// numbers in the integer columns, the stored text in the others.
+QVariant serverValue(const db::Field& field, bool integer, const QString& column)
 {
     if (field.isNull())
-        return QStringLiteral("null");
+        return QVariant();
     if (!integer)
-        return QLatin1Char('\'') + QuoteSql(field.asString()) + QLatin1Char('\'');
+        return field.asString();
     const QVariant& v = field.value();
     bool ok = false;
     qint64 number = 0;
@@ -59,7 +58,7 @@ QString literal(const db::Field& field, bool integer, const QString& column)
     }
     if (!ok || number < INT32_MIN || number > INT32_MAX)
         throw db::DbError(QStringLiteral("%1 列的值不是整数：%2").arg(column, v.toString()));
-    return QString::number(number);
+    return number;
 }
 
 void copyTable(db::Connection& file, db::Connection& server, const ProgramTable& t, qint64& copied)
@@ -75,26 +74,32 @@ void copyTable(db::Connection& file, db::Connection& server, const ProgramTable&
     db::Query q(&file);
     q.setSql(QStringLiteral("select ") + columns + QStringLiteral(" from ") + t.name);
     q.open();
-    QString values;
+    const QStringList marks(t.columns.size(), QStringLiteral("?"));
+    const QString rowMarks = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString rows;
+    QVariantList values;
+    qint64 textSize = 0;
     int pending = 0;
     auto flush = [&] {
         if (pending == 0)
             return;
-        server.executeNative(head + values);
+        server.execute(head + rows, values);
+        rows.clear();
         values.clear();
+        textSize = 0;
         pending = 0;
     };
     for (; !q.eof(); q.next()) {
-        values += pending == 0 ? QStringLiteral("(") : QStringLiteral(",(");
+        rows += pending == 0 ? rowMarks : QLatin1Char(',') + rowMarks;
         for (int i = 0; i < t.columns.size(); ++i) {
-            if (i > 0)
-                values += QLatin1Char(',');
-            values += literal(q.field(i), integer[size_t(i)], t.columns[i]);
+            values.append(serverValue(q.field(i), integer[size_t(i)], t.columns[i]));
+            if (values.constLast().typeId() == QMetaType::QString)
+                textSize += values.constLast().toString().size();
         }
-        values += QLatin1Char(')');
         ++copied;
-        // Several rows a statement, in statements of a moderate size.
-        if (++pending == 500 || values.size() > 1 << 20)
+        // Several rows a statement, in statements of a moderate size (the
+        // server takes at most 65535 values a statement).
+        if (++pending == 500 || textSize > 1 << 20)
             flush();
     }
     q.close();

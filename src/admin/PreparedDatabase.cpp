@@ -2,7 +2,6 @@
 
 #include "core/BillColumns.h"
 #include "core/CodeMaximum.h"
-#include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/ServerFunctions.h"
@@ -175,18 +174,12 @@ QString TableDefinitions(bool server)
     return sql;
 }
 
-QString q(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
-
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
 void insertRule(db::Connection& c, int id, const QString& billtype, const BillCodeRule& rule, const QDate& today)
 {
     c.execute(QStringLiteral("insert into xt_billconfig(billconfigid,billtype,billmark,codetype,separator,startno,"
-                             "example,tablename,dateseparator,notype)values(")
-        + QString::number(id) + QLatin1Char(',') + q(billtype) + QLatin1Char(',') + q(rule.billmark) + QLatin1Char(',')
-        + q(rule.codetype) + QLatin1Char(',') + q(rule.separator) + QLatin1Char(',') + q(rule.startno)
-        + QLatin1Char(',') + q(BillCodeExample(rule, today)) + QLatin1Char(',') + q(rule.tablename) + QLatin1Char(',')
-        + yesNo(rule.dateseparator) + QLatin1Char(',') + yesNo(rule.notype) + QLatin1Char(')'));
+                             "example,tablename,dateseparator,notype)values(?,?,?,?,?,?,?,?,?,?)"),
+        {id, billtype, rule.billmark, rule.codetype, rule.separator, rule.startno, BillCodeExample(rule, today),
+            rule.tablename, rule.dateseparator, rule.notype});
 }
 
 void insertStartingRows(db::Connection& c, const QDate& today)
@@ -215,17 +208,11 @@ void insertStartingRows(db::Connection& c, const QDate& today)
     c.execute(QStringLiteral("insert into xt_accountset(accountsetid,cfgkey,cfgvalues,name,remark,typeflag)values("
                              "2,'reserved2','4','保留','保留设置，本程序不使用',1)"));
 
-    for (const BillColumn& col : BillListColumns()) {
-        const QString caption = q(col.listCaption);
-        const QString width = QString::number(col.listWidth);
-        const QString no = QString::number(col.listNo);
+    for (const BillColumn& col : BillListColumns())
         c.execute(QStringLiteral("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno,alignment,"
-                                 "defaultcaption,defaultwidth,defaultcolno)values(")
-            + no + QStringLiteral(",'单据查询主表',") + q(col.column) + QLatin1Char(',') + caption + QLatin1Char(',')
-            + width + QLatin1Char(',') + no + QLatin1Char(',')
-            + (col.alignRight ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + caption
-            + QLatin1Char(',') + width + QLatin1Char(',') + no + QLatin1Char(')'));
-    }
+                                 "defaultcaption,defaultwidth,defaultcolno)values(?,'单据查询主表',?,?,?,?,?,?,?,?)"),
+            {col.listNo, col.column, col.listCaption, col.listWidth, col.listNo, col.alignRight ? 1 : 0,
+                col.listCaption, col.listWidth, col.listNo});
 
     c.execute(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,curno)"
                              "values('计量单',true,'计量单','计量单','ss_sale1.fr3',1)"));

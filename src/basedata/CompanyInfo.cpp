@@ -11,22 +11,24 @@ int SaveCompanyInfo(const CompanyInfo& info)
     db::Query& u = ShareDM1->ShareUpdate1;
     u.close();
     int key = info.userinfoid;
+    ColumnValues row;
+    row.add(QStringLiteral("username"), info.username);
+    row.add(QStringLiteral("linkman"), info.linkman);
+    row.add(QStringLiteral("phone"), info.phone);
+    row.add(QStringLiteral("fax"), info.fax);
+    row.add(QStringLiteral("zip"), info.zip);
+    row.add(QStringLiteral("adr"), info.adr);
+    row.add(QStringLiteral("remark"), info.remark);
     if (key == 0) {
-        u.setSql(QStringLiteral("insert into xt_userinfo(username,linkman,phone,fax,zip,adr,remark)values(")
-            + QuotedSql(info.username) + QLatin1Char(',') + QuotedSql(info.linkman) + QLatin1Char(',')
-            + QuotedSql(info.phone) + QLatin1Char(',') + QuotedSql(info.fax) + QLatin1Char(',') + QuotedSql(info.zip)
-            + QLatin1Char(',') + QuotedSql(info.adr) + QLatin1Char(',') + QuotedSql(info.remark) + QLatin1Char(')'));
+        u.setSql(row.insertStatement(QStringLiteral("xt_userinfo")), row.values());
         u.execSql();
         db::Query q(&conn);
         q.setSql(QStringLiteral("select max(userinfoid) from xt_userinfo"));
         q.open();
         key = q.field(0).asInteger();
     } else {
-        u.setSql(QStringLiteral("update xt_userinfo set username=") + QuotedSql(info.username)
-            + QStringLiteral(",linkman=") + QuotedSql(info.linkman) + QStringLiteral(",phone=") + QuotedSql(info.phone)
-            + QStringLiteral(",fax=") + QuotedSql(info.fax) + QStringLiteral(",zip=") + QuotedSql(info.zip)
-            + QStringLiteral(",adr=") + QuotedSql(info.adr) + QStringLiteral(",remark=") + QuotedSql(info.remark)
-            + QStringLiteral(" where userinfoid=") + QString::number(key));
+        u.setSql(row.updateStatement(QStringLiteral("xt_userinfo"), QStringLiteral("userinfoid=?")),
+            row.values() + QVariantList{key});
         u.execSql();
     }
     t.commit();

@@ -10,27 +10,22 @@ namespace {
 
 struct Duplicate { };
 
-bool nameTaken(const DictionaryDescription& d, const QString& name)
+// Whether an entry of the dictionary has <value> in <column>.
+bool anyEntryWith(const DictionaryDescription& d, const QString& column, const QVariant& value)
 {
     db::Query& q = ShareDM1->ShareQuery1;
     q.setSql(QStringLiteral("select count(") + d.keyColumn + QStringLiteral(") as iCnt from ") + d.table
-        + QStringLiteral(" where ") + d.nameColumn + QLatin1Char('=') + QuotedSql(name));
+            + QStringLiteral(" where ") + column + QStringLiteral("=?"),
+        {value});
     q.open();
-    const bool taken = q.fieldByName(QStringLiteral("iCnt")).asInteger() > 0;
+    const bool found = q.fieldByName(QStringLiteral("iCnt")).asInteger() > 0;
     q.close();
-    return taken;
+    return found;
 }
 
-bool entryExists(const DictionaryDescription& d, int key)
-{
-    db::Query& q = ShareDM1->ShareQuery1;
-    q.setSql(QStringLiteral("select count(") + d.keyColumn + QStringLiteral(") as iCnt from ") + d.table
-        + QStringLiteral(" where ") + d.keyColumn + QLatin1Char('=') + QString::number(key));
-    q.open();
-    const bool exists = q.fieldByName(QStringLiteral("iCnt")).asInteger() > 0;
-    q.close();
-    return exists;
-}
+bool nameTaken(const DictionaryDescription& d, const QString& name) { return anyEntryWith(d, d.nameColumn, name); }
+
+bool entryExists(const DictionaryDescription& d, int key) { return anyEntryWith(d, d.keyColumn, key); }
 
 DictionarySaveResult failed(const QString& reason)
 {
@@ -79,8 +74,8 @@ DictionarySaveResult AddDictionaryEntry(const DictionaryDescription& d, const QS
             throw Duplicate{};
         const int key = NextTableKey(d.table);
         ExecuteWrite(QStringLiteral("insert into ") + d.table + QLatin1Char('(') + d.nameColumn
-            + QStringLiteral(",namecode,") + d.keyColumn + QStringLiteral(")values(") + QuotedSql(name)
-            + QLatin1Char(',') + QuotedSql(code) + QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
+                + QStringLiteral(",namecode,") + d.keyColumn + QStringLiteral(")values(?,?,?)"),
+            {name, code, key});
         transaction.commit();
         result.key = key;
     } catch (const Duplicate&) {
@@ -104,17 +99,16 @@ DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int k
         db::Transaction transaction(ShareDM1->ShareConn);
         if (!entryExists(d, key))
             return failed(QStringLiteral("该条目已被删除。"));
-        QString assignments;
+        ColumnValues changes;
         if (name != loadedName) {
             if (nameTaken(d, name))
                 throw Duplicate{};
-            assignments += d.nameColumn + QLatin1Char('=') + QuotedSql(name) + QLatin1Char(',');
+            changes.add(d.nameColumn, name);
         }
         if (code != loadedCode)
-            assignments += QStringLiteral("namecode=") + QuotedSql(code) + QLatin1Char(',');
-        assignments.chop(1);
-        ExecuteWrite(QStringLiteral("update ") + d.table + QStringLiteral(" set ") + assignments
-            + QStringLiteral(" where ") + d.keyColumn + QLatin1Char('=') + QString::number(key));
+            changes.add(QStringLiteral("namecode"), code);
+        ExecuteWrite(changes.updateStatement(d.table, d.keyColumn + QStringLiteral("=?")),
+            changes.values() + QVariantList{key});
         transaction.commit();
     } catch (const Duplicate&) {
         result.error = DictionarySaveError::Duplicate;
@@ -126,7 +120,7 @@ DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int k
 
 bool DeleteDictionaryEntry(const DictionaryDescription& d, int key)
 {
-    return DeleteWhere(d.table, d.keyColumn + QLatin1Char('=') + QString::number(key));
+    return DeleteWhere(d.table, d.keyColumn + QStringLiteral("=?"), {key});
 }
 
 bool DeleteAllDictionaryEntries(const DictionaryDescription& d) { return DeleteWhere(d.table, QString()); }

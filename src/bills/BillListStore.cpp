@@ -21,6 +21,10 @@ QString monthRange(const QString& column, const QDate& today)
         + dateLiteral(first.addMonths(1));
 }
 
+// The like pattern of a search: the text anywhere in the column. A "%" or
+// "_" the operator types stays a wildcard, as searches always treated it.
+QString containing(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
+
 } // namespace
 
 BillListLayout LoadBillListLayout()
@@ -76,23 +80,22 @@ QString BillPeriodSuffix(BillPeriod period, const QDate& today)
     return QStringLiteral(" and ") + BillPeriodCondition(period, today);
 }
 
-std::optional<QString> BillSearchCondition(BillSearchField field, const QString& text)
+std::optional<BoundSql> BillSearchCondition(BillSearchField field, const QString& text)
 {
-    const QString s = QuoteSql(text);
-    if (s.isEmpty())
-        return QStringLiteral(" 1=1");
-    const QString like = QStringLiteral(" like '%") + s + QStringLiteral("%'");
+    if (text.isEmpty())
+        return BoundSql{QStringLiteral(" 1=1"), {}};
+    const QVariantList pattern{containing(text)};
     switch (field) {
     case BillSearchField::Station:
-        return QStringLiteral(" unitname") + like;
+        return BoundSql{QStringLiteral(" unitname like ?"), pattern};
     case BillSearchField::Car:
-        return QStringLiteral(" carno") + like;
+        return BoundSql{QStringLiteral(" carno like ?"), pattern};
     case BillSearchField::Application:
-        return QStringLiteral(" (applyno") + like + QLatin1Char(')');
+        return BoundSql{QStringLiteral(" (applyno like ?)"), pattern};
     case BillSearchField::Delivery:
-        return QStringLiteral(" (deliveryno") + like + QLatin1Char(')');
+        return BoundSql{QStringLiteral(" (deliveryno like ?)"), pattern};
     case BillSearchField::BillCode:
-        return QStringLiteral(" (billcode") + like + QLatin1Char(')');
+        return BoundSql{QStringLiteral(" (billcode like ?)"), pattern};
     case BillSearchField::ShowAll:
         break;
     }
@@ -110,15 +113,15 @@ QString BillCountStatement(const QString& condition)
     return QStringLiteral("select count(*) from ss_sale where 1=1  and ") + condition;
 }
 
-QString BillRowStatement(const QString& selectList, int saleId)
+BoundSql BillRowStatement(const QString& selectList, int saleId)
 {
-    return BillListStatement(selectList, QStringLiteral("saleid=") + QString::number(saleId));
+    return {BillListStatement(selectList, QStringLiteral("saleid=?")), {saleId}};
 }
 
 int BillPrintCount(int saleId)
 {
     if (!OpenTable(QStringLiteral("ss_sale"), QStringLiteral("printqty"), QStringLiteral("saleid asc"),
-            QStringLiteral(" and saleid=") + QString::number(saleId)))
+            QStringLiteral(" and saleid=?"), {saleId}))
         return 0;
     db::Query& q = ShareDM1->ShareQuery1;
     const int count = q.eof() ? 0 : q.fieldByName(QStringLiteral("printqty")).asInteger();
@@ -134,7 +137,7 @@ QString DeleteBill(int saleId, const QString& billCode)
         db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【删除】单据"), billCode, saleId, 1);
         ShareDM1->ShareUpdate1.close();
-        ShareDM1->ShareUpdate1.setSql(QStringLiteral("delete from ss_sale where saleid=") + QString::number(saleId));
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("delete from ss_sale where saleid=?"), {saleId});
         ShareDM1->ShareUpdate1.execSql();
         transaction.commit();
         return {};
@@ -143,10 +146,10 @@ QString DeleteBill(int saleId, const QString& billCode)
     }
 }
 
-QString BillLogStatement(int billId, int kind)
+BoundSql BillLogStatement(int billId, int kind)
 {
-    return QStringLiteral("select * from xt_log where 1=1  and billid=") + QString::number(billId)
-        + QStringLiteral(" and logflag=") + QString::number(kind) + QStringLiteral(" order by logid asc");
+    return {QStringLiteral("select * from xt_log where 1=1  and billid=? and logflag=? order by logid asc"),
+        {billId, kind}};
 }
 
 LogPeriod LogPeriodOf(int boxIndex)
@@ -172,14 +175,13 @@ QString LogPeriodSuffix(LogPeriod period, const QDate& today)
     return QStringLiteral(" and ") + LogPeriodCondition(period, today);
 }
 
-QString LogKeywordCondition(const QString& keyword)
+BoundSql LogKeywordCondition(const QString& keyword)
 {
-    const QString k = QuoteSql(keyword);
-    if (k.isEmpty())
-        return QStringLiteral("1=1");
-    const QString like = QStringLiteral(" like '%") + k + QStringLiteral("%'");
-    return QStringLiteral("(billcode") + like + QStringLiteral(" or opdate") + like + QStringLiteral(" or opcontent")
-        + like + QStringLiteral(" or opname") + like + QLatin1Char(')');
+    if (keyword.isEmpty())
+        return {QStringLiteral("1=1"), {}};
+    const QString pattern = containing(keyword);
+    return {QStringLiteral("(billcode like ? or opdate like ? or opcontent like ? or opname like ?)"),
+        {pattern, pattern, pattern, pattern}};
 }
 
 QString LogListStatement(const QString& condition)
@@ -194,7 +196,7 @@ QString LogCountStatement(const QString& condition)
 
 QString DeleteLogRow(int logId)
 {
-    if (DeleteWhere(QStringLiteral("xt_log"), QStringLiteral("logid=") + QString::number(logId)))
+    if (DeleteWhere(QStringLiteral("xt_log"), QStringLiteral("logid=?"), {logId}))
         return {};
     return LastWriteError();
 }

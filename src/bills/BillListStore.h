@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ListModel.h"
+#include "core/SqlRoutines.h"
 
 #include <QDate>
 #include <QList>
@@ -41,15 +42,16 @@ QString BillPeriodSuffix(BillPeriod period, const QDate& today);
 // The fields of "字段名：" in the order of the box; the last is "显示全部".
 enum class BillSearchField { Station, Car, Application, Delivery, BillCode, ShowAll };
 // The search's condition without the period: " 1=1" for an empty text; no
-// value for "显示全部" with a text (the search does nothing then).
-std::optional<QString> BillSearchCondition(BillSearchField field, const QString& text);
+// value for "显示全部" with a text (the search does nothing then). The text
+// is bound as a like pattern: its "%" and "_" are wildcards.
+std::optional<BoundSql> BillSearchCondition(BillSearchField field, const QString& text);
 
 // The list statement ("select <selectList> from ss_sale where 1=1  and
 // <condition> order by saleid desc") and the count of the same rows.
 QString BillListStatement(const QString& selectList, const QString& condition);
 QString BillCountStatement(const QString& condition);
 // One bill's row of the list, for refreshing it in place.
-QString BillRowStatement(const QString& selectList, int saleId);
+BoundSql BillRowStatement(const QString& selectList, int saleId);
 
 // The print count of a bill (0 when it is gone).
 int BillPrintCount(int saleId);
@@ -59,7 +61,7 @@ int BillPrintCount(int saleId);
 QString DeleteBill(int saleId, const QString& billCode);
 
 // The log rows of one bill and kind, in the order they were written.
-QString BillLogStatement(int billId, int kind);
+BoundSql BillLogStatement(int billId, int kind);
 
 // The periods of the system log.
 enum class LogPeriod { Today, ThisMonth, All };
@@ -67,8 +69,8 @@ LogPeriod LogPeriodOf(int boxIndex);
 QString LogPeriodCondition(LogPeriod period, const QDate& today);
 QString LogPeriodSuffix(LogPeriod period, const QDate& today);
 // The keyword part: "1=1" for an empty keyword, else the bracketed OR of
-// the four like tests.
-QString LogKeywordCondition(const QString& keyword);
+// the four like tests, the keyword bound to each as a like pattern.
+BoundSql LogKeywordCondition(const QString& keyword);
 QString LogListStatement(const QString& condition);
 QString LogCountStatement(const QString& condition);
 // Deletes one log row in its own transaction; empty on success, else why.

@@ -41,7 +41,7 @@ QList<QPair<QString, int>> LoadPrintStyles()
 
 std::optional<BillValues> LoadBill(db::Query& query, int saleId)
 {
-    query.setSql(QStringLiteral("select * from ss_sale where saleid=") + QString::number(saleId));
+    query.setSql(QStringLiteral("select * from ss_sale where saleid=?"), {saleId});
     query.open();
     if (query.eof())
         return std::nullopt;
@@ -53,14 +53,13 @@ void AddStationIfNew(const QString& station)
     if (station.isEmpty())
         return;
     db::Query& q = ShareDM1->ShareQuery1;
-    q.setSql(QStringLiteral("select count(unitid) as iCnt from aa_unit where name=") + QuotedSql(station));
+    q.setSql(QStringLiteral("select count(unitid) as iCnt from aa_unit where name=?"), {station});
     q.open();
     if (q.fieldByName(QStringLiteral("iCnt")).asInteger() != 0)
         return;
     const int unitId = NextTableKey(QStringLiteral("aa_unit"));
-    ExecuteWrite(QStringLiteral("insert into aa_unit(name,namecode,unitid)values('") + QuoteSql(station)
-        + QStringLiteral("','") + QuoteSql(SpellCodeOf(station)) + QStringLiteral("',") + QString::number(unitId)
-        + QLatin1Char(')'));
+    ExecuteWrite(QStringLiteral("insert into aa_unit(name,namecode,unitid)values(?,?,?)"),
+        {station, SpellCodeOf(station), unitId});
 }
 
 NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
@@ -83,23 +82,21 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         WriteOpLog(false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
 
         const QString station = bill.text(QStringLiteral("unitname"));
-        QString columns = QStringLiteral("saleid,unitname,billdate,billtime,opname,");
-        QString values = QString::number(saleId) + QStringLiteral(",'") + QuoteSql(station) + QStringLiteral("','")
-            + DateToText(bill.billdate) + QStringLiteral("','") + TimeToText(bill.billtime) + QStringLiteral("','")
-            + QuoteSql(bill.text(QStringLiteral("opname"))) + QStringLiteral("',");
+        ColumnValues row;
+        row.add(QStringLiteral("saleid"), saleId);
+        row.add(QStringLiteral("unitname"), station);
+        row.add(QStringLiteral("billdate"), DateToText(bill.billdate));
+        row.add(QStringLiteral("billtime"), TimeToText(bill.billtime));
+        row.add(QStringLiteral("opname"), bill.text(QStringLiteral("opname")));
         AddStationIfNew(station);
         for (const QString& column : BillTextColumns()) {
             const bool isCode = column == QLatin1String("billcode");
             const QString value = isCode ? billCode : bill.text(column);
             if (!isCode && value.isEmpty())
                 continue;
-            columns += column + QLatin1Char(',');
-            values += QLatin1Char('\'') + QuoteSql(value) + QStringLiteral("',");
+            row.add(column, value);
         }
-        columns.chop(1);
-        values.chop(1);
-        ExecuteWrite(
-            QStringLiteral("insert into ss_sale(") + columns + QStringLiteral(")values(") + values + QLatin1Char(')'));
+        ExecuteWrite(row.insertStatement(QStringLiteral("ss_sale")), row.values());
         transaction.commit();
         result.saleId = saleId;
         result.billCode = billCode;
@@ -147,26 +144,26 @@ bool SaveBillChanges(
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【修改】单据"), logBillCode, saleId, 1);
-        QString assignments;
+        ColumnValues changes;
         const QString station = edited.text(QStringLiteral("unitname"));
         if (station != loaded.text(QStringLiteral("unitname"))) {
             AddStationIfNew(station);
-            assignments += QStringLiteral("unitname='") + QuoteSql(station) + QStringLiteral("',");
+            changes.add(QStringLiteral("unitname"), station);
         }
         for (const QString& column : BillTextColumns()) {
             const QString text = edited.text(column);
             if (text != loaded.text(column))
-                assignments += column + QStringLiteral("='") + QuoteSql(text) + QStringLiteral("',");
+                changes.add(column, text);
         }
         const QString newDate = DateToText(edited.billdate);
         if (DateToText(loaded.billdate) != newDate)
-            assignments += QStringLiteral("billdate='") + newDate + QStringLiteral("',");
+            changes.add(QStringLiteral("billdate"), newDate);
         const QString newTime = TimeToText(edited.billtime);
         if (TimeToText(loaded.billtime) != newTime)
-            assignments += QStringLiteral("billtime='") + newTime + QStringLiteral("',");
-        assignments += QStringLiteral("opname='") + QuoteSql(edited.text(QStringLiteral("opname"))) + QLatin1Char('\'');
-        ExecuteWrite(QStringLiteral("update ss_sale set ") + assignments + QStringLiteral(" where saleid=")
-            + QString::number(saleId));
+            changes.add(QStringLiteral("billtime"), newTime);
+        changes.add(QStringLiteral("opname"), edited.text(QStringLiteral("opname")));
+        ExecuteWrite(changes.updateStatement(QStringLiteral("ss_sale"), QStringLiteral("saleid=?")),
+            changes.values() + QVariantList{saleId});
         transaction.commit();
         return true;
     } catch (...) {

@@ -43,7 +43,8 @@ void TForm_AA_OperatorLog::LoadLog()
 {
     ListView1->setUpdatesEnabled(false);
     // a failed read leaves the list empty and says nothing
-    if (!Model->load(BillLogStatement(LogBillId, LogKind), QString()))
+    const BoundSql statement = BillLogStatement(LogBillId, LogKind);
+    if (!Model->load(statement.text, QString(), statement.values))
         Model->setColumns(Model->columns(), {});
     List->afterLoad();
     ListView1->setUpdatesEnabled(true);

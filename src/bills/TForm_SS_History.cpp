@@ -191,7 +191,7 @@ void TForm_SS_History::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
-    QueryCondition = BillPeriodCondition(BillPeriod::Today, Today());
+    QueryCondition = {BillPeriodCondition(BillPeriod::Today, Today()), {}};
     LoadList();
     for (QComboBox* box : {ComboBox2, ComboBox1}) {
         const QSignalBlocker quiet(box);
@@ -224,7 +224,7 @@ bool TForm_SS_History::eventFilter(QObject* watched, QEvent* event)
 
 void TForm_SS_History::periodChanged()
 {
-    QueryCondition = BillPeriodCondition(period(), Today());
+    QueryCondition = {BillPeriodCondition(period(), Today()), {}};
     LoadList();
     ComboBox1->setFocus();
 }
@@ -232,7 +232,7 @@ void TForm_SS_History::periodChanged()
 void TForm_SS_History::fieldChanged()
 {
     if (ComboBox1->currentIndex() == int(BillSearchField::ShowAll)) {
-        QueryCondition = BillPeriodCondition(period(), Today());
+        QueryCondition = {BillPeriodCondition(period(), Today()), {}};
         LoadList();
     }
     Edit1->setFocus();
@@ -244,7 +244,8 @@ void TForm_SS_History::LoadList()
         Form_XT_MyHint->showNow();
     ListView1->setUpdatesEnabled(false);
     // a failed read keeps the old rows
-    Model->load(BillListStatement(SelectList, QueryCondition), BillCountStatement(QueryCondition));
+    Model->load(BillListStatement(SelectList, QueryCondition.text), BillCountStatement(QueryCondition.text),
+        QueryCondition.values);
     List->afterLoad();
     ListView1->setUpdatesEnabled(true);
     if (Form_XT_MyHint)
@@ -267,7 +268,8 @@ void TForm_SS_History::RefreshRow(int row)
     const int saleId = Model->hidden(row, QStringLiteral("saleid")).toInt();
     try {
         std::unique_ptr<db::Query> query = NewListQuery();
-        query->setSql(BillRowStatement(SelectList, saleId));
+        const BoundSql statement = BillRowStatement(SelectList, saleId);
+        query->setSql(statement.text, statement.values);
         query->open();
         if (!query->eof())
             Model->refreshRow(row, *query);

@@ -47,7 +47,7 @@ public:
     ListModel* Model = nullptr;
     ListBinding* List = nullptr;
 
-    QString QueryCondition;
+    BoundSql QueryCondition;
     QString SelectList;
 
     void BuildColumns();

@@ -108,7 +108,7 @@ void TForm_XT_SysLog::showEvent(QShowEvent* event)
         const QSignalBlocker quiet(ComboBox2);
         ComboBox2->setCurrentIndex(0);
     }
-    Condition = LogPeriodCondition(LogPeriod::Today, Today());
+    Condition = {LogPeriodCondition(LogPeriod::Today, Today()), {}};
     LoadList();
     Edit1->setFocus();
 }
@@ -136,7 +136,7 @@ bool TForm_XT_SysLog::eventFilter(QObject* watched, QEvent* event)
 
 void TForm_XT_SysLog::periodChanged()
 {
-    Condition = LogPeriodCondition(LogPeriodOf(ComboBox2->currentIndex()), Today());
+    Condition = {LogPeriodCondition(LogPeriodOf(ComboBox2->currentIndex()), Today()), {}};
     LoadList();
     Edit1->setFocus();
 }
@@ -155,7 +155,7 @@ void TForm_XT_SysLog::LoadList()
         Form_XT_MyHint->showNow();
     ListView1->setUpdatesEnabled(false);
     // a failed read keeps the old rows
-    Model->load(LogListStatement(Condition), LogCountStatement(Condition));
+    Model->load(LogListStatement(Condition.text), LogCountStatement(Condition.text), Condition.values);
     List->afterLoad();
     ListView1->setUpdatesEnabled(true);
     if (Form_XT_MyHint)

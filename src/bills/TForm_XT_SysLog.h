@@ -35,7 +35,7 @@ public:
     ListModel* Model = nullptr;
     ListBinding* List = nullptr;
 
-    QString Condition;
+    BoundSql Condition;
 
     void LoadList();
     void Search();

@@ -115,11 +115,10 @@ QString triggerName(const char* table, const char* kind)
 bool coveredInPlace(db::Connection& connection, const Covered& c)
 {
     db::Query probe(&connection);
-    probe.setSql((connection.onServer()
-                         ? QStringLiteral("select count(*) from pg_trigger where not tgisinternal and tgname in ('")
-                         : QStringLiteral("select count(*) from sqlite_master where type='trigger' and name in ('"))
-        + triggerName(c.table, "insert") + QStringLiteral("','") + triggerName(c.table, "delete")
-        + QStringLiteral("','") + triggerName(c.table, "update") + QStringLiteral("')"));
+    probe.setSql(connection.onServer()
+            ? QStringLiteral("select count(*) from pg_trigger where not tgisinternal and tgname in (?,?,?)")
+            : QStringLiteral("select count(*) from sqlite_master where type='trigger' and name in (?,?,?)"),
+        {triggerName(c.table, "insert"), triggerName(c.table, "delete"), triggerName(c.table, "update")});
     probe.open();
     return !probe.eof() && probe.field(0).asInteger() == 3;
 }

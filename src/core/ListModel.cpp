@@ -185,11 +185,17 @@ void ListModel::clearStore()
 
 bool ListModel::load(const QString& statement, const QString& countStatement, QString* error)
 {
+    return load(statement, countStatement, {}, error);
+}
+
+bool ListModel::load(
+    const QString& statement, const QString& countStatement, const QVariantList& values, QString* error)
+{
     std::unique_ptr<db::Query> query;
     std::vector<int> indexes;
     try {
         query = NewListQuery();
-        query->setSql(statement);
+        query->setSql(statement, values);
         query->open();
         indexes = fieldIndexes(*query);
     } catch (const db::DbError& e) {
@@ -208,6 +214,7 @@ bool ListModel::load(const QString& statement, const QString& countStatement, QS
     flipped_ = false;
     total_ = 0;
     countSql_ = countStatement;
+    countValues_ = values;
     totalKnown_ = countStatement.isEmpty();
     ++generation_;
     endReset();
@@ -236,7 +243,7 @@ void ListModel::ensureTotal()
     int counted = -1;
     try {
         std::unique_ptr<db::Query> query = NewListQuery();
-        query->setSql(countSql_);
+        query->setSql(countSql_, countValues_);
         query->open();
         counted = query->field(0).asInteger();
     } catch (const db::DbError&) { }

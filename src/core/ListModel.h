@@ -74,6 +74,10 @@ public:
     // is the rows read. On failure the old rows stay and error (when given)
     // says why.
     bool load(const QString& statement, const QString& countStatement, QString* error = nullptr);
+    // The same for statements with "?": <values> are bound to both, so the
+    // count statement has the list statement's "?" in the same order.
+    bool load(const QString& statement, const QString& countStatement, const QVariantList& values,
+        QString* error = nullptr);
 
     // Rows the statement gives: counted (see load), corrected when the last
     // row is read, lowered by removals.
@@ -200,6 +204,7 @@ private:
     int total_ = 0;
     bool totalKnown_ = true;
     QString countSql_;
+    QVariantList countValues_;
     QString readError_;
     int generation_ = 0; // of the loads: a count scheduled by an older load does nothing
 };

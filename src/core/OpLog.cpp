@@ -12,10 +12,8 @@ void insertLogRow(const QString& operation, const QString& billCode, int billId,
 {
     const int logId = NextTableKey(QStringLiteral("xt_log"));
     ShareDM1->ShareUpdate1.setSql(
-        QStringLiteral("insert into xt_log(opname,opdate,opcontent,billcode,billid,logflag,logid)values(")
-        + QuotedSql(session().OperatorName) + QLatin1Char(',') + QuotedSql(DateTimeToText(Now())) + QLatin1Char(',')
-        + QuotedSql(operation) + QLatin1Char(',') + QuotedSql(billCode) + QLatin1Char(',') + QString::number(billId)
-        + QLatin1Char(',') + QString::number(kind) + QLatin1Char(',') + QString::number(logId) + QLatin1Char(')'));
+        QStringLiteral("insert into xt_log(opname,opdate,opcontent,billcode,billid,logflag,logid)values(?,?,?,?,?,?,?)"),
+        {session().OperatorName, DateTimeToText(Now()), operation, billCode, billId, kind, logId});
     ShareDM1->ShareUpdate1.execSql();
 }
 

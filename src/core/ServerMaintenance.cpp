@@ -1,6 +1,5 @@
 #include "core/ServerMaintenance.h"
 
-#include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -202,18 +201,19 @@ public:
     {
         server_.open(withDatabase(address, QStringLiteral("postgres")), false);
     }
-    QString scalar(const QString& sql)
+    // Server SQL; <values> are those of its $1…$n.
+    QString scalar(const QString& sql, const QVariantList& values = {})
     {
-        auto cursor = server_.start(sql, inTransaction_);
+        auto cursor = server_.start(sql, inTransaction_, values);
         return cursor->next() ? QString::fromUtf8(cursor->value(0)) : QString();
     }
-    QStringList column(const QString& sql)
+    QStringList column(const QString& sql, const QVariantList& values)
     {
-        QStringList values;
-        auto cursor = server_.start(sql, inTransaction_);
+        QStringList texts;
+        auto cursor = server_.start(sql, inTransaction_, values);
         while (cursor->next())
-            values << QString::fromUtf8(cursor->value(0));
-        return values;
+            texts << QString::fromUtf8(cursor->value(0));
+        return texts;
     }
     void execute(const QString& sql) { server_.execute(sql, inTransaction_); }
     void begin()
@@ -247,12 +247,11 @@ public:
     // are given that moment.
     int sessionsOn(const QString& database)
     {
-        const QString sql = QStringLiteral("select count(*) from pg_stat_activity where datname=%1 "
-                                           "and backend_type='client backend' and pid<>pg_backend_pid()")
-                                .arg(QuotedSql(database));
+        const QString sql = QStringLiteral("select count(*) from pg_stat_activity where datname=$1 "
+                                           "and backend_type='client backend' and pid<>pg_backend_pid()");
         int sessions = 0;
         for (int attempt = 0; attempt < 30; ++attempt) {
-            sessions = scalar(sql).toInt();
+            sessions = scalar(sql, {database}).toInt();
             if (sessions == 0)
                 break;
             QThread::msleep(100);
@@ -272,8 +271,8 @@ void requireRestoreRights(Maintenance& admin, const QString& live)
     const QString row
         = admin.scalar(QStringLiteral("select current_user||'|'||(r.rolcreatedb or r.rolsuper)::text||'|'"
                                       "||(r.rolsuper or d.datdba=r.oid)::text from pg_roles r, pg_database d "
-                                      "where r.rolname=current_user and d.datname=%1")
-                           .arg(QuotedSql(live)));
+                                      "where r.rolname=current_user and d.datname=$1"),
+              {live});
     if (row.isEmpty())
         throw db::DbError(QStringLiteral("数据库服务器上没有数据库 %1。").arg(live));
     const QStringList parts = row.split(QLatin1Char('|'));
@@ -330,16 +329,16 @@ void DumpServerDatabase(const db::ServerAddress& address, const QString& target)
 QStringList ReplacedServerDatabases(const db::ServerAddress& address)
 {
     Maintenance admin(address);
-    return admin.column(QStringLiteral("select datname from pg_database where starts_with(datname,%1) order by datname")
-                            .arg(QuotedSql(address.database + ReplacedInfix)));
+    return admin.column(QStringLiteral("select datname from pg_database where starts_with(datname,$1) order by datname"),
+        {address.database + ReplacedInfix});
 }
 
 void DropReplacedServerDatabases(const db::ServerAddress& address)
 {
     Maintenance admin(address);
     const QStringList kept
-        = admin.column(QStringLiteral("select datname from pg_database where starts_with(datname,%1) order by datname")
-                           .arg(QuotedSql(address.database + ReplacedInfix)));
+        = admin.column(QStringLiteral("select datname from pg_database where starts_with(datname,$1) order by datname"),
+            {address.database + ReplacedInfix});
     for (const QString& name : kept)
         admin.drop(name);
 }

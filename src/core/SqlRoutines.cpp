@@ -46,14 +46,16 @@ QString QuoteSql(const QString& text)
 
 QString QuotedSql(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
 
-bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra)
+bool OpenTable(
+    const QString& table, const QString& columns, const QString& order, const QString& extra, const QVariantList& values)
 {
     if (!ShareDM1)
         return false;
     try {
         db::Query& q = ShareDM1->ShareQuery1;
         q.setSql(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where 1=1 ")
-            + extra + QStringLiteral(" order by ") + order);
+                + extra + QStringLiteral(" order by ") + order,
+            values);
         q.open();
         return true;
     } catch (...) {
@@ -63,34 +65,35 @@ bool OpenTable(const QString& table, const QString& columns, const QString& orde
 
 QString LastWriteError() { return lastWriteError; }
 
-bool DeleteWhere(const QString& table, const QString& condition)
+bool DeleteWhere(const QString& table, const QString& condition, const QVariantList& values)
 {
     const QString statement = condition.isEmpty()
         ? QStringLiteral("delete from ") + table
         : QStringLiteral("delete from ") + table + QStringLiteral(" where ") + condition;
     return inOwnTransaction([&] {
-        ShareDM1->ShareUpdate1.setSql(statement);
+        ShareDM1->ShareUpdate1.setSql(statement, values);
         ShareDM1->ShareUpdate1.execSql();
     });
 }
 
-bool UpdateWhere(const QString& table, const QString& assignments, const QString& condition)
+bool UpdateWhere(const QString& table, const QString& assignments, const QString& condition, const QVariantList& values)
 {
     const QString statement = QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments
         + QStringLiteral(" where ") + condition;
     return inOwnTransaction([&] {
-        ShareDM1->ShareUpdate1.setSql(statement);
+        ShareDM1->ShareUpdate1.setSql(statement, values);
         ShareDM1->ShareUpdate1.execSql();
     });
 }
 
-int InsertRecord(const QString& table, const QString& columns, const QString& values)
+int InsertRecord(const QString& table, const QString& columns, const QString& valueList, const QVariantList& values)
 {
     int key = 0;
     const bool committed = inOwnTransaction([&] {
         key = NextTableKey(table);
         ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns
-            + QStringLiteral(")values(") + values + QLatin1Char(',') + QString::number(key) + QLatin1Char(')'));
+                + QStringLiteral(")values(") + valueList + QStringLiteral(",?)"),
+            values + QVariantList{key});
         ShareDM1->ShareUpdate1.execSql();
     });
     return committed ? key : 0;
@@ -104,15 +107,15 @@ int NextTableKey(const QString& table)
     // transaction holds; outside one, two stations could get the same key.
     if (!ShareDM1->ShareConn.inTransaction())
         throw db::DbError(QStringLiteral("分配 %1 的编号需要在事务中进行。").arg(table));
-    const QString where = QStringLiteral(" where tablename='") + table + QLatin1Char('\'');
+    const QString where = QStringLiteral(" where tablename=?");
     db::Query& q = ShareDM1->ShareQuery1;
     bool counted;
     int key = 1;
     if (ShareDM1->ShareConn.onServer()) {
         // One round trip instead of two: the server raises the counter and
         // returns it at once.
-        q.setSql(
-            QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where + QStringLiteral(" returning maxkey"));
+        q.setSql(QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where + QStringLiteral(" returning maxkey"),
+            {table});
         q.open();
         counted = !q.eof();
         if (counted) {
@@ -121,19 +124,37 @@ int NextTableKey(const QString& table)
             return key;
         }
     } else {
-        q.setSql(QStringLiteral("select maxkey from xt_tablekey") + where);
+        q.setSql(QStringLiteral("select maxkey from xt_tablekey") + where, {table});
         q.open();
         counted = !q.eof();
         if (counted) {
             key = q.fieldByName(QStringLiteral("maxkey")).asInteger() + 1;
-            ShareDM1->ShareUpdate1.setSql(QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where);
+            ShareDM1->ShareUpdate1.setSql(QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where, {table});
         }
     }
     if (!counted) // the table's first key
-        ShareDM1->ShareUpdate1.setSql(
-            QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('") + table + QStringLiteral("',1)"));
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?,1)"), {table});
     ShareDM1->ShareUpdate1.execSql();
     return key;
+}
+
+void ColumnValues::add(const QString& column, const QVariant& value)
+{
+    columns_.append(column);
+    values_.append(value);
+}
+
+QString ColumnValues::insertStatement(const QString& table) const
+{
+    const QStringList marks(columns_.size(), QStringLiteral("?"));
+    return QStringLiteral("insert into ") + table + QLatin1Char('(') + columns_.join(QLatin1Char(','))
+        + QStringLiteral(")values(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString ColumnValues::updateStatement(const QString& table, const QString& condition) const
+{
+    return QStringLiteral("update ") + table + QStringLiteral(" set ") + columns_.join(QStringLiteral("=?,"))
+        + QStringLiteral("=? where ") + condition;
 }
 
 QString SubText(const QString& text, int start, int count)
@@ -174,10 +195,10 @@ QString PadNumber(const QString& pattern, int n)
     return pattern.left(pattern.size() - digits.size()) + digits;
 }
 
-void ExecuteWrite(const QString& statement)
+void ExecuteWrite(const QString& statement, const QVariantList& values)
 {
     db::Query& q = ShareDM1->ShareUpdate1;
     q.close();
-    q.setSql(statement);
+    q.setSql(statement, values);
     q.execSql();
 }

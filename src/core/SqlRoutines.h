@@ -3,30 +3,55 @@
 #include "core/MessageBoxes.h" // InfoBox belongs with these routines
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 // The statement routines every window reads and writes through. Each builds
-// one statement by concatenation, runs it on the shared read query
-// (ShareQuery1) or the shared write query (ShareUpdate1) of ShareDM1, and
-// wraps writes in a transaction on ShareConn. Failures are reported only by
-// the result (false, or key 0), never shown.
+// one statement from the pieces of the program's SQL it is given, runs it on
+// the shared read query (ShareQuery1) or the shared write query
+// (ShareUpdate1) of ShareDM1, and wraps writes in a transaction on
+// ShareConn. Failures are reported only by the result (false, or key 0),
+// never shown.
+//
+// Table and column names and the fixed words of a condition are the
+// program's own text; every value (a name typed by someone, a key, a text
+// read from a file or another table) is a "?" in that text, with its value
+// in <values> in the order of the "?" (see db::Query::setSql).
 
-// Doubles every single quote; nothing else is escaped.
+// A statement of the program's SQL, or a part of one, with the values of
+// its "?" in order. Appending fixed text keeps the values.
+struct BoundSql {
+    QString text;
+    QVariantList values;
+};
+inline BoundSql operator+(BoundSql sql, const QString& text)
+{
+    sql.text += text;
+    return sql;
+}
+
+// Doubles every single quote; nothing else is escaped. Only for SQL that
+// leaves the program as text (see docs/architecture.md): statements run here
+// bind their values instead.
 QString QuoteSql(const QString& text);
 
 // The text as a literal of the program's SQL: in single quotes, with every
-// single quote inside doubled.
+// single quote inside doubled. The same restriction as QuoteSql.
 QString QuotedSql(const QString& text);
 
 // "select <columns> from <table> where 1=1 <extra> order by <order>" on
 // ShareQuery1, left open on its first row. False when it failed.
-bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra);
+bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra,
+    const QVariantList& values = {});
 
 // "delete from <table> [where <condition>]" in its own transaction; an
 // empty condition deletes every row.
-bool DeleteWhere(const QString& table, const QString& condition);
+bool DeleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
 
-// "update <table> set <assignments> where <condition>" in its own transaction.
-bool UpdateWhere(const QString& table, const QString& assignments, const QString& condition);
+// "update <table> set <assignments> where <condition>" in its own
+// transaction; <values> are those of the assignments, then the condition's.
+bool UpdateWhere(
+    const QString& table, const QString& assignments, const QString& condition, const QVariantList& values = {});
 
 // Why the last DeleteWhere, UpdateWhere or InsertRecord that failed did not
 // write, for the caller's message ("" when none has failed yet).
@@ -35,17 +60,36 @@ QString LastWriteError();
 // Runs one write statement of the program's SQL on ShareUpdate1 and catches
 // nothing: for routines that write several statements inside their own
 // db::Transaction, which a throw rolls back.
-void ExecuteWrite(const QString& statement);
+void ExecuteWrite(const QString& statement, const QVariantList& values = {});
 
-// Allocates the next key of <table> and inserts "(<columns>)values(<values>,key)"
-// in one transaction; the key column is the last of <columns>. Returns the
+// Allocates the next key of <table> and inserts
+// "(<columns>)values(<valueList>,key)" in one transaction; the key column is
+// the last of <columns> and the key is bound after <values>. Returns the
 // key, or 0 when nothing was written (the key allocation is undone too).
-int InsertRecord(const QString& table, const QString& columns, const QString& values);
+int InsertRecord(
+    const QString& table, const QString& columns, const QString& valueList, const QVariantList& values = {});
 
 // The next key of <table> from xt_tablekey, raising the stored counter. Runs
 // inside the caller's transaction (it throws db::DbError when none is open)
 // and catches nothing.
 int NextTableKey(const QString& table);
+
+// The columns of an insert or an update with the values bound to them, in
+// the order they were added, and the statement that writes them: its "?"
+// take values() in order, then those of an update's condition.
+class ColumnValues {
+public:
+    void add(const QString& column, const QVariant& value);
+    // "insert into <table>(a,b)values(?,?)"
+    QString insertStatement(const QString& table) const;
+    // "update <table> set a=?,b=? where <condition>"; only when not empty.
+    QString updateStatement(const QString& table, const QString& condition) const;
+    const QVariantList& values() const { return values_; }
+
+private:
+    QStringList columns_;
+    QVariantList values_;
+};
 
 // Substring with 1-based positions: empty when start is past the end or
 // count is below 1; a start below 1 counts as 1.

@@ -12,9 +12,9 @@
 
 namespace {
 
-void openStatement(db::Query& query, const QString& statement)
+void openStatement(db::Query& query, const QString& statement, const QVariantList& values = {})
 {
-    query.setSql(statement);
+    query.setSql(statement, values);
     query.open();
 }
 
@@ -22,7 +22,7 @@ void openStatement(db::Query& query, const QString& statement)
 // (billtype) goes to *name.
 BillCodeRule readRule(db::Query& query, int rule, QString* name)
 {
-    openStatement(query, QStringLiteral("select * from xt_billconfig where billconfigid=") + QString::number(rule));
+    openStatement(query, QStringLiteral("select * from xt_billconfig where billconfigid=?"), {rule});
     BillCodeRule r;
     if (query.eof())
         return r;
@@ -39,20 +39,23 @@ BillCodeRule readRule(db::Query& query, int rule, QString* name)
 
 // The statement whose "maxbillcode" ends in the largest sequence number
 // stored so far.
-QString maximumStatement(const BillCodeRule& r, const QString& prefix, const QString& column, int width)
+BoundSql maximumStatement(const BillCodeRule& r, const QString& prefix, const QString& column, int width)
 {
     if (prefix.isEmpty())
-        return QStringLiteral("select max(") + column + QStringLiteral(") as maxbillcode from ") + r.tablename;
+        return {QStringLiteral("select max(") + column + QStringLiteral(") as maxbillcode from ") + r.tablename, {}};
     if (r.notype) {
         // Only codes with today's prefix count: the sequence restarts with
-        // every new prefix. The prefix may stand anywhere in the code.
-        return QStringLiteral("select max(Right(") + column + QStringLiteral(",Len(") + column + QStringLiteral(")-")
-            + QString::number(prefix.size()) + QStringLiteral(")) as maxbillcode from ") + r.tablename
-            + QStringLiteral(" where ") + column + QStringLiteral(" like '%") + QuoteSql(prefix) + QStringLiteral("%'");
+        // every new prefix. The prefix may stand anywhere in the code (its
+        // "%" and "_" match as in any like pattern).
+        return {QStringLiteral("select max(Right(") + column + QStringLiteral(",Len(") + column + QStringLiteral(")-")
+                + QString::number(prefix.size()) + QStringLiteral(")) as maxbillcode from ") + r.tablename
+                + QStringLiteral(" where ") + column + QStringLiteral(" like ?"),
+            {QLatin1Char('%') + prefix + QLatin1Char('%')}};
     }
     // One sequence across all dates: the largest tail of the whole column.
-    return QStringLiteral("select max(Right(") + column + QLatin1Char(',') + QString::number(width)
-        + QStringLiteral(")) as maxbillcode from ") + r.tablename;
+    return {QStringLiteral("select max(Right(") + column + QLatin1Char(',') + QString::number(width)
+            + QStringLiteral(")) as maxbillcode from ") + r.tablename,
+        {}};
 }
 
 // Which kept maximum (xt_codemax, see CodeMaximum.h) answers the maximum
@@ -78,8 +81,6 @@ std::optional<KeptMaximum> keptMaximumFor(
     return KeptMaximum{2, QLatin1Char('%') + prefix + QLatin1Char('%'), static_cast<int>(prefix.size())};
 }
 
-QString quoted(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
-
 // The largest stored code, or its tail, as the maximum statement gives it
 // ("" when no code counts).
 //
@@ -94,9 +95,8 @@ QString currentMaximum(
     const std::optional<KeptMaximum> kept = keptMaximumFor(r, prefix, column, width);
     if (kept) {
         openStatement(query,
-            QStringLiteral("select tablename,mode,pattern,size,maxcode as maxbillcode from "
-                           "xt_codemax where ruleid=")
-                + QString::number(rule));
+            QStringLiteral("select tablename,mode,pattern,size,maxcode as maxbillcode from xt_codemax where ruleid=?"),
+            {rule});
         if (!query.eof()
             && query.fieldByName(QStringLiteral("tablename")).asString().compare(r.tablename, Qt::CaseInsensitive) == 0
             && query.fieldByName(QStringLiteral("mode")).asInteger() == kept->mode
@@ -105,16 +105,15 @@ QString currentMaximum(
             return query.fieldByName(QStringLiteral("maxbillcode")).asString();
     }
 
-    openStatement(query, maximumStatement(r, prefix, column, width));
+    const BoundSql statement = maximumStatement(r, prefix, column, width);
+    openStatement(query, statement.text, statement.values);
     const db::Field found = query.eof() ? db::Field() : query.fieldByName(QStringLiteral("maxbillcode"));
     db::Connection& conn = ShareDM1->ShareConn;
     if (kept && conn.inTransaction()) {
-        conn.execute(QStringLiteral("delete from xt_codemax where ruleid=") + QString::number(rule));
-        conn.execute(QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(")
-            + QString::number(rule) + QLatin1Char(',') + quoted(r.tablename.toLower()) + QLatin1Char(',')
-            + QString::number(kept->mode) + QLatin1Char(',') + quoted(kept->pattern) + QLatin1Char(',')
-            + QString::number(kept->size) + QLatin1Char(',')
-            + (found.isNull() ? QStringLiteral("null") : quoted(found.asString())) + QLatin1Char(')'));
+        conn.execute(QStringLiteral("delete from xt_codemax where ruleid=?"), {rule});
+        conn.execute(QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(?,?,?,?,?,?)"),
+            {rule, r.tablename.toLower(), kept->mode, kept->pattern, kept->size,
+                found.isNull() ? QVariant() : QVariant(found.asString())});
     }
     return found.asString();
 }

@@ -64,7 +64,7 @@ PrintStyle readStyle(int styleId)
 {
     PrintStyle style;
     db::Query& q = ShareDM1->ShareQuery1;
-    q.setSql(QStringLiteral("select * from pr_printcfg where RecID=") + QString::number(styleId));
+    q.setSql(QStringLiteral("select * from pr_printcfg where RecID=?"), {styleId});
     q.open();
     if (!q.eof()) {
         style.printFile = q.fieldByName(QStringLiteral("PrintFile")).asString();
@@ -81,8 +81,7 @@ QString countPrint(int billId, const QString& billCode)
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         WriteOpLog(false, QStringLiteral("【打印】单据"), billCode, billId, 1);
-        ShareDM1->ShareUpdate1.setSql(
-            QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=") + QString::number(billId));
+        ShareDM1->ShareUpdate1.setSql(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=?"), {billId});
         ShareDM1->ShareUpdate1.execSql();
         transaction.commit();
         return {};
@@ -138,10 +137,11 @@ report::Report& BillReport()
     return report;
 }
 
-QString BillPrintSql(int billId)
+BoundSql BillPrintSql(int billId)
 {
-    return QStringLiteral("select ") + BillPrintSelectList() + QStringLiteral(" from ss_sale where saleid=")
-        + QString::number(billId) + QStringLiteral(" order by saleid asc");
+    return {QStringLiteral("select ") + BillPrintSelectList()
+            + QStringLiteral(" from ss_sale where saleid=? order by saleid asc"),
+        {billId}};
 }
 
 QString MissingTemplateMessage() { return QStringLiteral("报表文件不存在或丢失！"); }
@@ -178,7 +178,8 @@ bool PrintBill(bool design, int billId, const QString& billCode, int styleId)
     }
 
     try {
-        master.setSql(BillPrintSql(billId));
+        const BoundSql statement = BillPrintSql(billId);
+        master.setSql(statement.text, statement.values);
         master.open();
     } catch (const db::DbError& e) {
         InfoBox(e.message());
@@ -266,7 +267,8 @@ report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const Q
     db::Query& master = ShareDM1->PrintQuery1;
     master.close();
     try {
-        master.setSql(BillPrintSql(lastBill));
+        const BoundSql statement = BillPrintSql(lastBill);
+        master.setSql(statement.text, statement.values);
         master.open();
     } catch (const db::DbError& e) {
         report::PreparedReport failed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SqlRoutines.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +37,9 @@ QStringList NewTemplateWarnings(const QString& path, const QStringList& warnings
 // Writes them into the system log (one row each, "【报表提示】…", kind 0).
 void LogTemplateWarnings(const QString& path, const QStringList& warnings);
 
-// The master query of a bill: its 26 fields under their Chinese names.
-QString BillPrintSql(int billId);
+// The master query of a bill: its 26 fields under their Chinese names, the
+// bill's key bound to its "?".
+BoundSql BillPrintSql(int billId);
 
 // A template laid out as PrintBill prints it ("Title" and "Myinfo" filled
 // with the company and titleName), with the last saved bill, or with

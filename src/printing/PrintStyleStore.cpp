@@ -22,16 +22,10 @@ struct Refused {
 
 db::Query& reader() { return ShareDM1->ShareQuery1; }
 
-void runUpdate(const QString& statement)
-{
-    ShareDM1->ShareUpdate1.setSql(statement);
-    ShareDM1->ShareUpdate1.execSql();
-}
-
-int intValue(const QString& statement, const QString& field)
+int intValue(const QString& statement, const QString& field, const QVariantList& values = {})
 {
     db::Query& q = reader();
-    q.setSql(statement);
+    q.setSql(statement, values);
     q.open();
     const int value = q.eof() ? 0 : q.fieldByName(field).asInteger();
     q.close();
@@ -42,13 +36,9 @@ int intValue(const QString& statement, const QString& field)
 // the column's (letter case of A-Z ignored).
 int namesLike(const QString& name, int exceptRecId)
 {
-    QString sql = QStringLiteral("select count(RecID) as iCnt from pr_printcfg where stylename=") + QuotedSql(name);
-    if (exceptRecId > 0)
-        sql += QStringLiteral(" and RecID<>") + QString::number(exceptRecId);
-    return intValue(sql, QStringLiteral("iCnt"));
+    return intValue(QStringLiteral("select count(RecID) as iCnt from pr_printcfg where stylename=? and RecID<>?"),
+        QStringLiteral("iCnt"), {name, exceptRecId});
 }
-
-QString boolSql(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 bool readWhole(const QString& path, QByteArray& bytes)
 {
@@ -192,11 +182,9 @@ StyleSaveResult AddPrintStyle(const PrintStyleInput& input, const QString& sourc
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             throw Refused{StyleSaveError::Failed};
-        runUpdate(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,"
-                                 "curno)values(")
-            + QuotedSql(input.styleName) + QLatin1Char(',') + boolSql(input.defaultStyle) + QLatin1Char(',')
-            + QuotedSql(QStringLiteral("计量单")) + QLatin1Char(',') + QuotedSql(input.titleName) + QLatin1Char(',')
-            + QuotedSql(printFile) + QLatin1Char(',') + QString::number(n) + QLatin1Char(')'));
+        ExecuteWrite(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,"
+                                    "curno)values(?,?,'计量单',?,?,?)"),
+            {input.styleName, input.defaultStyle, input.titleName, printFile, n});
         const int recId
             = intValue(QStringLiteral("select max(RecID) as iMax from pr_printcfg"), QStringLiteral("iMax"));
         // The file takes its place only now that the row is written; an
@@ -232,9 +220,8 @@ StyleSaveResult ChangePrintStyle(int recId, const QString& storedName, const Pri
         db::Transaction transaction(ShareDM1->ShareConn);
         if (input.styleName != storedName && namesLike(input.styleName, recId) > 0)
             throw Refused{StyleSaveError::DuplicateName};
-        runUpdate(QStringLiteral("update pr_printcfg set stylename=") + QuotedSql(input.styleName)
-            + QStringLiteral(",defaultstyle=") + boolSql(input.defaultStyle) + QStringLiteral(",MydefineName=")
-            + QuotedSql(input.titleName) + QStringLiteral(" where RecID=") + QString::number(recId));
+        ExecuteWrite(QStringLiteral("update pr_printcfg set stylename=?,defaultstyle=?,MydefineName=? where RecID=?"),
+            {input.styleName, input.defaultStyle, input.titleName, recId});
         transaction.commit();
     } catch (const Refused& refused) {
         result.error = refused.error;
@@ -251,7 +238,7 @@ bool DeletePrintStyle(int recId, const QString& printFile, QString* reason)
 {
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
-        runUpdate(QStringLiteral("delete from pr_printcfg where RecID=") + QString::number(recId));
+        ExecuteWrite(QStringLiteral("delete from pr_printcfg where RecID=?"), {recId});
         transaction.commit();
     } catch (...) {
         if (reason)

@@ -19,8 +19,9 @@ QList<GridColumnRow> LoadGridColumns(const QString& gridName)
     QList<GridColumnRow> rows;
     db::Query& q = ShareDM1->ShareQuery1;
     q.close();
-    q.setSql(QStringLiteral("select defaultcaption,colcaption,colwidth,colno from g_config where gridname=")
-        + QuotedSql(gridName) + QStringLiteral(" order by colno asc,recid asc"));
+    q.setSql(QStringLiteral("select defaultcaption,colcaption,colwidth,colno from g_config where gridname=? "
+                            "order by colno asc,recid asc"),
+        {gridName});
     q.open();
     for (; !q.eof(); q.next())
         rows << GridColumnRow{q.fieldByName(QStringLiteral("defaultcaption")).asString(),
@@ -60,10 +61,9 @@ QString SaveGridColumns(const QString& gridName, const QList<GridColumnRow>& row
     try {
         db::Transaction transaction(ShareDM1->ShareConn);
         for (const GridColumnRow& row : rows)
-            ExecuteWrite(QStringLiteral("update g_config set colcaption=") + QuotedSql(row.caption)
-                + QStringLiteral(",colwidth=") + QString::number(row.width.toInt()) + QStringLiteral(",colno=")
-                + QString::number(row.position.toInt()) + QStringLiteral(" where defaultcaption=")
-                + QuotedSql(row.defaultCaption) + QStringLiteral(" and gridname=") + QuotedSql(gridName));
+            ExecuteWrite(QStringLiteral("update g_config set colcaption=?,colwidth=?,colno=? "
+                                        "where defaultcaption=? and gridname=?"),
+                {row.caption, row.width.toInt(), row.position.toInt(), row.defaultCaption, gridName});
         transaction.commit();
         return {};
     } catch (const db::DbError& e) {
@@ -75,15 +75,14 @@ void RestoreGridDefaults(const QString& gridName)
 {
     if (!ShareDM1)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
-    const QString grid = QStringLiteral(" where gridname=") + QuotedSql(gridName);
     db::Transaction transaction(ShareDM1->ShareConn);
-    ExecuteWrite(
-        QStringLiteral("update g_config set colwidth=defaultwidth,colcaption=defaultcaption,colno=defaultcolno")
-        + grid);
+    ExecuteWrite(QStringLiteral("update g_config set colwidth=defaultwidth,colcaption=defaultcaption,colno=defaultcolno "
+                                "where gridname=?"),
+        {gridName});
     if (gridName == BillListGridName())
         for (const BillColumn& c : BillListColumns())
-            ExecuteWrite(QStringLiteral("update g_config set colcaption=") + QuotedSql(c.listCaption)
-                + QStringLiteral(",colwidth=") + QString::number(c.listWidth) + QStringLiteral(",colno=")
-                + QString::number(c.listNo) + grid + QStringLiteral(" and colname=") + QuotedSql(c.column));
+            ExecuteWrite(
+                QStringLiteral("update g_config set colcaption=?,colwidth=?,colno=? where gridname=? and colname=?"),
+                {c.listCaption, c.listWidth, c.listNo, gridName, c.column});
     transaction.commit();
 }

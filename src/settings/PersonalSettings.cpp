@@ -11,11 +11,9 @@ PersonalSettings SessionPersonalSettings()
 
 bool SavePersonalSettings(const QString& operatorName, const PersonalSettings& settings)
 {
-    auto yesNo = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    if (!UpdateWhere(QStringLiteral("aa_staff"),
-            QStringLiteral("idlemin=") + QString::number(settings.idleMinutes) + QStringLiteral(",printpreview=")
-                + yesNo(settings.printPreview) + QStringLiteral(",defaultprint=") + yesNo(settings.defaultPrint),
-            QStringLiteral("name=") + QuotedSql(operatorName)))
+    if (!UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("idlemin=?,printpreview=?,defaultprint=?"),
+            QStringLiteral("name=?"),
+            {settings.idleMinutes, settings.printPreview, settings.defaultPrint, operatorName}))
         return false;
     SessionState& s = session();
     s.IdleMinutes = settings.idleMinutes;

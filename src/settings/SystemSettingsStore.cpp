@@ -7,12 +7,6 @@
 
 #include <exception>
 
-namespace {
-
-QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-} // namespace
-
 bool AccountSetting::isYesNo() const { return remark == QStringLiteral("1---是   0---否"); }
 
 QList<AccountSetting> LoadAccountSettings()
@@ -149,19 +143,15 @@ QString SaveSystemSettings(const QList<AccountSetting>& loadedSettings, const QL
         for (const AccountSetting& s : settings) {
             if (loadedSettings.contains(s))
                 continue;
-            ExecuteWrite(QStringLiteral("update xt_accountset set cfgvalues=") + QuotedSql(s.value)
-                + QStringLiteral(" where accountsetid=") + QString::number(s.id));
+            ExecuteWrite(QStringLiteral("update xt_accountset set cfgvalues=? where accountsetid=?"), {s.value, s.id});
         }
         for (const NumberingRule& r : rules) {
             if (loadedRules.contains(r))
                 continue;
             const BillCodeRule& b = r.rule;
-            ExecuteWrite(QStringLiteral("update xt_billconfig set billmark=") + QuotedSql(b.billmark)
-                + QStringLiteral(",codetype=") + QuotedSql(b.codetype) + QStringLiteral(",separator=")
-                + QuotedSql(b.separator) + QStringLiteral(",startno=") + QuotedSql(b.startno)
-                + QStringLiteral(",example=") + QuotedSql(RuleExample(b, day)) + QStringLiteral(",dateseparator=")
-                + yesNo(b.dateseparator) + QStringLiteral(",notype=") + yesNo(b.notype)
-                + QStringLiteral(" where billconfigid=") + QString::number(r.id));
+            ExecuteWrite(QStringLiteral("update xt_billconfig set billmark=?,codetype=?,separator=?,startno=?,example=?,"
+                                        "dateseparator=?,notype=? where billconfigid=?"),
+                {b.billmark, b.codetype, b.separator, b.startno, RuleExample(b, day), b.dateseparator, b.notype, r.id});
         }
         transaction.commit();
         return {};

@@ -39,6 +39,61 @@ private slots:
         QCOMPARE(ShareDM1->ShareQuery1.fieldByName("name").asString(), nasty);
     }
 
+    void boundValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quotes and statement words") << QStringLiteral("a' or '1'='1; --#true#");
+        QTest::newRow("backslash") << QStringLiteral("C:\\temp\\'x");
+        QTest::newRow("wildcards") << QStringLiteral("50%_off");
+        QTest::newRow("a question mark") << QStringLiteral("who?");
+        QTest::newRow("empty") << QString();
+    }
+    // Every routine binds the values it is given: the text is stored and
+    // found as it is, whatever it holds.
+    void boundValues()
+    {
+        QFETCH(QString, text);
+        TestDatabase db;
+        QVERIFY(UpdateWhere("aa_staff", "name=?", "staffid=?", {text, 1}));
+        QVERIFY(OpenTable("aa_staff", "name", "staffid asc", " and name=?", {text}));
+        QVERIFY(!ShareDM1->ShareQuery1.eof());
+        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("name").asString(), text);
+
+        const int key = InsertRecord("aa_unit", "name,namecode,unitid", "?,?", {text, text});
+        QCOMPARE(key, 1);
+        QCOMPARE(db.scalar("select namecode from aa_unit where unitid=1"), text);
+
+        ColumnValues changes;
+        changes.add("name", text + "2");
+        changes.add("namecode", QStringLiteral("N"));
+        {
+            db::Transaction t(ShareDM1->ShareConn);
+            ExecuteWrite(changes.updateStatement("aa_unit", "unitid=?"), changes.values() + QVariantList{key});
+            ColumnValues row;
+            row.add("unitid", 2);
+            row.add("name", text);
+            ExecuteWrite(row.insertStatement("aa_unit"), row.values());
+            t.commit();
+        }
+        QCOMPARE(db.scalar("select name from aa_unit where unitid=1"), text + "2");
+        QCOMPARE(db.scalar("select namecode from aa_unit where unitid=1"), QStringLiteral("N"));
+        QVERIFY(DeleteWhere("aa_unit", "name=?", {text}));
+        QCOMPARE(db.count("aa_unit"), 1);
+    }
+
+    void unstorableTextIsRefusedAndWritesNothing()
+    {
+        TestDatabase db;
+        const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QVERIFY(!UpdateWhere("aa_staff", "name=?", "staffid=?", {withNul, 1}));
+        QVERIFY(!LastWriteError().isEmpty());
+        QCOMPARE(InsertRecord("aa_unit", "name,unitid", "?", {withNul}), 0);
+        QCOMPARE(db.count("aa_unit"), 0);
+        QCOMPARE(db.count("xt_tablekey", "tablename='aa_unit'"), 0);
+        QCOMPARE(db.scalar("select name from aa_staff where staffid=1"), QStringLiteral("系统管理员"));
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+    }
+
     void openTableBuildsItsStatementAndFailsQuietly()
     {
         TestDatabase db;

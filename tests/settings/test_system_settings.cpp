@@ -4,11 +4,13 @@
 // the end of its width, the title of the main window after a save, and
 // another station saving bills while the window is open.
 #include "SettingsDriver.h"
+#include "base/Clock.h"
 #include "bills/BillForm.h"
 #include "bills/TForm_SS_Sale.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "printing/BillCodeRule.h"
+#include "settings/SystemSettingsStore.h"
 #include "settings/TForm_XT_Billconfig.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
@@ -186,6 +188,40 @@ private slots:
                                      "xt_billconfig where billconfigid=2"),
             QStringLiteral("JL|年月|-|JL-201405-0001"));
         QVERIFY(!ShareDM1->ShareConn.inTransaction());
+    }
+
+    // The store writes whatever text a setting or a rule holds as it is.
+    void theStoreKeepsAnyText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quote and statement words") << QStringLiteral("A'; delete from xt_billconfig --");
+        QTest::newRow("backslash") << QStringLiteral("B\\'");
+        QTest::newRow("wildcards") << QStringLiteral("%_");
+        QTest::newRow("a date literal of the dialect") << QStringLiteral("#2014-05-20#");
+    }
+    void theStoreKeepsAnyText()
+    {
+        QFETCH(QString, text);
+        const QList<AccountSetting> loadedSettings = LoadAccountSettings();
+        const QList<NumberingRule> loadedRules = LoadNumberingRules();
+        QList<AccountSetting> settings = loadedSettings;
+        QList<NumberingRule> rules = loadedRules;
+        for (AccountSetting& s : settings)
+            if (s.id == 1)
+                s.value = text;
+        for (NumberingRule& r : rules)
+            if (r.id == 1)
+                r.rule.billmark = text;
+        QCOMPARE(SaveSystemSettings(loadedSettings, settings, loadedRules, rules, Today()), QString());
+        QCOMPARE(value(1), text);
+        QCOMPARE(fixture_->db.scalar("select billmark from xt_billconfig where billconfigid=1"), text);
+        QCOMPARE(fixture_->db.count("xt_billconfig"), loadedRules.size());
+
+        for (AccountSetting& s : settings)
+            if (s.id == 1)
+                s.value = text + QChar(0);
+        QVERIFY(!SaveSystemSettings(loadedSettings, settings, loadedRules, rules, Today()).isEmpty());
+        QCOMPARE(value(1), text); // refused, not cut short
     }
 
     // A yes/no value typed as a word is kept as 1; a double-click turns 0
