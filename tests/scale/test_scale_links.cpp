@@ -1,0 +1,209 @@
+#include "scale/ScaleReader.h"
+#include "scale/ScaleSimulator.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using scale::Reading;
+
+namespace {
+
+constexpr int Patience = 15000; // ms: generous, the machine may be busy
+
+// Short waits so that a reconnection happens within the test's patience.
+scale::ScaleLink::Timing QuickTiming()
+{
+    scale::ScaleLink::Timing timing;
+    timing.firstRetryMs = 50;
+    timing.maxRetryMs = 400;
+    timing.silenceMs = 3000;
+    timing.connectMs = 2000;
+    return timing;
+}
+
+Reading Load(qint64 value, int decimals)
+{
+    Reading load;
+    load.value = value;
+    load.decimals = decimals;
+    load.unit = QStringLiteral("kg");
+    return load;
+}
+
+// What a reader saw.
+struct Seen {
+    QList<Reading> readings;
+    int capturable = 0;
+    QList<bool> connected;
+
+    explicit Seen(scale::ScaleReader& reader)
+    {
+        QObject::connect(&reader, &scale::ScaleReader::reading, &reader,
+            [this](const Reading& reading, scale::StabilityJudge::Verdict verdict) {
+                readings << reading;
+                capturable += verdict.capturable;
+            });
+        QObject::connect(&reader, &scale::ScaleReader::connectedChanged, &reader,
+            [this](bool up, const QString&) { connected << up; });
+    }
+    bool sawCapturable(const QString& weightText) const
+    {
+        return capturable > 0 && std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+            return r.weightText() == weightText;
+        });
+    }
+};
+
+scale::ScaleSettings SerialSettings(const QString& protocol, const QString& port)
+{
+    scale::ScaleSettings settings;
+    settings.protocol = protocol;
+    settings.port = port;
+    settings.stableSamples = 3;
+    return settings;
+}
+
+std::unique_ptr<scale::ScaleReader> MakeReader(const scale::ScaleSettings& settings)
+{
+    auto link = scale::ScaleLink::fromSettings(settings);
+    link->setTiming(QuickTiming());
+    auto reader = std::make_unique<scale::ScaleReader>(settings, std::move(link));
+    reader->setPollInterval(30);
+    return reader;
+}
+
+} // namespace
+
+class TestScaleLinks : public QObject {
+    Q_OBJECT
+private slots:
+    // Every protocol through the real serial port class on a pseudo-terminal:
+    // the load of the course arrives and becomes capturable.
+    void serialReadsEachProtocol_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("noise");
+        for (const QString& protocol : scale::ProtocolNames()) {
+            QTest::newRow(qPrintable(protocol)) << protocol << false << false;
+            QTest::newRow(qPrintable(protocol + " split, noise")) << protocol << true << true;
+        }
+    }
+    void serialReadsEachProtocol()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(bool, split);
+        QFETCH(bool, noise);
+        scale::ScaleSimulator simulator(protocol);
+        simulator.setInterval(20);
+        simulator.setFaults({split, noise, false});
+        simulator.setCourse(scale::ScaleSimulator::WeighingCourse(Load(15600, 1), 4, 400));
+        QVERIFY(simulator.openPseudoTerminal());
+        auto reader = MakeReader(SerialSettings(protocol, simulator.portPath()));
+        Seen seen(*reader);
+        reader->start();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.sawCapturable("1560.0"), Patience);
+        QCOMPARE(seen.connected.first(), true);
+        for (const Reading& reading : seen.readings) {
+            QCOMPARE(reading.unit, QStringLiteral("kg")); // from the settings where the frame has none
+            QVERIFY2(reading.value >= 0 && reading.value <= 15600, qPrintable(reading.weightText()));
+        }
+    }
+
+    // Frames with a bad checksum, over TCP, are counted and never read.
+    void tcpDropsCorruptFrames_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        for (const char* protocol : {"xk3190-cont", "xk3190-a12", "xk3190-cmd", "toledo-cont"})
+            QTest::newRow(protocol) << QString::fromLatin1(protocol);
+    }
+    void tcpDropsCorruptFrames()
+    {
+        QFETCH(QString, protocol);
+        scale::ScaleSimulator simulator(protocol);
+        simulator.setInterval(20);
+        simulator.setFaults({false, false, true});
+        simulator.setCourse({Load(4139, 3)});
+        QVERIFY(simulator.listenTcp());
+        scale::ScaleSettings settings;
+        settings.connection = "tcp";
+        settings.host = "127.0.0.1";
+        settings.tcpPort = simulator.tcpPort();
+        settings.protocol = protocol;
+        auto reader = MakeReader(settings);
+        Seen seen(*reader);
+        reader->start();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.readings.size() >= 5 && reader->rejectedFrames() >= 5, Patience);
+        for (const Reading& reading : seen.readings)
+            QCOMPARE(reading.weightText(), QStringLiteral("4.139"));
+    }
+
+    // The cable is pulled and put back: the reader says so and reads again
+    // by itself, on both kinds of line.
+    void reconnects_data()
+    {
+        QTest::addColumn<bool>("tcp");
+        QTest::newRow("serial") << false;
+        QTest::newRow("tcp") << true;
+    }
+    void reconnects()
+    {
+        QFETCH(bool, tcp);
+        scale::ScaleSimulator simulator("xk3190-cont");
+        simulator.setInterval(20);
+        simulator.setCourse({Load(1560, 0)});
+        scale::ScaleSettings settings = SerialSettings("xk3190-cont", simulator.portPath());
+        if (tcp) {
+            QVERIFY(simulator.listenTcp());
+            settings.connection = "tcp";
+            settings.host = "127.0.0.1";
+            settings.tcpPort = simulator.tcpPort();
+        } else {
+            QVERIFY(simulator.openPseudoTerminal());
+        }
+        auto reader = MakeReader(settings);
+        Seen seen(*reader);
+        reader->start();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.sawCapturable("1560"), Patience);
+
+        simulator.dropConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(seen.connected, (QList<bool>{true, false}), Patience);
+        QVERIFY(!reader->link().isOpen());
+        // while the line is down the reader keeps trying, waiting longer each time
+        QTRY_VERIFY_WITH_TIMEOUT(reader->link().nextRetryMs() == QuickTiming().maxRetryMs, Patience);
+
+        simulator.setCourse({Load(2480, 0)});
+        QVERIFY(simulator.restoreConnection());
+        QTRY_VERIFY_WITH_TIMEOUT(seen.sawCapturable("2480"), Patience);
+        QCOMPARE(seen.connected, (QList<bool>{true, false, true}));
+        QCOMPARE(reader->link().nextRetryMs(), QuickTiming().firstRetryMs);
+    }
+
+    // An indicator that falls silent (a converter that hangs without closing
+    // the connection) is treated as gone and opened again.
+    void silentLineIsOpenedAgain()
+    {
+        scale::ScaleSimulator simulator("ascii-stgs");
+        simulator.setInterval(20);
+        simulator.setCourse({Load(1234, 1)});
+        QVERIFY(simulator.listenTcp());
+        scale::ScaleSettings settings;
+        settings.connection = "tcp";
+        settings.host = "127.0.0.1";
+        settings.tcpPort = simulator.tcpPort();
+        settings.protocol = "ascii-stgs";
+        auto link = scale::ScaleLink::fromSettings(settings);
+        auto timing = QuickTiming();
+        timing.silenceMs = 300;
+        link->setTiming(timing);
+        scale::ScaleReader reader(settings, std::move(link));
+        Seen seen(reader);
+        reader.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.readings.isEmpty(), Patience);
+        simulator.setInterval(60000); // the indicator stops sending
+        QTRY_VERIFY_WITH_TIMEOUT(seen.connected.contains(false), Patience);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScaleLinks)
+#include "test_scale_links.moc"
