@@ -106,10 +106,11 @@ bool ScaleSimulator::listenTcp(quint16 port)
     return true;
 }
 
-void ScaleSimulator::setCourse(const QList<Reading>& course)
+void ScaleSimulator::setCourse(const QList<Reading>& course, bool repeat)
 {
     course_ = course.isEmpty() ? QList<Reading>{Reading{}} : course;
     step_ = 0;
+    repeat_ = repeat;
 }
 
 void ScaleSimulator::dropConnection()
@@ -167,6 +168,8 @@ void ScaleSimulator::tick()
         send(codec_->encode(current()));
     if (step_ < course_.size() - 1)
         ++step_;
+    else if (repeat_)
+        step_ = 0;
 }
 
 void ScaleSimulator::receive(const QByteArray& bytes)

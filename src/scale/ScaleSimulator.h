@@ -40,8 +40,9 @@ public:
     bool listenTcp(quint16 port = 0);
     quint16 tcpPort() const { return tcpPort_; }
 
-    // The readings sent in turn, one a tick; the last one stays.
-    void setCourse(const QList<Reading>& course);
+    // The readings sent in turn, one a tick; then the last one stays, or
+    // with `repeat` the course starts again.
+    void setCourse(const QList<Reading>& course, bool repeat = false);
     void setFaults(const Faults& faults) { faults_ = faults; }
     // The time between frames (ms).
     void setInterval(int ms) { tick_.setInterval(ms); }
@@ -70,6 +71,7 @@ private:
     Faults faults_;
     QList<Reading> course_;
     qsizetype step_ = 0;
+    bool repeat_ = false;
     int framesSent_ = 0;
     QTimer tick_;
     QByteArray requests_;

@@ -54,19 +54,32 @@ struct Seen {
     }
 };
 
-scale::ScaleSettings SerialSettings(const QString& protocol, const QString& port)
+// Opens the simulator's line (its pseudo-terminal or a TCP port) and gives
+// the settings that reach it; nothing when the line cannot be opened.
+std::optional<scale::ScaleSettings> OpenLine(scale::ScaleSimulator& simulator, const QString& protocol, bool tcp)
 {
     scale::ScaleSettings settings;
     settings.protocol = protocol;
-    settings.port = port;
     settings.stableSamples = 3;
+    if (tcp) {
+        if (!simulator.listenTcp())
+            return std::nullopt;
+        settings.connection = "tcp";
+        settings.host = "127.0.0.1";
+        settings.tcpPort = simulator.tcpPort();
+    } else {
+        if (!simulator.openPseudoTerminal())
+            return std::nullopt;
+        settings.port = simulator.portPath();
+    }
     return settings;
 }
 
-std::unique_ptr<scale::ScaleReader> MakeReader(const scale::ScaleSettings& settings)
+std::unique_ptr<scale::ScaleReader> MakeReader(
+    const scale::ScaleSettings& settings, const scale::ScaleLink::Timing& timing = QuickTiming())
 {
     auto link = scale::ScaleLink::fromSettings(settings);
-    link->setTiming(QuickTiming());
+    link->setTiming(timing);
     auto reader = std::make_unique<scale::ScaleReader>(settings, std::move(link));
     reader->setPollInterval(30);
     return reader;
@@ -98,8 +111,9 @@ private slots:
         simulator.setInterval(20);
         simulator.setFaults({split, noise, false});
         simulator.setCourse(scale::ScaleSimulator::WeighingCourse(Load(15600, 1), 4, 400));
-        QVERIFY(simulator.openPseudoTerminal());
-        auto reader = MakeReader(SerialSettings(protocol, simulator.portPath()));
+        const auto settings = OpenLine(simulator, protocol, false);
+        QVERIFY(settings);
+        auto reader = MakeReader(*settings);
         Seen seen(*reader);
         reader->start();
         QTRY_VERIFY_WITH_TIMEOUT(seen.sawCapturable("1560.0"), Patience);
@@ -124,13 +138,9 @@ private slots:
         simulator.setInterval(20);
         simulator.setFaults({false, false, true});
         simulator.setCourse({Load(4139, 3)});
-        QVERIFY(simulator.listenTcp());
-        scale::ScaleSettings settings;
-        settings.connection = "tcp";
-        settings.host = "127.0.0.1";
-        settings.tcpPort = simulator.tcpPort();
-        settings.protocol = protocol;
-        auto reader = MakeReader(settings);
+        const auto settings = OpenLine(simulator, protocol, true);
+        QVERIFY(settings);
+        auto reader = MakeReader(*settings);
         Seen seen(*reader);
         reader->start();
         QTRY_VERIFY_WITH_TIMEOUT(seen.readings.size() >= 5 && reader->rejectedFrames() >= 5, Patience);
@@ -152,16 +162,9 @@ private slots:
         scale::ScaleSimulator simulator("xk3190-cont");
         simulator.setInterval(20);
         simulator.setCourse({Load(1560, 0)});
-        scale::ScaleSettings settings = SerialSettings("xk3190-cont", simulator.portPath());
-        if (tcp) {
-            QVERIFY(simulator.listenTcp());
-            settings.connection = "tcp";
-            settings.host = "127.0.0.1";
-            settings.tcpPort = simulator.tcpPort();
-        } else {
-            QVERIFY(simulator.openPseudoTerminal());
-        }
-        auto reader = MakeReader(settings);
+        const auto settings = OpenLine(simulator, "xk3190-cont", tcp);
+        QVERIFY(settings);
+        auto reader = MakeReader(*settings);
         Seen seen(*reader);
         reader->start();
         QTRY_VERIFY_WITH_TIMEOUT(seen.sawCapturable("1560"), Patience);
@@ -186,19 +189,13 @@ private slots:
         scale::ScaleSimulator simulator("ascii-stgs");
         simulator.setInterval(20);
         simulator.setCourse({Load(1234, 1)});
-        QVERIFY(simulator.listenTcp());
-        scale::ScaleSettings settings;
-        settings.connection = "tcp";
-        settings.host = "127.0.0.1";
-        settings.tcpPort = simulator.tcpPort();
-        settings.protocol = "ascii-stgs";
-        auto link = scale::ScaleLink::fromSettings(settings);
+        const auto settings = OpenLine(simulator, "ascii-stgs", true);
+        QVERIFY(settings);
         auto timing = QuickTiming();
         timing.silenceMs = 300;
-        link->setTiming(timing);
-        scale::ScaleReader reader(settings, std::move(link));
-        Seen seen(reader);
-        reader.start();
+        auto reader = MakeReader(*settings, timing);
+        Seen seen(*reader);
+        reader->start();
         QTRY_VERIFY_WITH_TIMEOUT(!seen.readings.isEmpty(), Patience);
         simulator.setInterval(60000); // the indicator stops sending
         QTRY_VERIFY_WITH_TIMEOUT(seen.connected.contains(false), Patience);
