@@ -55,31 +55,8 @@ QStringList ProtocolNames();
 // is the indicator's address in command mode (1 to 26).
 std::unique_ptr<Codec> MakeCodec(const QString& protocol, int address = 1);
 
-// Shared by the codecs: the XOR of the bytes and two ASCII hex digits.
-quint8 XorOf(QByteArrayView bytes);
-QByteArray HexByte(quint8 value);
-// The byte of two upper-case hex digits, -1 when they are not.
-int ParseHexByte(char high, char low);
-
-} // namespace scale
-
-namespace scale {
-
-// Shared by the codecs: a decimal number as the indicators write it
+// A decimal number as the indicators write it
 // ("004.139", "  -12.5", "+0001560"): spaces around it, an optional sign,
 // digits with at most one point. False when the text is anything else.
 bool ParseDecimal(QByteArrayView text, Reading& reading);
-// |value| with its decimals, zero-padded on the left to `width`
-// characters; empty when it does not fit.
-QByteArray FormatUnsigned(const Reading& reading, int width);
-
-// A line ending in LF (CR before it dropped) at the front of the data, for
-// the protocols that send lines.
-struct Line {
-    Decoded::Kind kind; // NeedMore, Invalid (too long) or Frame
-    QByteArrayView text;
-    qsizetype length = 0; // with its line end
-};
-Line LineAt(QByteArrayView data);
-
 } // namespace scale

@@ -25,7 +25,7 @@ public:
     struct Faults {
         bool splitFrames = false; // each frame in two writes, the second a little later
         bool noise = false; // junk bytes before each frame
-        bool corruptFrames = false; // every other frame with one bit flipped (a bad checksum)
+        bool corruptFrames = false; // every other frame with one bit flipped: a bad checksum where the protocol has one
     };
 
     // `protocol` must be one of ProtocolNames().

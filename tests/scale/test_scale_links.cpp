@@ -148,6 +148,40 @@ private slots:
             QCOMPARE(reading.weightText(), QStringLiteral("4.139"));
     }
 
+    // Overloads and negative weights of the course arrive as such and are
+    // never capturable.
+    void overloadAndNegativeWeights_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        for (const char* protocol : {"xk3190-a12", "toledo-cont", "sics", "ascii-stgs"})
+            QTest::newRow(protocol) << QString::fromLatin1(protocol);
+    }
+    void overloadAndNegativeWeights()
+    {
+        QFETCH(QString, protocol);
+        scale::ScaleSimulator simulator(protocol);
+        simulator.setInterval(20);
+        Reading overload = Load(0, 0);
+        overload.kind = Reading::Kind::Overload;
+        Reading negative = Load(-2500, 1);
+        negative.motion = Reading::Motion::Stable;
+        simulator.setCourse(QList<Reading>(4, negative) + QList<Reading>(4, overload), true);
+        const auto settings = OpenLine(simulator, protocol, true);
+        QVERIFY(settings);
+        auto reader = MakeReader(*settings);
+        Seen seen(*reader);
+        reader->start();
+        const auto sawKind = [&](Reading::Kind kind) {
+            return std::any_of(
+                seen.readings.begin(), seen.readings.end(), [&](const Reading& r) { return r.kind == kind; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sawKind(Reading::Kind::Overload) && sawKind(Reading::Kind::Weight), Patience);
+        for (const Reading& reading : seen.readings)
+            if (reading.kind == Reading::Kind::Weight)
+                QCOMPARE(reading.weightText(), QStringLiteral("-250.0"));
+        QCOMPARE(seen.capturable, 0);
+    }
+
     // The cable is pulled and put back: the reader says so and reads again
     // by itself, on both kinds of line.
     void reconnects_data()
