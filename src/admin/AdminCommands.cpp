@@ -4,6 +4,7 @@
 #include "admin/BillGenerator.h"
 #include "admin/MoveToServer.h"
 #include "admin/PreparedDatabase.h"
+#include "admin/ScaleCommands.h"
 #include "admin/TemplateCommands.h"
 #include "base/Clock.h"
 #include "core/InstallSettings.h"
@@ -49,6 +50,11 @@ const char* const Usage
       "  kelvo-admin template check 文件…\n"
       "  kelvo-admin template render 文件 输出.pdf\n"
       "                           检查报表样式（用样例数据排版，列出提示和页数），render 另写出 PDF\n"
+      "  kelvo-admin scale monitor 目录 [--seconds 秒数]\n"
+      "                           按目录中设置文件的 [Scale] 读取称重仪表，每个读数打印一行\n"
+      "  kelvo-admin scale simulate 协议 (--pty | --tcp 端口) [--weight 重量] [--unit 单位]\n"
+      "                           [--interval 毫秒] [--faults split,noise,corrupt] [--seconds 秒数]\n"
+      "                           模拟称重仪表：在伪终端或 127.0.0.1 的端口上反复发送车辆上磅、稳定、下磅的读数\n"
       "  kelvo-admin upgrade-keygen 私钥文件\n"
       "                           生成在线升级的签名密钥：私钥写入新文件（仅本人可读），公钥打印出来，\n"
       "                           构建程序时用 -DKELVO_UPGRADE_PUBLIC_KEY=公钥 放入程序\n"
@@ -424,6 +430,8 @@ int RunAdminCommand(const QStringList& arguments, AdminIo& io)
 {
     if (!arguments.isEmpty() && arguments[0] == QLatin1String("template"))
         return RunTemplateCommand(arguments.mid(1), io.out, io.err);
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("scale"))
+        return RunScaleCommand(arguments.mid(1), io.out, io.err);
     const bool generateCommand = !arguments.isEmpty() && arguments[0] == QLatin1String("generate")
         && (arguments.size() == 3 || (arguments.size() == 4 && arguments[3] == QLatin1String("--add")));
     const bool resetCommand = arguments.size() == 3 && arguments[0] == QLatin1String("reset-password");

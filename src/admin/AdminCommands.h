@@ -43,6 +43,7 @@ struct AdminIo {
 // generate) refuse on a station whose kelvo.ini names a server.
 // kelvo-admin template check FILE… / render FILE OUT.pdf  (TemplateCommands.h;
 //                        needs a QGuiApplication)
+// kelvo-admin scale monitor DIR / scale simulate PROTOCOL …  (ScaleCommands.h)
 // kelvo-admin upgrade-keygen KEYFILE  a new key pair for the online upgrade:
 //                        the secret key into a new owner-only file, the
 //                        public key printed (built into the program)
