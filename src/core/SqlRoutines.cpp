@@ -37,15 +37,6 @@ bool inOwnTransaction(Work work)
 
 } // namespace
 
-QString QuoteSql(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1String("'"), QLatin1String("''"));
-    return quoted;
-}
-
-QString QuotedSql(const QString& text) { return QLatin1Char('\'') + QuoteSql(text) + QLatin1Char('\''); }
-
 bool OpenTable(
     const QString& table, const QString& columns, const QString& order, const QString& extra, const QVariantList& values)
 {

@@ -30,15 +30,6 @@ inline BoundSql operator+(BoundSql sql, const QString& text)
     return sql;
 }
 
-// Doubles every single quote; nothing else is escaped. Only for SQL that
-// leaves the program as text (see docs/architecture.md): statements run here
-// bind their values instead.
-QString QuoteSql(const QString& text);
-
-// The text as a literal of the program's SQL: in single quotes, with every
-// single quote inside doubled. The same restriction as QuoteSql.
-QString QuotedSql(const QString& text);
-
 // "select <columns> from <table> where 1=1 <extra> order by <order>" on
 // ShareQuery1, left open on its first row. False when it failed.
 bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra,

@@ -1,4 +1,5 @@
 // The password change window on a prepared database.
+#include "support/SqlLiteral.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -6,7 +7,6 @@
 #include "access/PasswordHash.h"
 #include "access/TForm_XT_UserChangePWD.h"
 #include "core/Session.h"
-#include "core/SqlRoutines.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 // The login dialog on a prepared database: the password rule, the
 // remembered login, the lock mode.
+#include "support/SqlLiteral.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
@@ -10,7 +11,6 @@
 #include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
-#include "core/SqlRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>

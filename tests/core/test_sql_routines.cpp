@@ -1,3 +1,4 @@
+#include "support/SqlLiteral.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "db/DbError.h"

@@ -1,5 +1,6 @@
 // Allocates keys in a loop, each with a bill row, and prints them: started
 // twice at once by test_key_processes.
+#include "support/SqlLiteral.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"

@@ -3,8 +3,8 @@
 // texts that would break a statement written by hand, bound LIKE patterns,
 // letter case in text columns, placeholders the dialect must not see, wrong
 // numbers of values, and long bound reads that stream.
+#include "support/SqlLiteral.h"
 #include "core/ShareDM.h"
-#include "core/SqlRoutines.h"
 #include "db/DbError.h"
 #include "db/JetDialect.h"
 #include "db/Query.h"

@@ -2,6 +2,7 @@
 // object name on a prepared database: the administrators' commands, row 1,
 // the last administrator, duplicates, the change guard and the record
 // buttons.
+#include "support/SqlLiteral.h"
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"
 #include "access/StaffStore.h"

@@ -1,7 +1,7 @@
+#include "support/SqlLiteral.h"
 #include "base/Clock.h"
 #include "core/CodeMaximum.h"
 #include "core/ShareDM.h"
-#include "core/SqlRoutines.h"
 #include "db/DbError.h"
 #include "printing/BillCodeRule.h"
 #include "printing/BillNumbering.h"

@@ -3,6 +3,7 @@
 // numbering going on after the copied keys and codes, and the refusals and
 // failures that leave the server database and kelvo.ini as they were. Runs
 // on the test server only.
+#include "support/SqlLiteral.h"
 #include "admin/AdminCommands.h"
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
