@@ -41,23 +41,14 @@ QStringList columnsOf(db::Connection& connection, const QString& table)
 
 void RequireProgramTables(db::Connection& connection)
 {
+    const QStringList tables = tablesOf(connection);
     for (const char* table : ProgramTables) {
         const QString name = QLatin1String(table);
-        db::Query q(&connection);
-        q.setSql(connection.onServer() ? QStringLiteral("select count(*) from information_schema.tables "
-                                                        "where table_schema=current_schema() and table_name='%1'")
-                                             .arg(name)
-                                       : QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                                        "name='%1'")
-                                             .arg(name));
-        q.open();
-        const bool found = q.field(0).asInteger() > 0;
-        q.close();
-        if (!found)
+        if (!tables.contains(name))
             throw db::DbError(QStringLiteral("该文件缺少本程序的数据表 %1。").arg(name));
+        db::Query q(&connection);
         q.setSql(QStringLiteral("select count(*) from ") + name);
         q.open(); // throws when the table cannot be read
-        q.close();
     }
 }
 
