@@ -5,6 +5,7 @@
 #include "basedata/TFrm_Company.h"
 #include "core/IdleSource.h"
 #include "core/Leftovers.h"
+#include "core/ProgramDirectory.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
@@ -86,7 +87,7 @@ int KelvoMain(int argc, char** argv)
     const std::unique_ptr<IdleSource> idle = CreateDesktopIdleSource();
     setIdleSource(idle.get());
 
-    StartupOutcome outcome = RunStartupSequence({QCoreApplication::applicationDirPath(), QString()});
+    StartupOutcome outcome = RunStartupSequence({ProgramDirectory(), QString()});
     int code = outcome.exitCode;
     if (outcome.mainWindow) {
         // Also fills the screen where no window manager maximises it.
