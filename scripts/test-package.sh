@@ -54,10 +54,15 @@ cleanup() {
   for pid in "${started[@]}"; do
     kill -- "-$pid" 2>/dev/null || true
   done
+  local mounted=no
   for mount in var/cache/apt/archives dev proc; do
     umount "$root/$mount" 2>/dev/null || true
+    if mountpoint -q "$root/$mount"; then mounted=yes; fi
   done
-  if [ "$keep" = yes ]; then
+  if [ "$mounted" = yes ]; then
+    # never delete through a mount of this machine's folders
+    echo "the root stays in $root: a folder is still mounted there" >&2
+  elif [ "$keep" = yes ]; then
     echo "the root stays in $root"
   else
     rm -rf "$root"
@@ -97,7 +102,8 @@ equal() { # equal DESCRIPTION ACTUAL EXPECTED
 
 data=/var/lib/kelvo
 # owner, group and mode of a path in the root
-mode_of() { stat -c '%U:%G %a' "$root$1"; }
+# (the root's names of users and groups, not this machine's)
+mode_of() { in_root stat -c '%U:%G %a' "$1"; }
 
 # the bills of the installation's database: generate refuses a database
 # that holds bills and names their number, changing nothing
@@ -147,7 +153,7 @@ apt_in_root update >/dev/null
 apt_in_root install --no-install-recommends /tmp/kelvo.deb >"$root/tmp/install.log" 2>&1 \
   || { cat "$root/tmp/install.log"; exit 1; }
 apt_in_root install --no-install-recommends xvfb xdotool >/dev/null 2>&1
-equal "the programs are on the path" "$(in_root sh -c 'command -v kelvo kelvo-admin' | tr '\n' ' ')" \
+equal "the programs are on the path" "$(in_root sh -c 'command -v kelvo; command -v kelvo-admin' | tr '\n' ' ')" \
   "/usr/bin/kelvo /usr/bin/kelvo-admin "
 group_id=$(in_root getent group kelvo | cut -d: -f3)
 check "the system group kelvo" test -n "$group_id" -a "${group_id:-9999}" -lt 1000
