@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
 
 namespace {
 
@@ -29,4 +31,16 @@ QString ProgramDirectory()
 {
     return ChooseProgramDirectory(
         QCoreApplication::applicationDirPath(), qEnvironmentVariable("KELVO_HOME"));
+}
+
+QString ProgramDirectoryAccessProblem(const QString& dir)
+{
+    const QFileInfo folder(dir);
+    if (!folder.exists())
+        return {};
+    if (::access(QFile::encodeName(folder.absoluteFilePath()).constData(), R_OK | W_OK | X_OK) == 0)
+        return {};
+    return QStringLiteral("您无权使用程序目录 %1。请管理员把您加入用户组 %2（sudo adduser 用户名 %2），"
+                          "重新登录系统后再启动本程序。")
+        .arg(QDir::toNativeSeparators(folder.absoluteFilePath()), folder.group());
 }

@@ -18,6 +18,12 @@ QString ChooseProgramDirectory(const QString& executableDir, const QString& home
 // Needs the QCoreApplication.
 QString ProgramDirectory();
 
+// Empty when this user may read, write and enter the program directory dir
+// (or when it does not exist: the start-up then reports the missing
+// database). Otherwise the message for the user: the installation's data
+// folder is for the members of its group only, whom the administrator adds.
+QString ProgramDirectoryAccessProblem(const QString& dir);
+
 // The folder the installed programs are in, and the installation's data
 // folder (both fixed when the program is configured).
 QString PackageBinDir();

@@ -21,6 +21,7 @@
 
 #include <QFont>
 #include <QScreen>
+#include <stdexcept>
 #include <sys/stat.h>
 
 QString ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
@@ -40,6 +41,9 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
         }
         setProgramInstanceLock(outcome.lock.get());
 
+        // an operator the administrator has not yet let into the data folder
+        if (const QString problem = ProgramDirectoryAccessProblem(options.appDir); !problem.isEmpty())
+            throw std::runtime_error(problem.toStdString());
         PrepareSession(options.appDir); // build number, flags, program directory, connection string
         // what runs of this program killed in their maintenance left
         RemoveLeftoversOfDeadRuns({session().AppDir, ExitBackupFolder(session().AppDir)});

@@ -7,6 +7,46 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// ProgramDirectoryAccessProblem(dir) as a user without rights: this user,
+// or, when the tests run as root (who may enter anything), a child process
+// that has become the unprivileged user "nobody".
+QString AccessProblemAsAnOrdinaryUser(const QString& dir)
+{
+    if (::geteuid() != 0)
+        return ProgramDirectoryAccessProblem(dir);
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        const QByteArray answer = ProgramDirectoryAccessProblem(dir).toUtf8();
+        const bool written = ::write(pipeEnds[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, got);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("the child failed");
+    return QString::fromUtf8(answer);
+}
+
+} // namespace
 
 class TestProgramDirectory : public QObject {
     Q_OBJECT
@@ -60,6 +100,31 @@ private slots:
         const QString chosen = ChooseProgramDirectory(PackageBinDir(), QStringLiteral("station"));
         QDir::setCurrent(saved);
         QCOMPARE(chosen, QDir(dir.path()).canonicalPath() + QStringLiteral("/station"));
+    }
+
+    // A user outside the data folder's group is told so, with the group to
+    // be added to; a folder the user may use, or one that is missing (the
+    // start-up reports the missing database then), is no problem.
+    void whoMayUseTheFolder()
+    {
+        QTemporaryDir parent;
+        QVERIFY(parent.isValid());
+        QVERIFY(QFile::setPermissions(parent.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const QString closed = parent.filePath(QStringLiteral("closed"));
+        const QString open = parent.filePath(QStringLiteral("open"));
+        QVERIFY(QDir().mkdir(closed));
+        QVERIFY(QDir().mkdir(open));
+        // (no rights for anyone but root, who may use any folder)
+        QVERIFY(QFile::setPermissions(closed, QFile::Permissions()));
+        QVERIFY(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                | QFile::WriteOther | QFile::ExeOther));
+        const QString problem = AccessProblemAsAnOrdinaryUser(closed);
+        QVERIFY2(problem.contains(closed), qPrintable(problem));
+        QVERIFY2(problem.contains(QFileInfo(closed).group()), qPrintable(problem));
+        QCOMPARE(AccessProblemAsAnOrdinaryUser(open), QString());
+        QCOMPARE(AccessProblemAsAnOrdinaryUser(parent.filePath(QStringLiteral("missing"))), QString());
     }
 
     // The process's rule reads KELVO_HOME, and without it takes the folder
