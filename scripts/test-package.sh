@@ -113,21 +113,23 @@ bill_count() {
   if [[ $said =~ 已有\ ([0-9]+)\ 张单据 ]]; then echo "${BASH_REMATCH[1]}"; else echo "none ($said)"; fi
 }
 
-# The program started as an operator on a virtual X display: the login
-# window is the first window it shows.
-login_window_shows() {
-  local display=:71 shown=no
+# The program started by USER on a virtual X display: an operator of the
+# group sees the login window as the program's first window, a user outside
+# the group never does (a message tells them to ask for the group).
+program_starts() { # program_starts USER yes|no
+  local user=$1 expected=$2 display=:71 shown=no waited=30
+  if [ "$expected" = no ]; then waited=8; fi
   setsid chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin Xvfb "$display" -nolisten tcp \
     >/dev/null 2>&1 &
   started+=($!)
   local xvfb=$!
   sleep 2
-  setsid chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/home/station1 \
-    DISPLAY="$display" setpriv --reuid=station1 --regid=station1 --init-groups kelvo \
+  setsid chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="/home/$user" \
+    DISPLAY="$display" setpriv --reuid="$user" --regid="$user" --init-groups kelvo \
     >"$root/tmp/kelvo.out" 2>&1 &
   started+=($!)
   local program=$!
-  for _ in $(seq 1 30); do
+  for _ in $(seq 1 "$waited"); do
     if in_root env DISPLAY="$display" xdotool search --name '^系统登陆$' >/dev/null 2>&1; then
       shown=yes
       break
@@ -140,8 +142,12 @@ login_window_shows() {
   wal_index=$(mode_of "$data/kelvodata15.0.db-shm" 2>/dev/null || echo missing)
   kill -- "-$program" "-$xvfb" 2>/dev/null || true
   wait "$program" "$xvfb" 2>/dev/null || true
-  equal "the program shows its login window" "$shown" yes
-  equal "the open database's files are the group's" "$wal_index" "station1:kelvo 660"
+  if [ "$expected" = yes ]; then
+    equal "the program shows $user its login window" "$shown" yes
+    equal "the open database's files are the group's" "$wal_index" "$user:kelvo 660"
+  else
+    equal "the program shows $user no login window" "$shown" no
+  fi
   if grep -qiE 'fatal|could not|cannot' "$root/tmp/kelvo.out"; then
     fail "the program printed: $(cat "$root/tmp/kelvo.out")"
   fi
@@ -196,7 +202,8 @@ equal "an operator adds bills" "$(bill_count)" 40
 equal "the database stays the group's after the operator's write" "$(mode_of $data/kelvodata15.0.db)" "root:kelvo 660"
 
 echo "== the program"
-login_window_shows
+program_starts outsider no
+program_starts station1 yes
 # KELVO_HOME wins over the data folder
 as station1 kelvo-admin init /home/station1/station >/dev/null
 setsid chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/station1 QT_QPA_PLATFORM=offscreen \
@@ -229,7 +236,7 @@ equal "the bills are kept" "$(bill_count)" 40
 equal "the settings file is kept" "$(md5sum <"$root$data/kelvo.ini")" "$settings_before"
 equal "the print styles in use are kept" "$(cat "$root$data"/Print/*.fr3 | md5sum)" "$styles_before"
 equal "the data folder keeps its mode" "$(mode_of $data)" "root:kelvo 2770"
-login_window_shows
+program_starts station1 yes
 
 echo "== remove, purge, install again"
 apt_in_root remove kelvo >/dev/null 2>&1
