@@ -29,8 +29,7 @@ QString ChooseProgramDirectory(const QString& executableDir, const QString& home
 
 QString ProgramDirectory()
 {
-    return ChooseProgramDirectory(
-        QCoreApplication::applicationDirPath(), qEnvironmentVariable("KELVO_HOME"));
+    return ChooseProgramDirectory(QCoreApplication::applicationDirPath(), qEnvironmentVariable("KELVO_HOME"));
 }
 
 QString ProgramDirectoryAccessProblem(const QString& dir)

@@ -63,10 +63,10 @@ private slots:
         QTest::newRow("a build, spelled untidily") << build + QStringLiteral("/../bin/") << QString() << build;
         QTest::newRow("installed: the data folder") << bin << QString() << data;
         QTest::newRow("installed, spelled untidily") << bin + QStringLiteral("/./") << QString() << data;
-        QTest::newRow("a folder inside the installed one") << bin + QStringLiteral("/kelvo") << QString()
-                                                           << bin + QStringLiteral("/kelvo");
-        QTest::newRow("a folder whose name begins like it") << bin + QStringLiteral("2") << QString()
-                                                            << bin + QStringLiteral("2");
+        QTest::newRow("a folder inside the installed one")
+            << bin + QStringLiteral("/kelvo") << QString() << bin + QStringLiteral("/kelvo");
+        QTest::newRow("a folder whose name begins like it")
+            << bin + QStringLiteral("2") << QString() << bin + QStringLiteral("2");
         QTest::newRow("the override wins over a build") << build << QStringLiteral("/srv/station/") << "/srv/station";
         QTest::newRow("the override wins over the installation")
             << bin << QStringLiteral("/srv/station") << "/srv/station";
@@ -109,17 +109,18 @@ private slots:
     {
         QTemporaryDir parent;
         QVERIFY(parent.isValid());
-        QVERIFY(QFile::setPermissions(parent.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                          | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(parent.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
         const QString closed = parent.filePath(QStringLiteral("closed"));
         const QString open = parent.filePath(QStringLiteral("open"));
         QVERIFY(QDir().mkdir(closed));
         QVERIFY(QDir().mkdir(open));
         // (no rights for anyone but root, who may use any folder)
         QVERIFY(QFile::setPermissions(closed, QFile::Permissions()));
-        QVERIFY(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                                | QFile::WriteOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(open,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
         const QString problem = AccessProblemAsAnOrdinaryUser(closed);
         QVERIFY2(problem.contains(closed), qPrintable(problem));
         QVERIFY2(problem.contains(QFileInfo(closed).group()), qPrintable(problem));
