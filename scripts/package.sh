@@ -101,6 +101,14 @@ rm -f "$deb"
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb"
 echo "$deb"
 
+# the menu entry and the AppStream data, where the machine has the checkers
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$stage"/usr/share/applications/*.desktop
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$stage"/usr/share/metainfo/*.metainfo.xml
+fi
+
 # the package's check: errors fail, warnings are shown
 if ! lintian --fail-on error --tag-display-limit 0 "$deb"; then
   echo "lintian found errors in $deb" >&2
