@@ -142,6 +142,7 @@ program_starts() { # program_starts USER yes|no
   wal_index=$(mode_of "$data/kelvodata15.0.db-shm" 2>/dev/null || echo missing)
   kill -- "-$program" "-$xvfb" 2>/dev/null || true
   wait "$program" "$xvfb" 2>/dev/null || true
+  started=() # ended: their numbers may be another's by the cleanup
   if [ "$expected" = yes ]; then
     equal "the program shows $user its login window" "$shown" yes
     equal "the open database's files are the group's" "$wal_index" "$user:kelvo 660"
@@ -218,6 +219,7 @@ done
 check "KELVO_HOME names the program directory" test -e "$root/home/station1/station/kelvodata15.0.db-shm"
 kill -- "-$elsewhere" 2>/dev/null || true
 wait "$elsewhere" 2>/dev/null || true
+started=()
 
 echo "== upgrade to a higher version"
 version=$(dpkg-deb -f "$deb" Version)
