@@ -401,10 +401,10 @@ Figures measure(int bills)
     // calls read the kept maximum. Compared with the numbering statement.
     f.firstCode = milliseconds([&] {
         db::Transaction t(conn);
-        NewBillCode(2);
+        NewBillCode(ProgramConnection(), 2);
         t.commit();
     });
-    f.code = median(201, [] { NewBillCode(2); });
+    f.code = median(201, [] { NewBillCode(ProgramConnection(), 2); });
     const QString statement = QStringLiteral("select max(Right(billcode,Len(billcode)-8)) as maxbillcode from ss_sale "
                                              "where billcode like '%20261216%'");
     f.codeStatement = median(5, [&] { engineWalk(nativeSql(statement)); });
@@ -412,7 +412,7 @@ Figures measure(int bills)
     // A save with the number box emptied, against a bare one-row insert
     // transaction of the same 26 columns.
     int n = 0;
-    f.save = median(41, [&] { SaveNewBill(typedBill(++n)); });
+    f.save = median(41, [&] { SaveNewBill(ProgramConnection(), typedBill(++n)); });
     f.bareInsert = bareInsertMedian(conn);
 
     // Every row of the bill list through the cursor, every field as text,
@@ -472,12 +472,12 @@ int measureServer(const QString& connectionString)
     ScopedClock use(clock);
     const double firstCode = milliseconds([&] {
         db::Transaction t(conn);
-        NewBillCode(2);
+        NewBillCode(ProgramConnection(), 2);
         t.commit();
     });
-    const double code = median(201, [] { NewBillCode(2); });
+    const double code = median(201, [] { NewBillCode(ProgramConnection(), 2); });
     int n = 0;
-    const double save = median(41, [&] { SaveNewBill(typedBill(++n)); });
+    const double save = median(41, [&] { SaveNewBill(ProgramConnection(), typedBill(++n)); });
     // keys after those of earlier runs on the same database
     const double bareInsert = bareInsertMedian(
         conn, std::max<qint64>(900000000, scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong()));
@@ -487,8 +487,9 @@ int measureServer(const QString& connectionString)
     out << "save a new bill, number box emptied (SaveNewBill) vs a bare one-row insert transaction:\n";
     out << "  " << (bills + QStringLiteral(" bills")).leftJustified(10) << ms(save).rightJustified(12)
         << "  vs bare insert " << ms(bareInsert).rightJustified(11) << "  = " << ratio(save, bareInsert) << "\n";
-    out << "NewBillCode(2), a later call of the day (kept maximum): " << ms(code) << "\n";
-    out << "NewBillCode(2), the day's first call inside a save (searches once and keeps it): " << ms(firstCode) << "\n";
+    out << "NewBillCode(ProgramConnection(), 2), a later call of the day (kept maximum): " << ms(code) << "\n";
+    out << "NewBillCode(ProgramConnection(), 2), the day's first call inside a save (searches once and keeps it): "
+        << ms(firstCode) << "\n";
     out.flush();
     return 0;
 }
@@ -525,7 +526,7 @@ int main(int argc, char* argv[])
     out << "\nNewBillCode(2), a later call of the day (kept maximum) vs the numbering statement itself:\n";
     for (const Figures* f : {&s, &l})
         line(QString::number(f->bills), *f, f->code, f->codeStatement, QStringLiteral("statement"));
-    out << "NewBillCode(2), the day's first call inside a save (searches once and keeps it):\n";
+    out << "NewBillCode(ProgramConnection(), 2), the day's first call inside a save (searches once and keeps it):\n";
     for (const Figures* f : {&s, &l})
         out << "  " << QString::number(f->bills).leftJustified(10) << ms(f->firstCode).rightJustified(12) << "\n";
 

@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     }
     out << rows << " bills\n";
 
-    const BillListLayout layout = LoadBillListLayout();
+    const BillListLayout layout = LoadBillListLayout(ProgramConnection());
     const QString condition = BillPeriodCondition(BillPeriod::All, QDate(2014, 5, 20));
     const QString statement = BillListStatement(layout.selectList, condition);
     qint64 shownChars = 0;

@@ -2,9 +2,10 @@
 
 #include "access/PasswordHash.h"
 #include "core/Session.h"
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,10 +18,10 @@
 namespace {
 
 // The rows of aa_staff that may log in under this name, first one first.
-QList<LoginOperator> loginRows(const QString& name)
+QList<LoginOperator> loginRows(db::Connection& connection, const QString& name)
 {
     QList<LoginOperator> rows;
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
     q.close();
     q.setSql(QStringLiteral("select * from aa_staff where name=? and loginflag=true order by staffid asc"), {name});
     q.open();
@@ -88,13 +89,13 @@ QByteArray stationKey(bool create)
 
 } // namespace
 
-QStringList LoginOperatorNames()
+QStringList LoginOperatorNames(db::Connection& connection)
 {
     QStringList names;
-    if (!OpenTable(QStringLiteral("aa_staff"), QStringLiteral("name"), QStringLiteral("name asc"),
+    db::Query q(&connection);
+    if (!OpenTable(q, QStringLiteral("aa_staff"), QStringLiteral("name"), QStringLiteral("name asc"),
             QStringLiteral(" and loginflag=true")))
         return names;
-    db::Query& q = ShareDM1->ShareQuery1;
     while (!q.eof()) {
         names << q.fieldByName(QStringLiteral("name")).asString();
         q.next();
@@ -103,19 +104,20 @@ QStringList LoginOperatorNames()
     return names;
 }
 
-std::optional<LoginOperator> CheckLogin(const QString& name, const QString& password)
+std::optional<LoginOperator> CheckLogin(db::Connection& connection, const QString& name, const QString& password)
 {
-    for (const LoginOperator& op : loginRows(name)) {
+    for (const LoginOperator& op : loginRows(connection, name)) {
         if (!op.hasPassword || VerifyPassword(op.storedHash, password))
             return op;
     }
     return std::nullopt;
 }
 
-std::optional<LoginOperator> CheckRememberedLogin(const QString& name, const QString& secret)
+std::optional<LoginOperator> CheckRememberedLogin(
+    db::Connection& connection, const QString& name, const QString& secret)
 {
     const QByteArray key = stationKey(false);
-    for (const LoginOperator& op : loginRows(name)) {
+    for (const LoginOperator& op : loginRows(connection, name)) {
         if (!op.hasPassword || RememberedCheckMatches(secret, key, name, op.storedHash))
             return op;
     }
@@ -179,12 +181,12 @@ void ForgetLoginOf(const QString& operatorName)
         ForgetLogin();
 }
 
-PasswordChange ChangeOperatorPassword(
-    const QString& operatorName, const QString& oldPassword, const QString& newPassword, QString* error)
+PasswordChange ChangeOperatorPassword(db::Connection& connection, const QString& operatorName,
+    const QString& oldPassword, const QString& newPassword, QString* error)
 {
     QString hash;
     try {
-        db::Query& q = ShareDM1->ShareQuery1;
+        db::Query q(&connection);
         q.close();
         q.setSql(QStringLiteral("select staffid,loginpwd from aa_staff where name=?"), {operatorName});
         q.open();
@@ -206,7 +208,7 @@ PasswordChange ChangeOperatorPassword(
             *error = dbError->message();
         return PasswordChange::Failed;
     }
-    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=?"), QStringLiteral("name=?"),
+    if (UpdateWhere(connection, QStringLiteral("aa_staff"), QStringLiteral("loginpwd=?"), QStringLiteral("name=?"),
             {hash, operatorName})) {
         ForgetLoginOf(operatorName);
         return PasswordChange::Changed;
@@ -216,7 +218,7 @@ PasswordChange ChangeOperatorPassword(
     return PasswordChange::Failed;
 }
 
-bool ResetOperatorPassword(const QString& operatorName, QString* error)
+bool ResetOperatorPassword(db::Connection& connection, const QString& operatorName, QString* error)
 {
     QString hash;
     try {
@@ -226,7 +228,7 @@ bool ResetOperatorPassword(const QString& operatorName, QString* error)
             *error = QString::fromStdString(e.what());
         return false;
     }
-    if (UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("loginpwd=?"), QStringLiteral("name=?"),
+    if (UpdateWhere(connection, QStringLiteral("aa_staff"), QStringLiteral("loginpwd=?"), QStringLiteral("name=?"),
             {hash, operatorName})) {
         ForgetLoginOf(operatorName);
         return true;

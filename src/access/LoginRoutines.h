@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,13 +18,14 @@ struct LoginOperator {
 };
 
 // Names of the operators who may log in, in name order.
-QStringList LoginOperatorNames();
+QStringList LoginOperatorNames(db::Connection& connection);
 
 // The first operator with this name who may log in and whose password is
 // the given one, or who has no password yet (null: any password is taken).
-std::optional<LoginOperator> CheckLogin(const QString& name, const QString& password);
+std::optional<LoginOperator> CheckLogin(db::Connection& connection, const QString& name, const QString& password);
 // The same with the secret of a remembered login instead of a password.
-std::optional<LoginOperator> CheckRememberedLogin(const QString& name, const QString& secret);
+std::optional<LoginOperator> CheckRememberedLogin(
+    db::Connection& connection, const QString& name, const QString& secret);
 
 // Copies the operator into the session (name, type, idle minutes, print switches).
 void LoadOperatorIntoSession(const LoginOperator& op);
@@ -58,12 +60,12 @@ enum class PasswordChange { Changed, OldPasswordWrong, Failed };
 // Changes the password of every aa_staff row of the operator, after the old
 // password was checked against them (an operator without a password passes
 // with any old password). On Failed, *error (when given) says why.
-PasswordChange ChangeOperatorPassword(
-    const QString& operatorName, const QString& oldPassword, const QString& newPassword, QString* error = nullptr);
+PasswordChange ChangeOperatorPassword(db::Connection& connection, const QString& operatorName,
+    const QString& oldPassword, const QString& newPassword, QString* error = nullptr);
 // A change or a reset forgets the operator's remembered login.
 // Sets the password of the operator's rows to the empty password. On
 // failure, *error (when given) says why.
-bool ResetOperatorPassword(const QString& operatorName, QString* error = nullptr);
+bool ResetOperatorPassword(db::Connection& connection, const QString& operatorName, QString* error = nullptr);
 
 // The longest password accepted.
 constexpr int MaxPasswordLength = 50;

@@ -2,9 +2,10 @@
 
 #include "access/Rights.h"
 #include "core/OpLog.h"
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "printing/BillNumbering.h"
 
 #include <exception>
@@ -16,11 +17,9 @@ struct Refused {
     StaffSaveError error;
 };
 
-db::Query& reader() { return ShareDM1->ShareQuery1; }
-
-int countWhere(const QString& condition, const QVariantList& values)
+int countWhere(db::Connection& connection, const QString& condition, const QVariantList& values)
 {
-    db::Query& q = reader();
+    db::Query q(&connection);
     q.setSql(QStringLiteral("select count(staffid) as iCnt from aa_staff where ") + condition, values);
     q.open();
     const int n = q.fieldByName(QStringLiteral("iCnt")).asInteger();
@@ -31,9 +30,9 @@ int countWhere(const QString& condition, const QVariantList& values)
 // Operators who are administrators and may log in. The administrator rule
 // is the one of the rights (type containing "管理员"), so it is applied here
 // rather than spelled again in SQL.
-int loginAdministrators()
+int loginAdministrators(db::Connection& connection)
 {
-    db::Query& q = reader();
+    db::Query q(&connection);
     q.setSql(QStringLiteral("select type,loginflag from aa_staff"));
     q.open();
     int n = 0;
@@ -80,25 +79,21 @@ QString StaffListStatement() { return QStringLiteral("select * from aa_staff whe
 
 QString StaffCountStatement() { return QStringLiteral("select count(*) from aa_staff"); }
 
-StaffSaveResult AddOperator(const StaffValues& values)
+StaffSaveResult AddOperator(db::Connection& connection, const StaffValues& values)
 {
     StaffSaveResult result;
-    if (!ShareDM1) {
-        result.error = StaffSaveError::Failed;
-        result.reason = QStringLiteral("数据库没有连接。");
-        return result;
-    }
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
+        db::Transaction transaction(connection);
         // An empty code is checked too: a stored empty code makes it a duplicate.
-        if (countWhere(QStringLiteral("tablecode=?"), {values.code}) > 0)
+        if (countWhere(connection, QStringLiteral("tablecode=?"), {values.code}) > 0)
             throw Refused{StaffSaveError::DuplicateCode};
-        if (countWhere(QStringLiteral("name=?"), {values.name}) > 0)
+        if (countWhere(connection, QStringLiteral("name=?"), {values.name}) > 0)
             throw Refused{StaffSaveError::DuplicateName};
-        const QString code = values.code.isEmpty() ? NewBillCode(1) : values.code;
-        const int staffId = NextTableKey(QStringLiteral("aa_staff"));
-        ExecuteWrite(QStringLiteral("insert into aa_Staff(tablecode,name,namecode,type,loginflag,staffid)"
-                                    "values(?,?,?,?,?,?)"),
+        const QString code = values.code.isEmpty() ? NewBillCode(connection, 1) : values.code;
+        const int staffId = NextTableKey(connection, QStringLiteral("aa_staff"));
+        ExecuteWrite(connection,
+            QStringLiteral("insert into aa_Staff(tablecode,name,namecode,type,loginflag,staffid)"
+                           "values(?,?,?,?,?,?)"),
             {code, values.name, values.spellCode, values.type, values.loginFlag, staffId});
         transaction.commit();
         result.staffId = staffId;
@@ -112,26 +107,23 @@ StaffSaveResult AddOperator(const StaffValues& values)
     return result;
 }
 
-StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const StaffValues& edited)
+StaffSaveResult ChangeOperator(
+    db::Connection& connection, int staffId, const StaffValues& loaded, const StaffValues& edited)
 {
     StaffSaveResult result;
     result.staffId = staffId;
     result.code = edited.code;
     if (loaded == edited)
         return result;
-    if (!ShareDM1) {
-        result.error = StaffSaveError::Failed;
-        result.reason = QStringLiteral("数据库没有连接。");
-        return result;
-    }
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        if (countWhere(QStringLiteral("staffid=?"), {staffId}) == 0)
+        db::Transaction transaction(connection);
+        if (countWhere(connection, QStringLiteral("staffid=?"), {staffId}) == 0)
             throw Refused{StaffSaveError::Missing};
-        if (edited.code != loaded.code && countWhere(QStringLiteral("tablecode=?"), {edited.code}) > 0)
+        if (edited.code != loaded.code && countWhere(connection, QStringLiteral("tablecode=?"), {edited.code}) > 0)
             throw Refused{StaffSaveError::DuplicateCode};
         // letter case aside, as login compares names; the operator's own row does not count
-        if (edited.name != loaded.name && countWhere(QStringLiteral("name=? and staffid<>?"), {edited.name, staffId}) > 0)
+        if (edited.name != loaded.name
+            && countWhere(connection, QStringLiteral("name=? and staffid<>?"), {edited.name, staffId}) > 0)
             throw Refused{StaffSaveError::DuplicateName};
         ColumnValues changes;
         if (edited.code != loaded.code)
@@ -144,10 +136,10 @@ StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const Sta
             changes.add(QStringLiteral("type"), edited.type);
         if (edited.loginFlag != loaded.loginFlag)
             changes.add(QStringLiteral("loginflag"), edited.loginFlag);
-        const int before = loginAdministrators();
-        ExecuteWrite(changes.updateStatement(QStringLiteral("aa_staff"), QStringLiteral("staffid=?")),
+        const int before = loginAdministrators(connection);
+        ExecuteWrite(connection, changes.updateStatement(QStringLiteral("aa_staff"), QStringLiteral("staffid=?")),
             changes.values() + QVariantList{staffId});
-        if (before > 0 && loginAdministrators() == 0)
+        if (before > 0 && loginAdministrators(connection) == 0)
             throw Refused{StaffSaveError::LastAdministrator};
         transaction.commit();
     } catch (const Refused& refused) {
@@ -159,20 +151,15 @@ StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const Sta
     return result;
 }
 
-StaffDeleteResult DeleteOperator(int staffId, QString* reason)
+StaffDeleteResult DeleteOperator(db::Connection& connection, int staffId, QString* reason)
 {
     if (staffId == 1)
         return StaffDeleteResult::Protected;
-    if (!ShareDM1) {
-        if (reason)
-            *reason = QStringLiteral("数据库没有连接。");
-        return StaffDeleteResult::Failed;
-    }
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        const int before = loginAdministrators();
-        ExecuteWrite(QStringLiteral("delete from aa_staff where staffid=?"), {staffId});
-        if (before > 0 && loginAdministrators() == 0)
+        db::Transaction transaction(connection);
+        const int before = loginAdministrators(connection);
+        ExecuteWrite(connection, QStringLiteral("delete from aa_staff where staffid=?"), {staffId});
+        if (before > 0 && loginAdministrators(connection) == 0)
             return StaffDeleteResult::LastAdministrator; // rolled back on the way out
         transaction.commit();
         return StaffDeleteResult::Deleted;
@@ -187,10 +174,10 @@ namespace {
 
 // Clears the passwords of the operators the condition picks, with one log
 // row each; returns how many.
-int clearPasswords(const QString& condition, const QVariant& value)
+int clearPasswords(db::Connection& connection, const QString& condition, const QVariant& value)
 {
     QList<QPair<QString, QString>> operators; // name, code
-    db::Query& q = reader();
+    db::Query q(&connection);
     q.setSql(QStringLiteral("select name,tablecode from aa_staff where ") + condition, {value});
     q.open();
     for (; !q.eof(); q.next())
@@ -199,23 +186,18 @@ int clearPasswords(const QString& condition, const QVariant& value)
     q.close();
     if (operators.isEmpty())
         return 0;
-    ExecuteWrite(QStringLiteral("update aa_staff set loginpwd=null where ") + condition, {value});
+    ExecuteWrite(connection, QStringLiteral("update aa_staff set loginpwd=null where ") + condition, {value});
     for (const auto& [name, code] : operators)
-        WriteOpLog(false, QStringLiteral("【清除密码】") + name, code, 0, 0);
+        WriteOpLog(connection, false, QStringLiteral("【清除密码】") + name, code, 0, 0);
     return int(operators.size());
 }
 
 // <condition> picks the operators by one "?", bound to <value>.
-int clearInTransaction(const QString& condition, const QVariant& value, QString* reason)
+int clearInTransaction(db::Connection& connection, const QString& condition, const QVariant& value, QString* reason)
 {
-    if (!ShareDM1) {
-        if (reason)
-            *reason = QStringLiteral("数据库没有连接。");
-        return -1;
-    }
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        const int cleared = clearPasswords(condition, value);
+        db::Transaction transaction(connection);
+        const int cleared = clearPasswords(connection, condition, value);
         transaction.commit();
         return cleared;
     } catch (...) {
@@ -227,23 +209,23 @@ int clearInTransaction(const QString& condition, const QVariant& value, QString*
 
 } // namespace
 
-bool ClearOperatorPassword(int staffId, QString* reason)
+bool ClearOperatorPassword(db::Connection& connection, int staffId, QString* reason)
 {
-    const int cleared = clearInTransaction(QStringLiteral("staffid=?"), staffId, reason);
+    const int cleared = clearInTransaction(connection, QStringLiteral("staffid=?"), staffId, reason);
     if (cleared == 0 && reason)
         *reason = QStringLiteral("该员工已被删除。");
     return cleared > 0;
 }
 
-int ClearOperatorPasswordByName(const QString& name, QString* reason)
+int ClearOperatorPasswordByName(db::Connection& connection, const QString& name, QString* reason)
 {
-    return clearInTransaction(QStringLiteral("name=?"), name, reason);
+    return clearInTransaction(connection, QStringLiteral("name=?"), name, reason);
 }
 
-QList<OperatorSummary> ListOperators()
+QList<OperatorSummary> ListOperators(db::Connection& connection)
 {
     QList<OperatorSummary> list;
-    db::Query& q = reader();
+    db::Query q(&connection);
     q.setSql(QStringLiteral("select tablecode,name,type,loginflag,loginpwd from aa_staff order by tablecode asc"));
     q.open();
     for (; !q.eof(); q.next()) {

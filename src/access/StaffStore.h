@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include <QList>
 #include <QString>
 
@@ -52,11 +53,12 @@ QString StaffCountStatement();
 // Adds an operator: an empty code becomes the next code of numbering rule 1;
 // the key comes from xt_tablekey. Passwords, idle minutes and print switches
 // keep their column defaults (no password yet).
-StaffSaveResult AddOperator(const StaffValues& values);
+StaffSaveResult AddOperator(db::Connection& connection, const StaffValues& values);
 
 // Writes the fields that differ from loaded (nothing when none does). A
 // changed code or name must not be another operator's.
-StaffSaveResult ChangeOperator(int staffId, const StaffValues& loaded, const StaffValues& edited);
+StaffSaveResult ChangeOperator(
+    db::Connection& connection, int staffId, const StaffValues& loaded, const StaffValues& edited);
 
 enum class StaffDeleteResult {
     Deleted,
@@ -64,17 +66,17 @@ enum class StaffDeleteResult {
     LastAdministrator,
     Failed,
 };
-StaffDeleteResult DeleteOperator(int staffId, QString* reason = nullptr);
+StaffDeleteResult DeleteOperator(db::Connection& connection, int staffId, QString* reason = nullptr);
 
 // Clears the operator's password (null: the next login takes any password,
 // as for a new operator, who then sets one) and writes the system log row
 // "【清除密码】<name>", in one transaction. False when there is no such
 // operator or the write failed (reason says why).
-bool ClearOperatorPassword(int staffId, QString* reason = nullptr);
+bool ClearOperatorPassword(db::Connection& connection, int staffId, QString* reason = nullptr);
 
 // The same for every operator of that name (the administration tool).
 // Returns the operators cleared: 0 for an unknown name, -1 on failure.
-int ClearOperatorPasswordByName(const QString& name, QString* reason = nullptr);
+int ClearOperatorPasswordByName(db::Connection& connection, const QString& name, QString* reason = nullptr);
 
 struct OperatorSummary {
     QString code;
@@ -85,7 +87,7 @@ struct OperatorSummary {
 };
 // Every operator by code, without anything of their passwords but whether
 // one is set.
-QList<OperatorSummary> ListOperators();
+QList<OperatorSummary> ListOperators(db::Connection& connection);
 
 // The messages of the last-administrator guard.
 QString LastAdministratorDeleteMessage();

@@ -1,4 +1,5 @@
 #include "access/TForm_XT_UserChangePWD.h"
+#include "core/ShareDM.h"
 
 #include "ui/PasswordBox.h"
 
@@ -107,7 +108,8 @@ void TForm_XT_UserChangePWD::BitBtn1Click()
         return;
     }
     QString reason;
-    switch (ChangeOperatorPassword(session().OperatorName, MaskEdit1->text(), MaskEdit2->text(), &reason)) {
+    switch (ChangeOperatorPassword(
+        ProgramConnection(), session().OperatorName, MaskEdit1->text(), MaskEdit2->text(), &reason)) {
     case PasswordChange::OldPasswordWrong:
         InfoBox(QStringLiteral("旧密码错误！"));
         MaskEdit1->setFocus();
@@ -127,8 +129,9 @@ void TForm_XT_UserChangePWD::SpeedButton1Click()
     if (!AskYesNo(QStringLiteral("是否确定重置登陆密码为空？")))
         return;
     QString reason;
-    InfoBox(ResetOperatorPassword(session().OperatorName, &reason) ? QStringLiteral("重置密码成功！")
-                                                                   : QStringLiteral("重置密码失败！\n") + reason);
+    InfoBox(ResetOperatorPassword(ProgramConnection(), session().OperatorName, &reason)
+            ? QStringLiteral("重置密码成功！")
+            : QStringLiteral("重置密码失败！\n") + reason);
 }
 
 void TForm_XT_UserChangePWD::done(int result)

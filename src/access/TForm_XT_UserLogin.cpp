@@ -1,4 +1,5 @@
 #include "access/TForm_XT_UserLogin.h"
+#include "core/ShareDM.h"
 
 #include "access/Banner.h"
 #include "access/EnterKey.h"
@@ -162,13 +163,13 @@ void TForm_XT_UserLogin::FormShow()
     BoxOp->blockSignals(true);
     BoxOp->clear();
     BoxOp->addItem(QString());
-    BoxOp->addItems(LoginOperatorNames());
+    BoxOp->addItems(LoginOperatorNames(ProgramConnection()));
     BoxOp->setCurrentIndex(0);
     BoxOp->blockSignals(false);
     RememberedLogin remembered = ReadRememberedLogin();
     // A remembered login that no longer matches the operator's password
     // (changed or reset since, perhaps on another station) is not offered.
-    if (!remembered.name.isEmpty() && !CheckRememberedLogin(remembered.name, remembered.secret)) {
+    if (!remembered.name.isEmpty() && !CheckRememberedLogin(ProgramConnection(), remembered.name, remembered.secret)) {
         ForgetLogin();
         remembered = RememberedLogin{};
     }
@@ -198,8 +199,8 @@ void TForm_XT_UserLogin::BitBtn1Click()
     }
     std::optional<LoginOperator> op;
     try {
-        op = usingRemembered_ && LoginMode != Lock ? CheckRememberedLogin(name, rememberedSecret_)
-                                                   : CheckLogin(name, MaskEdit1->text());
+        op = usingRemembered_ && LoginMode != Lock ? CheckRememberedLogin(ProgramConnection(), name, rememberedSecret_)
+                                                   : CheckLogin(ProgramConnection(), name, MaskEdit1->text());
     } catch (const db::DbError& e) {
         InfoBox(QStringLiteral("登陆失败！\n") + e.message());
         return;

@@ -338,7 +338,7 @@ int resetPassword(const QString& dirArg, const QString& name, AdminIo& io)
         return 1;
     const DataModule data(dir);
     QString reason;
-    const int cleared = ClearOperatorPasswordByName(name, &reason);
+    const int cleared = ClearOperatorPasswordByName(ProgramConnection(), name, &reason);
     if (cleared < 0) {
         io.err << "清除密码失败：" << reason << "\n";
         return 1;
@@ -359,7 +359,7 @@ int listOperators(const QString& dirArg, AdminIo& io)
         return 1;
     const DataModule data(dir);
     io.out << "编号\t姓名\t类型\t能否登陆\t密码\n";
-    for (const OperatorSummary& op : ListOperators())
+    for (const OperatorSummary& op : ListOperators(ProgramConnection()))
         io.out << op.code << "\t" << op.name << "\t" << op.type << "\t" << (op.loginFlag ? "能登陆" : "不能登陆")
                << "\t" << (op.hasPassword ? "已设置" : "未设置") << "\n";
     return 0;

@@ -1,14 +1,15 @@
 #include "basedata/CompanyInfo.h"
 
 #include "access/Rights.h"
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
+#include "db/Query.h"
 
-int SaveCompanyInfo(const CompanyInfo& info)
+int SaveCompanyInfo(db::Connection& connection, const CompanyInfo& info)
 {
-    db::Connection& conn = ShareDM1->ShareConn;
+    db::Connection& conn = connection;
     db::Transaction t(conn);
-    db::Query& u = ShareDM1->ShareUpdate1;
+    db::Query u(&connection);
     u.close();
     int key = info.userinfoid;
     ColumnValues row;
@@ -35,7 +36,7 @@ int SaveCompanyInfo(const CompanyInfo& info)
     return key;
 }
 
-QString NewestCompanyName() { return ReadCompanyInfo().username; }
+QString NewestCompanyName(db::Connection& connection) { return ReadCompanyInfo(connection).username; }
 
 bool CompanyPromptDue(const QString& operatorType, const QString& companyName)
 {

@@ -1,8 +1,9 @@
 #include "basedata/DictionaryStore.h"
 
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
 #include <exception>
 
@@ -11,9 +12,10 @@ namespace {
 struct Duplicate { };
 
 // Whether an entry of the dictionary has <value> in <column>.
-bool anyEntryWith(const DictionaryDescription& d, const QString& column, const QVariant& value)
+bool anyEntryWith(
+    db::Connection& connection, const DictionaryDescription& d, const QString& column, const QVariant& value)
 {
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
     q.setSql(QStringLiteral("select count(") + d.keyColumn + QStringLiteral(") as iCnt from ") + d.table
             + QStringLiteral(" where ") + column + QStringLiteral("=?"),
         {value});
@@ -23,9 +25,15 @@ bool anyEntryWith(const DictionaryDescription& d, const QString& column, const Q
     return found;
 }
 
-bool nameTaken(const DictionaryDescription& d, const QString& name) { return anyEntryWith(d, d.nameColumn, name); }
+bool nameTaken(db::Connection& connection, const DictionaryDescription& d, const QString& name)
+{
+    return anyEntryWith(connection, d, d.nameColumn, name);
+}
 
-bool entryExists(const DictionaryDescription& d, int key) { return anyEntryWith(d, d.keyColumn, key); }
+bool entryExists(db::Connection& connection, const DictionaryDescription& d, int key)
+{
+    return anyEntryWith(connection, d, d.keyColumn, key);
+}
 
 DictionarySaveResult failed(const QString& reason)
 {
@@ -63,18 +71,18 @@ QString DictionaryListStatement(const DictionaryDescription& d)
         + QStringLiteral(" asc");
 }
 
-DictionarySaveResult AddDictionaryEntry(const DictionaryDescription& d, const QString& name, const QString& code)
+DictionarySaveResult AddDictionaryEntry(
+    db::Connection& connection, const DictionaryDescription& d, const QString& name, const QString& code)
 {
-    if (!ShareDM1)
-        return failed(QStringLiteral("数据库没有连接。"));
     DictionarySaveResult result;
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        if (nameTaken(d, name))
+        db::Transaction transaction(connection);
+        if (nameTaken(connection, d, name))
             throw Duplicate{};
-        const int key = NextTableKey(d.table);
-        ExecuteWrite(QStringLiteral("insert into ") + d.table + QLatin1Char('(') + d.nameColumn
-                + QStringLiteral(",namecode,") + d.keyColumn + QStringLiteral(")values(?,?,?)"),
+        const int key = NextTableKey(connection, d.table);
+        ExecuteWrite(connection,
+            QStringLiteral("insert into ") + d.table + QLatin1Char('(') + d.nameColumn + QStringLiteral(",namecode,")
+                + d.keyColumn + QStringLiteral(")values(?,?,?)"),
             {name, code, key});
         transaction.commit();
         result.key = key;
@@ -86,28 +94,26 @@ DictionarySaveResult AddDictionaryEntry(const DictionaryDescription& d, const QS
     return result;
 }
 
-DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int key, const QString& loadedName,
-    const QString& loadedCode, const QString& name, const QString& code)
+DictionarySaveResult ChangeDictionaryEntry(db::Connection& connection, const DictionaryDescription& d, int key,
+    const QString& loadedName, const QString& loadedCode, const QString& name, const QString& code)
 {
     DictionarySaveResult result;
     result.key = key;
     if (name == loadedName && code == loadedCode)
         return result;
-    if (!ShareDM1)
-        return failed(QStringLiteral("数据库没有连接。"));
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        if (!entryExists(d, key))
+        db::Transaction transaction(connection);
+        if (!entryExists(connection, d, key))
             return failed(QStringLiteral("该条目已被删除。"));
         ColumnValues changes;
         if (name != loadedName) {
-            if (nameTaken(d, name))
+            if (nameTaken(connection, d, name))
                 throw Duplicate{};
             changes.add(d.nameColumn, name);
         }
         if (code != loadedCode)
             changes.add(QStringLiteral("namecode"), code);
-        ExecuteWrite(changes.updateStatement(d.table, d.keyColumn + QStringLiteral("=?")),
+        ExecuteWrite(connection, changes.updateStatement(d.table, d.keyColumn + QStringLiteral("=?")),
             changes.values() + QVariantList{key});
         transaction.commit();
     } catch (const Duplicate&) {
@@ -118,9 +124,12 @@ DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int k
     return result;
 }
 
-bool DeleteDictionaryEntry(const DictionaryDescription& d, int key)
+bool DeleteDictionaryEntry(db::Connection& connection, const DictionaryDescription& d, int key)
 {
-    return DeleteWhere(d.table, d.keyColumn + QStringLiteral("=?"), {key});
+    return DeleteWhere(connection, d.table, d.keyColumn + QStringLiteral("=?"), {key});
 }
 
-bool DeleteAllDictionaryEntries(const DictionaryDescription& d) { return DeleteWhere(d.table, QString()); }
+bool DeleteAllDictionaryEntries(db::Connection& connection, const DictionaryDescription& d)
+{
+    return DeleteWhere(connection, d.table, QString());
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include <QList>
 #include <QString>
 
@@ -42,15 +43,16 @@ struct DictionarySaveResult {
 
 // Adds an entry with a key from xt_tablekey; refused when the name is
 // there already (names compare without regard to letter case).
-DictionarySaveResult AddDictionaryEntry(const DictionaryDescription& d, const QString& name, const QString& code);
+DictionarySaveResult AddDictionaryEntry(
+    db::Connection& connection, const DictionaryDescription& d, const QString& name, const QString& code);
 
 // Writes what differs from the loaded name and code (nothing when neither
 // does). A changed name is checked against every entry, this one included,
 // so a change of letter case alone is refused as a duplicate. An entry
 // deleted meanwhile is a failure, not a change of nothing.
-DictionarySaveResult ChangeDictionaryEntry(const DictionaryDescription& d, int key, const QString& loadedName,
-    const QString& loadedCode, const QString& name, const QString& code);
+DictionarySaveResult ChangeDictionaryEntry(db::Connection& connection, const DictionaryDescription& d, int key,
+    const QString& loadedName, const QString& loadedCode, const QString& name, const QString& code);
 
-bool DeleteDictionaryEntry(const DictionaryDescription& d, int key);
+bool DeleteDictionaryEntry(db::Connection& connection, const DictionaryDescription& d, int key);
 // Deletes every entry of the dictionary.
-bool DeleteAllDictionaryEntries(const DictionaryDescription& d);
+bool DeleteAllDictionaryEntries(db::Connection& connection, const DictionaryDescription& d);

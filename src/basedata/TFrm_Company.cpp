@@ -1,4 +1,5 @@
 #include "basedata/TFrm_Company.h"
+#include "core/ShareDM.h"
 
 #include "access/EnterKey.h"
 #include "core/MessageBoxes.h"
@@ -96,7 +97,7 @@ void TFrm_Company::showEvent(QShowEvent* event)
     if (loadedForThisOpening_)
         return;
     loadedForThisOpening_ = true;
-    const CompanyInfo info = ReadCompanyInfo();
+    const CompanyInfo info = ReadCompanyInfo(ProgramConnection());
     userinfoid_ = info.userinfoid;
     Edit3->setText(info.username);
     Edit1->setText(info.linkman);
@@ -131,7 +132,7 @@ void TFrm_Company::BitBtn2Click()
     info.adr = Edit6->text();
     info.remark = Memo1->toPlainText();
     try {
-        userinfoid_ = SaveCompanyInfo(info);
+        userinfoid_ = SaveCompanyInfo(ProgramConnection(), info);
     } catch (const db::DbError& e) {
         InfoBox(QStringLiteral("保存失败！\n") + e.message());
         return;

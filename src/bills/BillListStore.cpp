@@ -3,9 +3,10 @@
 #include "base/DateText.h"
 #include "bills/BillStore.h"
 #include "core/OpLog.h"
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ QString containing(const QString& text) { return QLatin1Char('%') + text + QLati
 
 } // namespace
 
-BillListLayout LoadBillListLayout()
+BillListLayout LoadBillListLayout(db::Connection& connection)
 {
     BillListLayout layout;
     layout.selectList = QStringLiteral("saleid,billcode,printqty");
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
     q.close();
     q.setSql(QStringLiteral("select * from g_config where gridname='单据查询主表' and colwidth>0 order by colno "
                             "asc,recid asc"));
@@ -118,27 +119,23 @@ BoundSql BillRowStatement(const QString& selectList, int saleId)
     return {BillListStatement(selectList, QStringLiteral("saleid=?")), {saleId}};
 }
 
-int BillPrintCount(int saleId)
+int BillPrintCount(db::Connection& connection, int saleId)
 {
-    if (!OpenTable(QStringLiteral("ss_sale"), QStringLiteral("printqty"), QStringLiteral("saleid asc"),
+    db::Query q(&connection);
+    if (!OpenTable(q, QStringLiteral("ss_sale"), QStringLiteral("printqty"), QStringLiteral("saleid asc"),
             QStringLiteral(" and saleid=?"), {saleId}))
         return 0;
-    db::Query& q = ShareDM1->ShareQuery1;
     const int count = q.eof() ? 0 : q.fieldByName(QStringLiteral("printqty")).asInteger();
     q.close();
     return count;
 }
 
-QString DeleteBill(int saleId, const QString& billCode)
+QString DeleteBill(db::Connection& connection, int saleId, const QString& billCode)
 {
-    if (!ShareDM1)
-        return QStringLiteral("数据库没有连接。");
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        WriteOpLog(false, QStringLiteral("【删除】单据"), billCode, saleId, 1);
-        ShareDM1->ShareUpdate1.close();
-        ShareDM1->ShareUpdate1.setSql(QStringLiteral("delete from ss_sale where saleid=?"), {saleId});
-        ShareDM1->ShareUpdate1.execSql();
+        db::Transaction transaction(connection);
+        WriteOpLog(connection, false, QStringLiteral("【删除】单据"), billCode, saleId, 1);
+        connection.execute(QStringLiteral("delete from ss_sale where saleid=?"), {saleId});
         transaction.commit();
         return {};
     } catch (...) {
@@ -194,9 +191,9 @@ QString LogCountStatement(const QString& condition)
     return QStringLiteral("select count(*) from xt_log where 1=1  and ") + condition;
 }
 
-QString DeleteLogRow(int logId)
+QString DeleteLogRow(db::Connection& connection, int logId)
 {
-    if (DeleteWhere(QStringLiteral("xt_log"), QStringLiteral("logid=?"), {logId}))
+    if (DeleteWhere(connection, QStringLiteral("xt_log"), QStringLiteral("logid=?"), {logId}))
         return {};
     return LastWriteError();
 }

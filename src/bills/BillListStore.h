@@ -2,6 +2,7 @@
 
 #include "core/ListModel.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 
 #include <QDate>
 #include <QList>
@@ -24,7 +25,7 @@ struct BillListLayout {
     QList<ListColumn> columns;
     QString selectList; // "saleid,billcode,printqty" and the columns
 };
-BillListLayout LoadBillListLayout();
+BillListLayout LoadBillListLayout(db::Connection& connection);
 
 // The hidden fields of a bill row: the bill number, then the key; and the
 // field whose count above 0 marks a printed bill.
@@ -54,11 +55,11 @@ QString BillCountStatement(const QString& condition);
 BoundSql BillRowStatement(const QString& selectList, int saleId);
 
 // The print count of a bill (0 when it is gone).
-int BillPrintCount(int saleId);
+int BillPrintCount(db::Connection& connection, int saleId);
 
 // Deletes one bill: the log row "【删除】单据" with the number shown and the
 // delete, in one transaction. Empty on success, else why it failed.
-QString DeleteBill(int saleId, const QString& billCode);
+QString DeleteBill(db::Connection& connection, int saleId, const QString& billCode);
 
 // The log rows of one bill and kind, in the order they were written.
 BoundSql BillLogStatement(int billId, int kind);
@@ -74,4 +75,4 @@ BoundSql LogKeywordCondition(const QString& keyword);
 QString LogListStatement(const QString& condition);
 QString LogCountStatement(const QString& condition);
 // Deletes one log row in its own transaction; empty on success, else why.
-QString DeleteLogRow(int logId);
+QString DeleteLogRow(db::Connection& connection, int logId);

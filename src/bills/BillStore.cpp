@@ -2,38 +2,40 @@
 
 #include "base/DateText.h"
 #include "core/OpLog.h"
-#include "core/ShareDM.h"
 #include "core/SpellCode.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "printing/BillNumbering.h"
 
 namespace {
 
-QStringList namesOf(const QString& table)
+QStringList namesOf(db::Connection& connection, const QString& table)
 {
     QStringList names;
-    if (!OpenTable(table, QStringLiteral("name"), QStringLiteral("name asc"), QString()))
+    db::Query q(&connection);
+    if (!OpenTable(q, table, QStringLiteral("name"), QStringLiteral("name asc"), QString()))
         return names;
-    for (db::Query& q = ShareDM1->ShareQuery1; !q.eof(); q.next())
+    for (; !q.eof(); q.next())
         names << q.fieldByName(QStringLiteral("name")).asString();
     return names;
 }
 
 } // namespace
 
-QStringList LoadStationNames() { return namesOf(QStringLiteral("aa_unit")); }
+QStringList LoadStationNames(db::Connection& connection) { return namesOf(connection, QStringLiteral("aa_unit")); }
 
-QStringList LoadStaffNames() { return namesOf(QStringLiteral("aa_staff")); }
+QStringList LoadStaffNames(db::Connection& connection) { return namesOf(connection, QStringLiteral("aa_staff")); }
 
-QList<QPair<QString, int>> LoadPrintStyles()
+QList<QPair<QString, int>> LoadPrintStyles(db::Connection& connection)
 {
     QList<QPair<QString, int>> styles;
-    if (!OpenTable(QStringLiteral("pr_printcfg"), QStringLiteral("RecID,stylename"),
+    db::Query q(&connection);
+    if (!OpenTable(q, QStringLiteral("pr_printcfg"), QStringLiteral("RecID,stylename"),
             QStringLiteral("defaultstyle asc,RecID asc"), QString()))
         return styles;
-    for (db::Query& q = ShareDM1->ShareQuery1; !q.eof(); q.next())
+    for (; !q.eof(); q.next())
         styles.append({q.fieldByName(QStringLiteral("stylename")).asString(),
             q.fieldByName(QStringLiteral("RecID")).asInteger()});
     return styles;
@@ -48,38 +50,34 @@ std::optional<BillValues> LoadBill(db::Query& query, int saleId)
     return BillValuesFromRow(query);
 }
 
-void AddStationIfNew(const QString& station)
+void AddStationIfNew(db::Connection& connection, const QString& station)
 {
     if (station.isEmpty())
         return;
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
     q.setSql(QStringLiteral("select count(unitid) as iCnt from aa_unit where name=?"), {station});
     q.open();
     if (q.fieldByName(QStringLiteral("iCnt")).asInteger() != 0)
         return;
-    const int unitId = NextTableKey(QStringLiteral("aa_unit"));
-    ExecuteWrite(QStringLiteral("insert into aa_unit(name,namecode,unitid)values(?,?,?)"),
+    const int unitId = NextTableKey(connection, QStringLiteral("aa_unit"));
+    ExecuteWrite(connection, QStringLiteral("insert into aa_unit(name,namecode,unitid)values(?,?,?)"),
         {station, SpellCodeOf(station), unitId});
 }
 
-NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
+NewBillResult SaveNewBill(db::Connection& connection, const BillValues& bill, const QString& generatedCode)
 {
     NewBillResult result;
-    if (!ShareDM1) {
-        result.error = QStringLiteral("数据库没有连接。");
-        return result;
-    }
     int saleId = 0;
     QString billCode;
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
+        db::Transaction transaction(connection);
         // The write lock is held from here on, so a number drawn now is
         // one no other station can store before this bill.
         billCode = bill.text(QStringLiteral("billcode"));
         if (billCode.isEmpty() || (!generatedCode.isEmpty() && billCode == generatedCode))
-            billCode = NewBillCode(2);
-        saleId = NextTableKey(QStringLiteral("ss_sale"));
-        WriteOpLog(false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
+            billCode = NewBillCode(connection, 2);
+        saleId = NextTableKey(connection, QStringLiteral("ss_sale"));
+        WriteOpLog(connection, false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
 
         const QString station = bill.text(QStringLiteral("unitname"));
         ColumnValues row;
@@ -88,7 +86,7 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         row.add(QStringLiteral("billdate"), DateToText(bill.billdate));
         row.add(QStringLiteral("billtime"), TimeToText(bill.billtime));
         row.add(QStringLiteral("opname"), bill.text(QStringLiteral("opname")));
-        AddStationIfNew(station);
+        AddStationIfNew(connection, station);
         for (const QString& column : BillTextColumns()) {
             const bool isCode = column == QLatin1String("billcode");
             const QString value = isCode ? billCode : bill.text(column);
@@ -96,7 +94,7 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
                 continue;
             row.add(column, value);
         }
-        ExecuteWrite(row.insertStatement(QStringLiteral("ss_sale")), row.values());
+        ExecuteWrite(connection, row.insertStatement(QStringLiteral("ss_sale")), row.values());
         transaction.commit();
         result.saleId = saleId;
         result.billCode = billCode;
@@ -111,12 +109,10 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
     return result;
 }
 
-SaveCheck CheckUnconfirmedBill(const UnconfirmedBill& bill, QString* error)
+SaveCheck CheckUnconfirmedBill(db::Connection& connection, const UnconfirmedBill& bill, QString* error)
 {
     try {
-        if (!ShareDM1)
-            throw db::DbError(QStringLiteral("数据库没有连接。"));
-        switch (ShareDM1->ShareConn.commitOutcome(bill.transaction)) {
+        switch (connection.commitOutcome(bill.transaction)) {
         case db::CommitOutcome::Committed:
             return SaveCheck::Stored;
         case db::CommitOutcome::RolledBack:
@@ -133,21 +129,16 @@ SaveCheck CheckUnconfirmedBill(const UnconfirmedBill& bill, QString* error)
     return SaveCheck::Unknown;
 }
 
-bool SaveBillChanges(
-    int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode, QString* error)
+bool SaveBillChanges(db::Connection& connection, int saleId, const BillValues& loaded, const BillValues& edited,
+    const QString& logBillCode, QString* error)
 {
-    if (!ShareDM1) {
-        if (error)
-            *error = QStringLiteral("数据库没有连接。");
-        return false;
-    }
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        WriteOpLog(false, QStringLiteral("【修改】单据"), logBillCode, saleId, 1);
+        db::Transaction transaction(connection);
+        WriteOpLog(connection, false, QStringLiteral("【修改】单据"), logBillCode, saleId, 1);
         ColumnValues changes;
         const QString station = edited.text(QStringLiteral("unitname"));
         if (station != loaded.text(QStringLiteral("unitname"))) {
-            AddStationIfNew(station);
+            AddStationIfNew(connection, station);
             changes.add(QStringLiteral("unitname"), station);
         }
         for (const QString& column : BillTextColumns()) {
@@ -162,7 +153,7 @@ bool SaveBillChanges(
         if (TimeToText(loaded.billtime) != newTime)
             changes.add(QStringLiteral("billtime"), newTime);
         changes.add(QStringLiteral("opname"), edited.text(QStringLiteral("opname")));
-        ExecuteWrite(changes.updateStatement(QStringLiteral("ss_sale"), QStringLiteral("saleid=?")),
+        ExecuteWrite(connection, changes.updateStatement(QStringLiteral("ss_sale"), QStringLiteral("saleid=?")),
             changes.values() + QVariantList{saleId});
         transaction.commit();
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bills/BillValues.h"
+#include "db/Connection.h"
 
 #include <QList>
 #include <QPair>
@@ -12,10 +13,10 @@
 // shared connection: a failure leaves nothing of it behind.
 
 // Station names for the station box, staff names for the operator box.
-QStringList LoadStationNames();
-QStringList LoadStaffNames();
+QStringList LoadStationNames(db::Connection& connection);
+QStringList LoadStaffNames(db::Connection& connection);
 // Print styles as (stylename, RecID), default styles first.
-QList<QPair<QString, int>> LoadPrintStyles();
+QList<QPair<QString, int>> LoadPrintStyles(db::Connection& connection);
 
 // The bill with that key on the given query ("select * from ss_sale where
 // saleid=..."), or nothing when there is no such bill.
@@ -23,7 +24,7 @@ std::optional<BillValues> LoadBill(db::Query& query, int saleId);
 
 // Adds a measuring station that aa_unit does not hold yet, with its
 // spelling code. Runs inside the caller's transaction; throws on failure.
-void AddStationIfNew(const QString& station);
+void AddStationIfNew(db::Connection& connection, const QString& station);
 
 // A new bill whose save reached the server's commit but whose answer never
 // came back (the connection went): it may be stored or not.
@@ -49,18 +50,18 @@ struct NewBillResult {
 // lock, so another station may have stored it since: while the box still
 // holds it, or is empty, the number is drawn again inside the save's
 // transaction. A number the operator typed is stored as it is.
-NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode = QString());
+NewBillResult SaveNewBill(db::Connection& connection, const BillValues& bill, const QString& generatedCode = QString());
 
 // What became of a save whose outcome was not known: asks the server
 // (connecting again when the connection was lost). Unknown, with the
 // reason in *error, while the server cannot be reached or is still ending
 // that save.
 enum class SaveCheck { Stored, NotStored, Unknown };
-SaveCheck CheckUnconfirmedBill(const UnconfirmedBill& bill, QString* error = nullptr);
+SaveCheck CheckUnconfirmedBill(db::Connection& connection, const UnconfirmedBill& bill, QString* error = nullptr);
 
 // Saves the changes of an edited bill: the log row "【修改】单据" with
 // logBillCode, a new station, and an update of the columns whose text
 // differs from the loaded bill (the operator always), in one transaction.
 // On failure *error (when given) says why.
-bool SaveBillChanges(int saleId, const BillValues& loaded, const BillValues& edited, const QString& logBillCode,
-    QString* error = nullptr);
+bool SaveBillChanges(db::Connection& connection, int saleId, const BillValues& loaded, const BillValues& edited,
+    const QString& logBillCode, QString* error = nullptr);

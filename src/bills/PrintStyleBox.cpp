@@ -1,4 +1,5 @@
 #include "bills/PrintStyleBox.h"
+#include "core/ShareDM.h"
 
 #include "bills/BillStore.h"
 #include "printing/PrintStyleStore.h"
@@ -11,7 +12,7 @@ void FillPrintStyleBox(QComboBox* box)
     const QVariant chosen = box->currentIndex() >= 0 ? box->currentData() : QVariant();
     const QSignalBlocker quiet(box);
     box->clear();
-    for (const auto& [name, recId] : LoadPrintStyles())
+    for (const auto& [name, recId] : LoadPrintStyles(ProgramConnection()))
         box->addItem(name, recId);
     const int again = chosen.isValid() ? box->findData(chosen) : -1;
     box->setCurrentIndex(again >= 0 ? again : (box->count() > 0 ? 0 : -1));

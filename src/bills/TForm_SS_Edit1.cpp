@@ -46,8 +46,8 @@ void TForm_SS_Edit1::showEvent(QShowEvent* event)
 
 bool TForm_SS_Edit1::LoadBill()
 {
-    Form->setStationNames(LoadStationNames());
-    Form->setStaffNames(LoadStaffNames());
+    Form->setStationNames(LoadStationNames(ProgramConnection()));
+    Form->setStaffNames(LoadStaffNames(ProgramConnection()));
     std::optional<BillValues> bill;
     try {
         bill = ::LoadBill(MasterQuery1, EditSaleId);
@@ -75,7 +75,7 @@ void TForm_SS_Edit1::SaveChanges()
         return;
     }
     QString reason;
-    if (!SaveBillChanges(EditSaleId, loaded_, Form->values(), logBillCode, &reason)) {
+    if (!SaveBillChanges(ProgramConnection(), EditSaleId, loaded_, Form->values(), logBillCode, &reason)) {
         InfoBox(QStringLiteral("保存失败！\n") + reason);
         return;
     }

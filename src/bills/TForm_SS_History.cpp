@@ -175,7 +175,7 @@ void TForm_SS_History::BuildColumns()
 {
     BillListLayout layout;
     try {
-        layout = LoadBillListLayout();
+        layout = LoadBillListLayout(ProgramConnection());
     } catch (const db::DbError&) {
         layout.selectList = QStringLiteral("saleid,billcode,printqty");
     }
@@ -351,7 +351,8 @@ void TForm_SS_History::DeleteBills()
                 failures += billCode + QStringLiteral("：未删除（已停止）\r\n");
                 continue;
             }
-            const QString error = DeleteBill(Model->hidden(*r, QStringLiteral("saleid")).toInt(), billCode);
+            const QString error
+                = DeleteBill(ProgramConnection(), Model->hidden(*r, QStringLiteral("saleid")).toInt(), billCode);
             if (error.isEmpty())
                 deleted << *r;
             else
@@ -380,7 +381,8 @@ void TForm_SS_History::ChangeBill()
     if (!RequireAdministrator())
         return;
     const int saleId = List->CurrentKey;
-    if (BillPrintCount(saleId) > 0 && !AskYesNo(QStringLiteral("单据已被打印，是否确定再次修改？")))
+    if (BillPrintCount(ProgramConnection(), saleId) > 0
+        && !AskYesNo(QStringLiteral("单据已被打印，是否确定再次修改？")))
         return;
     if (EditBill(saleId, this))
         RefreshRow(row);

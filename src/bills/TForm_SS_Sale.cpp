@@ -92,8 +92,8 @@ void TForm_SS_Sale::keyPressEvent(QKeyEvent* event)
 
 void TForm_SS_Sale::LoadLists()
 {
-    Form->setStationNames(LoadStationNames());
-    Form->setStaffNames(LoadStaffNames());
+    Form->setStationNames(LoadStationNames(ProgramConnection()));
+    Form->setStaffNames(LoadStaffNames(ProgramConnection()));
     FillPrintStyleBox(BoxPrintStyle);
 }
 
@@ -111,7 +111,7 @@ void TForm_SS_Sale::NewBill()
     CheckBox1->setChecked(session().DefaultPrintFlag);
     GeneratedBillCode.clear();
     try {
-        GeneratedBillCode = NewBillCode(2);
+        GeneratedBillCode = NewBillCode(ProgramConnection(), 2);
         Form->Edit2()->setText(GeneratedBillCode);
     } catch (const db::DbError& e) {
         // The bill can still be typed; the operator learns why it has no number.
@@ -125,9 +125,8 @@ void TForm_SS_Sale::CopyBill(int saleId)
     NewBill();
     std::optional<BillValues> source;
     try {
-        if (!ShareDM1)
-            throw db::DbError(QStringLiteral("数据库没有连接。"));
-        source = LoadBill(ShareDM1->ShareQuery1, saleId);
+        db::Query query(&ProgramConnection());
+        source = LoadBill(query, saleId);
     } catch (const db::DbError& e) {
         // Only a bill that is not there is "missing"; any other failure says what it is.
         InfoBox(QStringLiteral("读取单据失败：") + e.message());
@@ -166,7 +165,7 @@ void TForm_SS_Sale::SaveBill()
         if (!SettleUnconfirmedSave(true) || SavedSaleId > 0)
             return;
     }
-    const NewBillResult saved = SaveNewBill(Form->values(), GeneratedBillCode);
+    const NewBillResult saved = SaveNewBill(ProgramConnection(), Form->values(), GeneratedBillCode);
     SavedSaleId = saved.saleId;
     if (saved.unconfirmed) {
         unconfirmed_ = saved.unconfirmed;
@@ -187,7 +186,7 @@ void TForm_SS_Sale::SaveBill()
 bool TForm_SS_Sale::SettleUnconfirmedSave(bool saveAgainIfNotStored)
 {
     QString reason;
-    const SaveCheck check = CheckUnconfirmedBill(*unconfirmed_, &reason);
+    const SaveCheck check = CheckUnconfirmedBill(ProgramConnection(), *unconfirmed_, &reason);
     if (check == SaveCheck::Unknown) {
         InfoBox(QStringLiteral("仍然无法确认是否已保存：") + reason
             + QStringLiteral("\n数据库服务器恢复后请再点“保存新增”：程序会先查明这张单据是否已经保存，不会重复保存。"));
@@ -199,7 +198,8 @@ bool TForm_SS_Sale::SettleUnconfirmedSave(bool saveAgainIfNotStored)
         InfoBox(QStringLiteral("单据已经保存，磅单编号：%1。").arg(bill.billCode));
         // the window shows the bill as stored, also when boxes were changed since
         try {
-            if (const std::optional<BillValues> stored = LoadBill(ShareDM1->ShareQuery1, bill.saleId))
+            db::Query query(&ProgramConnection());
+            if (const std::optional<BillValues> stored = LoadBill(query, bill.saleId))
                 Form->setValues(*stored);
         } catch (const db::DbError&) { }
         ShowSaved(bill.saleId, bill.billCode);

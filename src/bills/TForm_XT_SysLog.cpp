@@ -1,4 +1,5 @@
 #include "bills/TForm_XT_SysLog.h"
+#include "core/ShareDM.h"
 
 #include "base/Clock.h"
 #include "bills/TForm_AA_ShowBillInfo.h"
@@ -176,7 +177,7 @@ void TForm_XT_SysLog::DeleteRows()
         const BusyWindow busy(this);
         QList<int> deleted;
         for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
-            if (DeleteLogRow(Model->hidden(*r, QStringLiteral("logid")).toInt()).isEmpty())
+            if (DeleteLogRow(ProgramConnection(), Model->hidden(*r, QStringLiteral("logid")).toInt()).isEmpty())
                 deleted << *r;
             else
                 failures += Model->hidden(*r, QStringLiteral("billcode")) + QStringLiteral("：删除失败！\r\n");

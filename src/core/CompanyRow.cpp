@@ -1,14 +1,13 @@
 #include "core/CompanyRow.h"
 
-#include "core/ShareDM.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
-CompanyInfo ReadCompanyInfo()
+CompanyInfo ReadCompanyInfo(db::Connection& connection)
 {
-    if (!ShareDM1)
-        throw db::DbError(QStringLiteral("数据库没有连接。"));
     CompanyInfo info;
-    db::Query q(&ShareDM1->ShareConn);
+    db::Query q(&connection);
     q.setSql(QStringLiteral("select top 1 * from xt_userinfo order by userinfoid desc"));
     q.open();
     if (q.eof())

@@ -179,10 +179,5 @@ void CompactDatabase()
 {
     if (!ShareDM1)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
-    // a statement still open on the connection would stop the vacuum
-    ShareDM1->ShareQuery1.close();
-    ShareDM1->ShareUpdate1.close();
-    ShareDM1->PrintQuery1.close();
-    ShareDM1->PrintQuery2.close();
     ShareDM1->ShareConn.compact();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "db/Connection.h"
+
 #include <QString>
 
-// Writes one row of the operation log (xt_log): the operator, the time from
+// Writes one row of the operation log (xt_log) on <connection>: the operator, the time from
 // the program clock, the operation text, the bill number and key, the kind
 // (1: billid is a saleid). With ownTransaction it commits on its own;
 // without, the row is part of the caller's transaction and shares its fate.
@@ -10,4 +12,5 @@
 // being logged. Inside a caller's transaction a row that fails is dropped
 // alone (it is written at a level of its own), so the caller's commit
 // keeps the rest of its work on the file and on the server alike.
-void WriteOpLog(bool ownTransaction, const QString& operation, const QString& billCode, int billId, int kind);
+void WriteOpLog(db::Connection& connection, bool ownTransaction, const QString& operation, const QString& billCode,
+    int billId, int kind);

@@ -18,18 +18,15 @@ bool probeSucceeds(db::Query& probe, const QString& statement)
     }
 }
 
-void addLoginFlag()
+void addLoginFlag(db::Connection& connection)
 {
     static const char* const statements[] = {
         "alter table aa_staff add loginflag bit default true",
         "update aa_staff set loginflag=true",
         "alter table xt_userinfo alter column remark memo",
     };
-    db::Query& update = ShareDM1->ShareUpdate1;
-    for (const char* statement : statements) {
-        update.setSql(QString::fromUtf8(statement));
-        update.execSql();
-    }
+    for (const char* statement : statements)
+        connection.execute(QString::fromUtf8(statement));
 }
 
 } // namespace
@@ -49,9 +46,10 @@ void UpgradeSchema()
 {
     if (!ShareDM1)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
-    db::Query& probe = ShareDM1->ShareQuery1;
+    db::Connection& connection = ShareDM1->ShareConn;
+    db::Query probe(&connection);
     if (!probeSucceeds(probe, QStringLiteral("select top 1 loginflag from aa_staff")))
-        addLoginFlag();
+        addLoginFlag(connection);
 
     // The table of largest codes and its triggers come in one transaction,
     // so a cut leaves either all or nothing; a second station doing the same

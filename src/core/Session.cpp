@@ -8,9 +8,9 @@ SessionState& session()
     return state;
 }
 
-void LoadCompanyInfo()
+void LoadCompanyInfo(db::Connection& connection)
 {
-    const CompanyInfo company = ReadCompanyInfo();
+    const CompanyInfo company = ReadCompanyInfo(connection);
     SessionState& s = session();
     s.CompanyName = company.username;
     s.CompanyAddress = company.adr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Connection.h"
+
 #include <QString>
 
 // Everything that lives for the whole run and belongs to the logged-in
@@ -30,4 +32,4 @@ SessionState& session();
 
 // Copies the newest company details into the session (empty texts when
 // there are none). Throws db::DbError.
-void LoadCompanyInfo();
+void LoadCompanyInfo(db::Connection& connection);

@@ -43,6 +43,13 @@ void ConnectDatabase()
     ShareDM1->ListConn.openReaderOf(ShareDM1->ShareConn);
 }
 
+db::Connection& ProgramConnection()
+{
+    if (!ShareDM1)
+        throw db::DbError(QStringLiteral("数据库没有连接。"));
+    return ShareDM1->ShareConn;
+}
+
 std::unique_ptr<db::Query> NewListQuery()
 {
     if (!ShareDM1)

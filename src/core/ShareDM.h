@@ -6,13 +6,10 @@
 #include <memory>
 #include <vector>
 
-// The shared data module: the program's database connection and the
-// queries that every window uses on it.
+// The data module: the program's connections to its database. It holds no
+// cursor: every routine reads and writes on queries of its own, on the
+// connection it is given.
 //   ShareConn    the connection every write and short read goes through
-//   ShareQuery1  shared read query (OpenTable, key look-ups): whoever runs
-//                a routine may close it, so read what you need at once
-//   ShareUpdate1 shared write query
-//   PrintQuery1  the print master query; PrintQuery2 is never opened
 //   ListConn     a second connection to the same file, for reading only,
 //                opened with ShareConn: long-lived readers (lists walked
 //                while the user scrolls, exports, print batches) keep a
@@ -25,13 +22,9 @@
 //                read afterwards sees what was saved since.
 class TShareDM1 {
 public:
-    db::Connection ShareConn; // declared first: the queries go before it
+    db::Connection ShareConn;
     db::Connection ListConn;
     std::vector<std::unique_ptr<db::Connection>> MoreReaders; // opened as needed, see above
-    db::Query ShareQuery1{&ShareConn};
-    db::Query ShareUpdate1{&ShareConn};
-    db::Query PrintQuery1{&ShareConn};
-    db::Query PrintQuery2{&ShareConn};
 };
 
 // A query of the caller's own on a reader that no other cursor is part way
@@ -42,6 +35,12 @@ std::unique_ptr<db::Query> NewListQuery();
 
 // The data module of the run; null until ConnectDatabase().
 extern TShareDM1* ShareDM1;
+
+// The connection of the run (ShareDM1->ShareConn): the one place where the
+// windows take the connection they hand to the stores. Stores never call
+// it; they work on the connection they are given. Throws db::DbError
+// without a data module.
+db::Connection& ProgramConnection();
 
 // Creates the data module (replacing one that exists), sets the connection
 // string from the session and opens it. When the open fails and the

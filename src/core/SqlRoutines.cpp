@@ -1,7 +1,8 @@
 #include "core/SqlRoutines.h"
 
-#include "core/ShareDM.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
 #include <limits>
 #include <stdexcept>
@@ -14,14 +15,10 @@ namespace {
 QString lastWriteError;
 
 template <typename Work>
-bool inOwnTransaction(Work work)
+bool inOwnTransaction(db::Connection& connection, Work work)
 {
-    if (!ShareDM1) {
-        lastWriteError = QStringLiteral("数据库没有连接。");
-        return false;
-    }
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
+        db::Transaction transaction(connection);
         work();
         transaction.commit();
         return true;
@@ -37,13 +34,12 @@ bool inOwnTransaction(Work work)
 
 } // namespace
 
-bool OpenTable(
-    const QString& table, const QString& columns, const QString& order, const QString& extra, const QVariantList& values)
+bool OpenTable(db::Query& q, const QString& table, const QString& columns, const QString& order, const QString& extra,
+    const QVariantList& values)
 {
-    if (!ShareDM1)
+    if (!q.connection())
         return false;
     try {
-        db::Query& q = ShareDM1->ShareQuery1;
         q.setSql(QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" where 1=1 ")
                 + extra + QStringLiteral(" order by ") + order,
             values);
@@ -56,53 +52,47 @@ bool OpenTable(
 
 QString LastWriteError() { return lastWriteError; }
 
-bool DeleteWhere(const QString& table, const QString& condition, const QVariantList& values)
+bool DeleteWhere(db::Connection& connection, const QString& table, const QString& condition, const QVariantList& values)
 {
     const QString statement = condition.isEmpty()
         ? QStringLiteral("delete from ") + table
         : QStringLiteral("delete from ") + table + QStringLiteral(" where ") + condition;
-    return inOwnTransaction([&] {
-        ShareDM1->ShareUpdate1.setSql(statement, values);
-        ShareDM1->ShareUpdate1.execSql();
-    });
+    return inOwnTransaction(connection, [&] { connection.execute(statement, values); });
 }
 
-bool UpdateWhere(const QString& table, const QString& assignments, const QString& condition, const QVariantList& values)
+bool UpdateWhere(db::Connection& connection, const QString& table, const QString& assignments, const QString& condition,
+    const QVariantList& values)
 {
     const QString statement = QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments
         + QStringLiteral(" where ") + condition;
-    return inOwnTransaction([&] {
-        ShareDM1->ShareUpdate1.setSql(statement, values);
-        ShareDM1->ShareUpdate1.execSql();
-    });
+    return inOwnTransaction(connection, [&] { connection.execute(statement, values); });
 }
 
-int InsertRecord(const QString& table, const QString& columns, const QString& valueList, const QVariantList& values)
+int InsertRecord(db::Connection& connection, const QString& table, const QString& columns, const QString& valueList,
+    const QVariantList& values)
 {
     int key = 0;
-    const bool committed = inOwnTransaction([&] {
-        key = NextTableKey(table);
-        ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns
+    const bool committed = inOwnTransaction(connection, [&] {
+        key = NextTableKey(connection, table);
+        connection.execute(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns
                 + QStringLiteral(")values(") + valueList + QStringLiteral(",?)"),
             values + QVariantList{key});
-        ShareDM1->ShareUpdate1.execSql();
     });
     return committed ? key : 0;
 }
 
-int NextTableKey(const QString& table)
+int NextTableKey(db::Connection& connection, const QString& table)
 {
-    if (!ShareDM1)
-        throw db::DbError(QStringLiteral("数据库没有连接。"));
     // The counter is read and raised under the write lock that the caller's
     // transaction holds; outside one, two stations could get the same key.
-    if (!ShareDM1->ShareConn.inTransaction())
+    if (!connection.inTransaction())
         throw db::DbError(QStringLiteral("分配 %1 的编号需要在事务中进行。").arg(table));
     const QString where = QStringLiteral(" where tablename=?");
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
+    QString write;
     bool counted;
     int key = 1;
-    if (ShareDM1->ShareConn.onServer()) {
+    if (connection.onServer()) {
         // One round trip instead of two: the server raises the counter and
         // returns it at once.
         q.setSql(QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where + QStringLiteral(" returning maxkey"),
@@ -120,12 +110,13 @@ int NextTableKey(const QString& table)
         counted = !q.eof();
         if (counted) {
             key = q.fieldByName(QStringLiteral("maxkey")).asInteger() + 1;
-            ShareDM1->ShareUpdate1.setSql(QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where, {table});
+            write = QStringLiteral("update xt_tablekey set maxkey=maxkey+1") + where;
         }
+        q.close();
     }
     if (!counted) // the table's first key
-        ShareDM1->ShareUpdate1.setSql(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?,1)"), {table});
-    ShareDM1->ShareUpdate1.execSql();
+        write = QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?,1)");
+    connection.execute(write, {table});
     return key;
 }
 
@@ -186,10 +177,7 @@ QString PadNumber(const QString& pattern, int n)
     return pattern.left(pattern.size() - digits.size()) + digits;
 }
 
-void ExecuteWrite(const QString& statement, const QVariantList& values)
+void ExecuteWrite(db::Connection& connection, const QString& statement, const QVariantList& values)
 {
-    db::Query& q = ShareDM1->ShareUpdate1;
-    q.close();
-    q.setSql(statement, values);
-    q.execSql();
+    connection.execute(statement, values);
 }

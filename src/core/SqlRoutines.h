@@ -6,12 +6,17 @@
 #include <QStringList>
 #include <QVariantList>
 
-// The statement routines every window reads and writes through. Each builds
-// one statement from the pieces of the program's SQL it is given, runs it on
-// the shared read query (ShareQuery1) or the shared write query
-// (ShareUpdate1) of ShareDM1, and wraps writes in a transaction on
-// ShareConn. Failures are reported only by the result (false, or key 0),
-// never shown.
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+
+// The statement routines the stores read and write through. Each builds one
+// statement from the pieces of the program's SQL it is given and runs it on
+// the connection or the query its caller gives; writes are wrapped in a
+// transaction on that connection. No routine touches a cursor other than
+// the one it is given. Failures are reported only by the result (false, or
+// key 0), never shown.
 //
 // Table and column names and the fixed words of a condition are the
 // program's own text; every value (a name typed by someone, a key, a text
@@ -30,40 +35,42 @@ inline BoundSql operator+(BoundSql sql, const QString& text)
     return sql;
 }
 
-// "select <columns> from <table> where 1=1 <extra> order by <order>" on
-// ShareQuery1, left open on its first row. False when it failed.
-bool OpenTable(const QString& table, const QString& columns, const QString& order, const QString& extra,
+// "select <columns> from <table> where 1=1 <extra> order by <order>" on the
+// caller's query <q> (on the connection it has), left open on its first row.
+// False when it failed or <q> has no connection.
+bool OpenTable(db::Query& q, const QString& table, const QString& columns, const QString& order, const QString& extra,
     const QVariantList& values = {});
 
 // "delete from <table> [where <condition>]" in its own transaction; an
 // empty condition deletes every row.
-bool DeleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
+bool DeleteWhere(
+    db::Connection& connection, const QString& table, const QString& condition, const QVariantList& values = {});
 
 // "update <table> set <assignments> where <condition>" in its own
 // transaction; <values> are those of the assignments, then the condition's.
-bool UpdateWhere(
-    const QString& table, const QString& assignments, const QString& condition, const QVariantList& values = {});
+bool UpdateWhere(db::Connection& connection, const QString& table, const QString& assignments, const QString& condition,
+    const QVariantList& values = {});
 
 // Why the last DeleteWhere, UpdateWhere or InsertRecord that failed did not
 // write, for the caller's message ("" when none has failed yet).
 QString LastWriteError();
 
-// Runs one write statement of the program's SQL on ShareUpdate1 and catches
+// Runs one write statement of the program's SQL on <connection> and catches
 // nothing: for routines that write several statements inside their own
 // db::Transaction, which a throw rolls back.
-void ExecuteWrite(const QString& statement, const QVariantList& values = {});
+void ExecuteWrite(db::Connection& connection, const QString& statement, const QVariantList& values = {});
 
 // Allocates the next key of <table> and inserts
 // "(<columns>)values(<valueList>,key)" in one transaction; the key column is
 // the last of <columns> and the key is bound after <values>. Returns the
 // key, or 0 when nothing was written (the key allocation is undone too).
-int InsertRecord(
-    const QString& table, const QString& columns, const QString& valueList, const QVariantList& values = {});
+int InsertRecord(db::Connection& connection, const QString& table, const QString& columns, const QString& valueList,
+    const QVariantList& values = {});
 
 // The next key of <table> from xt_tablekey, raising the stored counter. Runs
 // inside the caller's transaction (it throws db::DbError when none is open)
 // and catches nothing.
-int NextTableKey(const QString& table);
+int NextTableKey(db::Connection& connection, const QString& table);
 
 // The columns of an insert or an update with the values bound to them, in
 // the order they were added, and the statement that writes them: its "?"

@@ -1,4 +1,5 @@
 #include "directory/TForm_AA_BaseInfo.h"
+#include "core/ShareDM.h"
 
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
@@ -160,7 +161,8 @@ void TForm_AA_BaseInfo::DeleteEntry()
         return;
     if (!AskYesNo(QStringLiteral("是否确定删除数据？")))
         return;
-    if (!DeleteDictionaryEntry(Description, Model->hidden(row, QStringLiteral("entrykey")).toInt())) {
+    if (!DeleteDictionaryEntry(
+            ProgramConnection(), Description, Model->hidden(row, QStringLiteral("entrykey")).toInt())) {
         InfoBox(QStringLiteral("删除失败！"));
         return;
     }
@@ -174,7 +176,7 @@ void TForm_AA_BaseInfo::DeleteAll()
         return;
     if (!AskYesNo(QStringLiteral("是否确定删除所有数据？")))
         return;
-    if (!DeleteAllDictionaryEntries(Description)) {
+    if (!DeleteAllDictionaryEntries(ProgramConnection(), Description)) {
         InfoBox(QStringLiteral("删除失败！"));
         return;
     }

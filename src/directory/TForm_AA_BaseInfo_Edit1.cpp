@@ -1,4 +1,5 @@
 #include "directory/TForm_AA_BaseInfo_Edit1.h"
+#include "core/ShareDM.h"
 
 #include "access/EnterKey.h"
 #include "core/ListModel.h"
@@ -164,9 +165,10 @@ bool TForm_AA_BaseInfo_Edit1::Save(bool editMode)
     DictionarySaveResult result;
     if (editMode) {
         EntryKey = m->hidden(currentRow_, QStringLiteral("entrykey")).toInt();
-        result = ChangeDictionaryEntry(description_, EntryKey, loadedName_, loadedCode_, name, code);
+        result
+            = ChangeDictionaryEntry(ProgramConnection(), description_, EntryKey, loadedName_, loadedCode_, name, code);
     } else {
-        result = AddDictionaryEntry(description_, name, code);
+        result = AddDictionaryEntry(ProgramConnection(), description_, name, code);
     }
     if (result.error == DictionarySaveError::Duplicate) {
         InfoBox(description_.label + QStringLiteral("重复！"));

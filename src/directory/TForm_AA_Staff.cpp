@@ -1,4 +1,5 @@
 #include "directory/TForm_AA_Staff.h"
+#include "core/ShareDM.h"
 
 #include "access/Rights.h"
 #include "access/StaffStore.h"
@@ -152,7 +153,7 @@ void TForm_AA_Staff::DeleteStaff()
     if (!AskYesNo(QStringLiteral("是否确定删除数据？")))
         return;
     QString reason;
-    switch (DeleteOperator(key.toInt(), &reason)) {
+    switch (DeleteOperator(ProgramConnection(), key.toInt(), &reason)) {
     case StaffDeleteResult::Deleted:
         Model->removeRowsAt({row});
         List->afterDelete();
@@ -187,7 +188,7 @@ void TForm_AA_Staff::ClearPassword()
             + QStringLiteral("”的登陆密码？\r\n清除后该员工登陆时不需要密码，请让其登陆后立即设置新密码。")))
         return;
     QString reason;
-    if (ClearOperatorPassword(Model->hidden(row, QStringLiteral("staffid")).toInt(), &reason))
+    if (ClearOperatorPassword(ProgramConnection(), Model->hidden(row, QStringLiteral("staffid")).toInt(), &reason))
         InfoBox(QStringLiteral("已清除员工“") + name + QStringLiteral("”的登陆密码。"));
     else
         InfoBox(QStringLiteral("清除密码失败！\n") + reason);

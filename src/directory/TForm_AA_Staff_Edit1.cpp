@@ -1,4 +1,5 @@
 #include "directory/TForm_AA_Staff_Edit1.h"
+#include "core/ShareDM.h"
 
 #include "access/EnterKey.h"
 #include "core/ListModel.h"
@@ -253,7 +254,7 @@ bool TForm_AA_Staff_Edit1::Save(bool editMode)
 
     if (editMode) {
         StaffKey = list_->model()->hidden(currentRow_, QStringLiteral("staffid")).toInt();
-        const StaffSaveResult result = ChangeOperator(StaffKey, loaded_, values);
+        const StaffSaveResult result = ChangeOperator(ProgramConnection(), StaffKey, loaded_, values);
         if (!result.ok()) {
             InfoBox(StaffSaveMessage(result));
             focusField(result.error == StaffSaveError::DuplicateName ? Edit5 : Edit1);
@@ -274,7 +275,7 @@ bool TForm_AA_Staff_Edit1::Save(bool editMode)
         return true;
     }
 
-    const StaffSaveResult result = AddOperator(values);
+    const StaffSaveResult result = AddOperator(ProgramConnection(), values);
     if (!result.ok()) {
         InfoBox(StaffSaveMessage(result));
         const bool nameBox

@@ -2,9 +2,10 @@
 
 #include "base/Clock.h"
 #include "core/CodeMaximum.h"
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "printing/BillCodeRule.h"
 
 #include <algorithm>
@@ -67,9 +68,9 @@ struct KeptMaximum {
 };
 
 std::optional<KeptMaximum> keptMaximumFor(
-    const BillCodeRule& r, const QString& prefix, const QString& column, int width)
+    db::Connection& connection, const BillCodeRule& r, const QString& prefix, const QString& column, int width)
 {
-    if (!CodeMaximumCovers(ShareDM1->ShareConn, r.tablename, column))
+    if (!CodeMaximumCovers(connection, r.tablename, column))
         return std::nullopt;
     if (prefix.isEmpty())
         return KeptMaximum{0, QString(), 0};
@@ -89,10 +90,11 @@ std::optional<KeptMaximum> keptMaximumFor(
 // (which holds the write lock, so no other station can store a code
 // between the scan and the row) the result is kept for the next call.
 // Outside a transaction nothing is written.
-QString currentMaximum(
-    db::Query& query, int rule, const BillCodeRule& r, const QString& prefix, const QString& column, int width)
+QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule& r, const QString& prefix,
+    const QString& column, int width)
 {
-    const std::optional<KeptMaximum> kept = keptMaximumFor(r, prefix, column, width);
+    const std::optional<KeptMaximum> kept = keptMaximumFor(connection, r, prefix, column, width);
+    db::Query query(&connection);
     if (kept) {
         openStatement(query,
             QStringLiteral("select tablename,mode,pattern,size,maxcode as maxbillcode from xt_codemax where ruleid=?"),
@@ -108,10 +110,11 @@ QString currentMaximum(
     const BoundSql statement = maximumStatement(r, prefix, column, width);
     openStatement(query, statement.text, statement.values);
     const db::Field found = query.eof() ? db::Field() : query.fieldByName(QStringLiteral("maxbillcode"));
-    db::Connection& conn = ShareDM1->ShareConn;
-    if (kept && conn.inTransaction()) {
-        conn.execute(QStringLiteral("delete from xt_codemax where ruleid=?"), {rule});
-        conn.execute(QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(?,?,?,?,?,?)"),
+    query.close();
+    if (kept && connection.inTransaction()) {
+        connection.execute(QStringLiteral("delete from xt_codemax where ruleid=?"), {rule});
+        connection.execute(
+            QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(?,?,?,?,?,?)"),
             {rule, r.tablename.toLower(), kept->mode, kept->pattern, kept->size,
                 found.isNull() ? QVariant() : QVariant(found.asString())});
     }
@@ -133,17 +136,15 @@ qint64 BillSequence::largest() const
     return n - 1;
 }
 
-BillSequence NextBillSequence(int rule, const BillCodeRule& r)
+BillSequence NextBillSequence(db::Connection& connection, int rule, const BillCodeRule& r)
 {
-    if (!ShareDM1)
-        throw db::DbError(QStringLiteral("数据库没有连接。"));
     BillSequence s;
     s.width = r.startno.size();
     s.prefix = BillCodePrefix(r, Today());
     const QString column
         = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
 
-    QString maximum = currentMaximum(ShareDM1->ShareQuery1, rule, r, s.prefix, column, s.width);
+    QString maximum = currentMaximum(connection, rule, r, s.prefix, column, s.width);
 
     // Short stored codes count as zero-filled.
     while (maximum.size() < s.width)
@@ -153,13 +154,13 @@ BillSequence NextBillSequence(int rule, const BillCodeRule& r)
     return s;
 }
 
-QString NewBillCode(int rule)
+QString NewBillCode(db::Connection& connection, int rule)
 {
-    if (!ShareDM1)
-        throw db::DbError(QStringLiteral("数据库没有连接。"));
     QString ruleName;
-    const BillCodeRule r = readRule(ShareDM1->ShareQuery1, rule, &ruleName);
-    const BillSequence s = NextBillSequence(rule, r);
+    db::Query ruleQuery(&connection);
+    const BillCodeRule r = readRule(ruleQuery, rule, &ruleName);
+    ruleQuery.close();
+    const BillSequence s = NextBillSequence(connection, rule, r);
 
     // A number wider than the rule's width would be stored, but the next
     // search (which reads only the last <width> characters, or compares

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include <QString>
 
 struct BillCodeRule;
@@ -22,11 +23,11 @@ struct BillCodeRule;
 // search could not see it, so the same code would come again and again.
 //
 // Reserves nothing: two calls with no stored row between them give the
-// same code. Runs on ShareDM1->ShareQuery1 (whatever was open there is
-// lost), inside the caller's transaction when there is one, and catches
+// same code. Runs on queries of its own on <connection>, inside the
+// caller's transaction when there is one, and catches
 // nothing: a missing rule or a failed statement reaches the caller as an
 // exception.
-QString NewBillCode(int rule);
+QString NewBillCode(db::Connection& connection, int rule);
 
 // Where a rule's sequence stands on today's date: what NewBillCode builds
 // its code from.
@@ -48,4 +49,4 @@ struct BillSequence {
 // (the rule's row as it stands, or as the settings window is editing it).
 // Reads like NewBillCode and writes only what NewBillCode writes (the kept
 // maximum, inside the caller's transaction); throws db::DbError.
-BillSequence NextBillSequence(int rule, const BillCodeRule& settings);
+BillSequence NextBillSequence(db::Connection& connection, int rule, const BillCodeRule& settings);

@@ -63,7 +63,7 @@ struct PrintStyle {
 PrintStyle readStyle(int styleId)
 {
     PrintStyle style;
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&ProgramConnection());
     q.setSql(QStringLiteral("select * from pr_printcfg where RecID=?"), {styleId});
     q.open();
     if (!q.eof()) {
@@ -79,10 +79,10 @@ PrintStyle readStyle(int styleId)
 QString countPrint(int billId, const QString& billCode)
 {
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        WriteOpLog(false, QStringLiteral("【打印】单据"), billCode, billId, 1);
-        ShareDM1->ShareUpdate1.setSql(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=?"), {billId});
-        ShareDM1->ShareUpdate1.execSql();
+        db::Connection& connection = ProgramConnection();
+        db::Transaction transaction(connection);
+        WriteOpLog(connection, false, QStringLiteral("【打印】单据"), billCode, billId, 1);
+        connection.execute(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=?"), {billId});
         transaction.commit();
         return {};
     } catch (...) {
@@ -125,10 +125,11 @@ void LogTemplateWarnings(const QString& path, const QStringList& warnings)
     const QString file = QFileInfo(path).fileName();
     for (int i = 0; i < warnings.size() && i < MaxRows; ++i) {
         qWarning("%s: %s", qUtf8Printable(file), qUtf8Printable(warnings.at(i)));
-        WriteOpLog(true, QStringLiteral("【报表提示】") + warnings.at(i).left(180), file, 0, 0);
+        WriteOpLog(ProgramConnection(), true, QStringLiteral("【报表提示】") + warnings.at(i).left(180), file, 0, 0);
     }
     if (warnings.size() > MaxRows)
-        WriteOpLog(true, QStringLiteral("【报表提示】另有 %1 条提示").arg(warnings.size() - MaxRows), file, 0, 0);
+        WriteOpLog(ProgramConnection(), true,
+            QStringLiteral("【报表提示】另有 %1 条提示").arg(warnings.size() - MaxRows), file, 0, 0);
 }
 
 report::Report& BillReport()
@@ -150,8 +151,7 @@ bool PrintBill(bool design, int billId, const QString& billCode, int styleId)
 {
     if (!ShareDM1)
         return false;
-    db::Query& master = ShareDM1->PrintQuery1;
-    master.close();
+    db::Query master(&ShareDM1->ShareConn); // the bill's row, read by the layout
 
     PrintStyle style;
     try {
@@ -203,6 +203,7 @@ bool PrintBill(bool design, int billId, const QString& billCode, int styleId)
     // is neither counted nor logged as printed.
     report::PreparedReport prepared = report.prepare();
     report.clearDataSets();
+    master.close();
     if (!prepared.ok()) {
         InfoBox(prepared.error);
         return false;
@@ -247,7 +248,7 @@ report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const Q
     int lastBill = 0;
     if (ShareDM1) {
         try {
-            db::Query& q = ShareDM1->ShareQuery1;
+            db::Query q(&ShareDM1->ShareConn);
             q.setSql(QStringLiteral("select max(saleid) as lastid from ss_sale"));
             q.open();
             if (!q.eof())
@@ -264,8 +265,7 @@ report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const Q
             report.setDataSet(it.key(), it.value());
         return report.prepare();
     }
-    db::Query& master = ShareDM1->PrintQuery1;
-    master.close();
+    db::Query master(&ShareDM1->ShareConn);
     try {
         const BoundSql statement = BillPrintSql(lastBill);
         master.setSql(statement.text, statement.values);

@@ -2,9 +2,10 @@
 
 #include "base/Clock.h"
 #include "core/Session.h"
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "printing/SampleData.h"
 #include "report/ReportLayout.h"
 #include "report/ReportTemplate.h"
@@ -20,11 +21,10 @@ struct Refused {
     StyleSaveError error;
 };
 
-db::Query& reader() { return ShareDM1->ShareQuery1; }
-
-int intValue(const QString& statement, const QString& field, const QVariantList& values = {})
+int intValue(
+    db::Connection& connection, const QString& statement, const QString& field, const QVariantList& values = {})
 {
-    db::Query& q = reader();
+    db::Query q(&connection);
     q.setSql(statement, values);
     q.open();
     const int value = q.eof() ? 0 : q.fieldByName(field).asInteger();
@@ -34,9 +34,10 @@ int intValue(const QString& statement, const QString& field, const QVariantList&
 
 // Styles of that name other than exceptRecId (0: all); the comparison is
 // the column's (letter case of A-Z ignored).
-int namesLike(const QString& name, int exceptRecId)
+int namesLike(db::Connection& connection, const QString& name, int exceptRecId)
 {
-    return intValue(QStringLiteral("select count(RecID) as iCnt from pr_printcfg where stylename=? and RecID<>?"),
+    return intValue(connection,
+        QStringLiteral("select count(RecID) as iCnt from pr_printcfg where stylename=? and RecID<>?"),
         QStringLiteral("iCnt"), {name, exceptRecId});
 }
 
@@ -57,10 +58,10 @@ QString PrintStyleListSql()
                           "order by defaultstyle asc,RecID asc");
 }
 
-QList<PrintStyleRow> LoadPrintStyleRows()
+QList<PrintStyleRow> LoadPrintStyleRows(db::Connection& connection)
 {
     QList<PrintStyleRow> rows;
-    db::Query& q = reader();
+    db::Query q(&connection);
     q.setSql(PrintStyleListSql());
     q.open();
     for (; !q.eof(); q.next()) {
@@ -90,9 +91,10 @@ QString StyleFilePath(const QString& printFile)
     return PrintFolder() + QLatin1Char('/') + printFile;
 }
 
-int NextStyleNumber()
+int NextStyleNumber(db::Connection& connection)
 {
-    return intValue(QStringLiteral("select max(curno) as iMax from pr_printcfg"), QStringLiteral("iMax")) + 1;
+    return intValue(connection, QStringLiteral("select max(curno) as iMax from pr_printcfg"), QStringLiteral("iMax"))
+        + 1;
 }
 
 TemplateCheck CheckTemplateFile(const QString& path)
@@ -151,7 +153,7 @@ QString StyleSaveMessage(const StyleSaveResult& result)
     return {};
 }
 
-StyleSaveResult AddPrintStyle(const PrintStyleInput& input, const QString& sourceFile)
+StyleSaveResult AddPrintStyle(db::Connection& connection, const PrintStyleInput& input, const QString& sourceFile)
 {
     StyleSaveResult result;
     if (input.styleName.isEmpty()) {
@@ -173,20 +175,21 @@ StyleSaveResult AddPrintStyle(const PrintStyleInput& input, const QString& sourc
     try {
         // The write lock is taken here, so no other station draws the same
         // number or name before the commit.
-        db::Transaction transaction(ShareDM1->ShareConn);
-        if (namesLike(input.styleName, 0) > 0)
+        db::Transaction transaction(connection);
+        if (namesLike(connection, input.styleName, 0) > 0)
             throw Refused{StyleSaveError::DuplicateName};
-        const int n = NextStyleNumber();
+        const int n = NextStyleNumber(connection);
         const QString printFile = QStringLiteral("ss_sale") + QString::number(n) + QStringLiteral(".fr3");
         target = StyleFilePath(printFile);
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             throw Refused{StyleSaveError::Failed};
-        ExecuteWrite(QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,"
-                                    "curno)values(?,?,'计量单',?,?,?)"),
+        ExecuteWrite(connection,
+            QStringLiteral("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,"
+                           "curno)values(?,?,'计量单',?,?,?)"),
             {input.styleName, input.defaultStyle, input.titleName, printFile, n});
-        const int recId
-            = intValue(QStringLiteral("select max(RecID) as iMax from pr_printcfg"), QStringLiteral("iMax"));
+        const int recId = intValue(
+            connection, QStringLiteral("select max(RecID) as iMax from pr_printcfg"), QStringLiteral("iMax"));
         // The file takes its place only now that the row is written; an
         // uncommitted `out` leaves nothing behind.
         if (!out.commit())
@@ -208,7 +211,8 @@ StyleSaveResult AddPrintStyle(const PrintStyleInput& input, const QString& sourc
     return result;
 }
 
-StyleSaveResult ChangePrintStyle(int recId, const QString& storedName, const PrintStyleInput& input)
+StyleSaveResult ChangePrintStyle(
+    db::Connection& connection, int recId, const QString& storedName, const PrintStyleInput& input)
 {
     StyleSaveResult result;
     result.recId = recId;
@@ -217,10 +221,11 @@ StyleSaveResult ChangePrintStyle(int recId, const QString& storedName, const Pri
         return result;
     }
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        if (input.styleName != storedName && namesLike(input.styleName, recId) > 0)
+        db::Transaction transaction(connection);
+        if (input.styleName != storedName && namesLike(connection, input.styleName, recId) > 0)
             throw Refused{StyleSaveError::DuplicateName};
-        ExecuteWrite(QStringLiteral("update pr_printcfg set stylename=?,defaultstyle=?,MydefineName=? where RecID=?"),
+        ExecuteWrite(connection,
+            QStringLiteral("update pr_printcfg set stylename=?,defaultstyle=?,MydefineName=? where RecID=?"),
             {input.styleName, input.defaultStyle, input.titleName, recId});
         transaction.commit();
     } catch (const Refused& refused) {
@@ -234,11 +239,11 @@ StyleSaveResult ChangePrintStyle(int recId, const QString& storedName, const Pri
     return result;
 }
 
-bool DeletePrintStyle(int recId, const QString& printFile, QString* reason)
+bool DeletePrintStyle(db::Connection& connection, int recId, const QString& printFile, QString* reason)
 {
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        ExecuteWrite(QStringLiteral("delete from pr_printcfg where RecID=?"), {recId});
+        db::Transaction transaction(connection);
+        ExecuteWrite(connection, QStringLiteral("delete from pr_printcfg where RecID=?"), {recId});
         transaction.commit();
     } catch (...) {
         if (reason)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ struct PrintStyleRow {
 // every column of the table and "defaultmark" ("√" for a default style).
 QString PrintStyleListSql();
 // The list's rows in that order (for tests and small readers).
-QList<PrintStyleRow> LoadPrintStyleRows();
+QList<PrintStyleRow> LoadPrintStyleRows(db::Connection& connection);
 
 // AppDir + "/Print", AppDir + "/Print_bak/Sample.fr3".
 QString PrintFolder();
@@ -38,7 +39,7 @@ QString StyleFilePath(const QString& printFile);
 
 // The number of the next style made here: the largest curno + 1 (1 on an
 // empty table), so the number of a deleted highest style comes back.
-int NextStyleNumber();
+int NextStyleNumber(db::Connection& connection);
 
 // What a template file gives when it is tried before an import: whether the
 // engine can load it (else message says where and what is wrong) and what
@@ -78,21 +79,23 @@ struct PrintStyleInput {
     bool defaultStyle = false;
 };
 
-// A new style: number n = NextStyleNumber(), file "ss_sale<n>.fr3" copied
+// A new style: number n = NextStyleNumber(connection), file "ss_sale<n>.fr3" copied
 // from sourceFile (the sample template when empty), row with DefaultName
 // "计量单" and curno n. The name check, the number, the row and the file
 // are one transaction: when the row cannot be added no file is left, when
 // the file cannot be written no row is.
-StyleSaveResult AddPrintStyle(const PrintStyleInput& input, const QString& sourceFile = QString());
+StyleSaveResult AddPrintStyle(
+    db::Connection& connection, const PrintStyleInput& input, const QString& sourceFile = QString());
 
 // Changes name, title and default mark of a style; the name is checked
 // against the other styles only when it differs from storedName. PrintFile
 // and the file stay as they are.
-StyleSaveResult ChangePrintStyle(int recId, const QString& storedName, const PrintStyleInput& input);
+StyleSaveResult ChangePrintStyle(
+    db::Connection& connection, int recId, const QString& storedName, const PrintStyleInput& input);
 
 // Deletes the style's row, then its file (a file that cannot be removed is
 // not reported). False with reason when the row stays.
-bool DeletePrintStyle(int recId, const QString& printFile, QString* reason = nullptr);
+bool DeletePrintStyle(db::Connection& connection, int recId, const QString& printFile, QString* reason = nullptr);
 
 enum class RestoreResult { Restored, NoSample, Failed };
 // Writes the sample template over the style's file (made when missing).

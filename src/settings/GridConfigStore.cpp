@@ -1,9 +1,10 @@
 #include "settings/GridConfigStore.h"
 
 #include "core/BillColumns.h"
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ const QString Code = QStringLiteral("编号");
 
 } // namespace
 
-QList<GridColumnRow> LoadGridColumns(const QString& gridName)
+QList<GridColumnRow> LoadGridColumns(db::Connection& connection, const QString& gridName)
 {
     QList<GridColumnRow> rows;
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
     q.close();
     q.setSql(QStringLiteral("select defaultcaption,colcaption,colwidth,colno from g_config where gridname=? "
                             "order by colno asc,recid asc"),
@@ -54,15 +55,14 @@ QString CheckGridColumns(const QString& gridName, const QList<GridColumnRow>& ro
     return {};
 }
 
-QString SaveGridColumns(const QString& gridName, const QList<GridColumnRow>& rows)
+QString SaveGridColumns(db::Connection& connection, const QString& gridName, const QList<GridColumnRow>& rows)
 {
-    if (!ShareDM1)
-        return QStringLiteral("数据库没有连接。");
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
+        db::Transaction transaction(connection);
         for (const GridColumnRow& row : rows)
-            ExecuteWrite(QStringLiteral("update g_config set colcaption=?,colwidth=?,colno=? "
-                                        "where defaultcaption=? and gridname=?"),
+            ExecuteWrite(connection,
+                QStringLiteral("update g_config set colcaption=?,colwidth=?,colno=? "
+                               "where defaultcaption=? and gridname=?"),
                 {row.caption, row.width.toInt(), row.position.toInt(), row.defaultCaption, gridName});
         transaction.commit();
         return {};
@@ -71,17 +71,16 @@ QString SaveGridColumns(const QString& gridName, const QList<GridColumnRow>& row
     }
 }
 
-void RestoreGridDefaults(const QString& gridName)
+void RestoreGridDefaults(db::Connection& connection, const QString& gridName)
 {
-    if (!ShareDM1)
-        throw db::DbError(QStringLiteral("数据库没有连接。"));
-    db::Transaction transaction(ShareDM1->ShareConn);
-    ExecuteWrite(QStringLiteral("update g_config set colwidth=defaultwidth,colcaption=defaultcaption,colno=defaultcolno "
-                                "where gridname=?"),
+    db::Transaction transaction(connection);
+    ExecuteWrite(connection,
+        QStringLiteral("update g_config set colwidth=defaultwidth,colcaption=defaultcaption,colno=defaultcolno "
+                       "where gridname=?"),
         {gridName});
     if (gridName == BillListGridName())
         for (const BillColumn& c : BillListColumns())
-            ExecuteWrite(
+            ExecuteWrite(connection,
                 QStringLiteral("update g_config set colcaption=?,colwidth=?,colno=? where gridname=? and colname=?"),
                 {c.listCaption, c.listWidth, c.listNo, gridName, c.column});
     transaction.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include <QList>
 #include <QString>
 
@@ -17,7 +18,7 @@ struct GridColumnRow {
 };
 
 // The grid's rows by colno, then recid.
-QList<GridColumnRow> LoadGridColumns(const QString& gridName);
+QList<GridColumnRow> LoadGridColumns(db::Connection& connection, const QString& gridName);
 
 // The message of the first row that fails a check, from the first row to
 // the last; empty when every row passes.
@@ -26,10 +27,10 @@ QString CheckGridColumns(const QString& gridName, const QList<GridColumnRow>& ro
 // Writes caption, width and position of every row in one transaction
 // (call CheckGridColumns first). Empty on success, else why nothing was
 // written.
-QString SaveGridColumns(const QString& gridName, const QList<GridColumnRow>& rows);
+QString SaveGridColumns(db::Connection& connection, const QString& gridName, const QList<GridColumnRow>& rows);
 
 // Puts the grid's columns back to their starting captions, widths and
 // positions in one transaction: the bill list's from the bill column table
 // (core/BillColumns), which also made its rows; a row it does not know, and
 // any other grid, from the row's default columns. Throws db::DbError.
-void RestoreGridDefaults(const QString& gridName);
+void RestoreGridDefaults(db::Connection& connection, const QString& gridName);

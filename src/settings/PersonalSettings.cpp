@@ -9,9 +9,9 @@ PersonalSettings SessionPersonalSettings()
     return {s.IdleMinutes, s.PrintPreviewFlag, s.DefaultPrintFlag};
 }
 
-bool SavePersonalSettings(const QString& operatorName, const PersonalSettings& settings)
+bool SavePersonalSettings(db::Connection& connection, const QString& operatorName, const PersonalSettings& settings)
 {
-    if (!UpdateWhere(QStringLiteral("aa_staff"), QStringLiteral("idlemin=?,printpreview=?,defaultprint=?"),
+    if (!UpdateWhere(connection, QStringLiteral("aa_staff"), QStringLiteral("idlemin=?,printpreview=?,defaultprint=?"),
             QStringLiteral("name=?"),
             {settings.idleMinutes, settings.printPreview, settings.defaultPrint, operatorName}))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include <QString>
 
 // The operator's own settings in their aa_staff row, held in the session
@@ -16,7 +17,7 @@ PersonalSettings SessionPersonalSettings();
 // Writes the settings into the row whose name is operatorName and, when
 // that worked, into the session. False (and nothing changed) when the
 // update failed.
-bool SavePersonalSettings(const QString& operatorName, const PersonalSettings& settings);
+bool SavePersonalSettings(db::Connection& connection, const QString& operatorName, const PersonalSettings& settings);
 
 // "离开锁定时间：" when the box is left: a text that is no whole number, or a
 // negative one, becomes "0".

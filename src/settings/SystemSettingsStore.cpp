@@ -1,18 +1,19 @@
 #include "settings/SystemSettingsStore.h"
 
-#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "printing/BillNumbering.h"
 
 #include <exception>
 
 bool AccountSetting::isYesNo() const { return remark == QStringLiteral("1---是   0---否"); }
 
-QList<AccountSetting> LoadAccountSettings()
+QList<AccountSetting> LoadAccountSettings(db::Connection& connection)
 {
     QList<AccountSetting> rows;
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
     q.close();
     q.setSql(QStringLiteral("select * from xt_accountset where typeflag=0 order by remark asc,cfgkey asc"));
     q.open();
@@ -56,10 +57,10 @@ bool NumberingRule::operator==(const NumberingRule& o) const
         && a.dateseparator == b.dateseparator && a.notype == b.notype;
 }
 
-QList<NumberingRule> LoadNumberingRules()
+QList<NumberingRule> LoadNumberingRules(db::Connection& connection)
 {
     QList<NumberingRule> rows;
-    db::Query& q = ShareDM1->ShareQuery1;
+    db::Query q(&connection);
     q.close();
     q.setSql(QStringLiteral("select * from xt_billconfig order by billconfigid asc"));
     q.open();
@@ -111,11 +112,11 @@ BillCodeRule CorrectedRule(BillCodeRule rule)
 
 QString RuleExample(const BillCodeRule& rule, const QDate& day) { return BillCodeExample(rule, day); }
 
-QString NumberingRuleWarning(const NumberingRule& rule)
+QString NumberingRuleWarning(db::Connection& connection, const NumberingRule& rule)
 {
     BillSequence s;
     try {
-        s = NextBillSequence(rule.id, rule.rule);
+        s = NextBillSequence(connection, rule.id, rule.rule);
     } catch (const db::DbError&) {
         return {};
     }
@@ -133,24 +134,25 @@ QString NumberingRuleWarning(const NumberingRule& rule)
     return {};
 }
 
-QString SaveSystemSettings(const QList<AccountSetting>& loadedSettings, const QList<AccountSetting>& settings,
-    const QList<NumberingRule>& loadedRules, const QList<NumberingRule>& rules, const QDate& day)
+QString SaveSystemSettings(db::Connection& connection, const QList<AccountSetting>& loadedSettings,
+    const QList<AccountSetting>& settings, const QList<NumberingRule>& loadedRules, const QList<NumberingRule>& rules,
+    const QDate& day)
 {
-    if (!ShareDM1)
-        return QStringLiteral("数据库没有连接。");
     try {
-        db::Transaction transaction(ShareDM1->ShareConn);
+        db::Transaction transaction(connection);
         for (const AccountSetting& s : settings) {
             if (loadedSettings.contains(s))
                 continue;
-            ExecuteWrite(QStringLiteral("update xt_accountset set cfgvalues=? where accountsetid=?"), {s.value, s.id});
+            ExecuteWrite(connection, QStringLiteral("update xt_accountset set cfgvalues=? where accountsetid=?"),
+                {s.value, s.id});
         }
         for (const NumberingRule& r : rules) {
             if (loadedRules.contains(r))
                 continue;
             const BillCodeRule& b = r.rule;
-            ExecuteWrite(QStringLiteral("update xt_billconfig set billmark=?,codetype=?,separator=?,startno=?,example=?,"
-                                        "dateseparator=?,notype=? where billconfigid=?"),
+            ExecuteWrite(connection,
+                QStringLiteral("update xt_billconfig set billmark=?,codetype=?,separator=?,startno=?,example=?,"
+                               "dateseparator=?,notype=? where billconfigid=?"),
                 {b.billmark, b.codetype, b.separator, b.startno, RuleExample(b, day), b.dateseparator, b.notype, r.id});
         }
         transaction.commit();

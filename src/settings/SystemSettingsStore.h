@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Connection.h"
 #include "printing/BillCodeRule.h"
 
 #include <QDate>
@@ -26,7 +27,7 @@ struct AccountSetting {
 };
 
 // The rows the window shows, by remark then cfgkey.
-QList<AccountSetting> LoadAccountSettings();
+QList<AccountSetting> LoadAccountSettings(db::Connection& connection);
 
 // The value as it is kept: a yes/no setting that is neither "0" nor "1"
 // becomes "1"; row 2 takes a whole number from 1 to 2000 in plain decimal
@@ -45,7 +46,7 @@ struct NumberingRule {
 };
 
 // Every rule, by billconfigid.
-QList<NumberingRule> LoadNumberingRules();
+QList<NumberingRule> LoadNumberingRules(db::Connection& connection);
 
 // The offered values of "编号方式", "分隔符" and "起始编号".
 const QStringList& CodeTypeChoices();
@@ -63,10 +64,11 @@ QString RuleExample(const BillCodeRule& rule, const QDate& day);
 // saying that its sequence number is near the end of its width or has
 // outgrown it (the facts NewBillCode numbers with). A rule whose table
 // cannot be read gives no warning.
-QString NumberingRuleWarning(const NumberingRule& rule);
+QString NumberingRuleWarning(db::Connection& connection, const NumberingRule& rule);
 
 // Writes the settings and rules that differ from what was loaded (the
 // examples of the rules on that day) in one transaction. Empty on success,
 // else why nothing was written.
-QString SaveSystemSettings(const QList<AccountSetting>& loadedSettings, const QList<AccountSetting>& settings,
-    const QList<NumberingRule>& loadedRules, const QList<NumberingRule>& rules, const QDate& day);
+QString SaveSystemSettings(db::Connection& connection, const QList<AccountSetting>& loadedSettings,
+    const QList<AccountSetting>& settings, const QList<NumberingRule>& loadedRules, const QList<NumberingRule>& rules,
+    const QDate& day);

@@ -1,4 +1,5 @@
 #include "settings/TForm_PR_PrintConfig.h"
+#include "core/ShareDM.h"
 
 #include "core/FileDialogs.h"
 #include "core/ListModel.h"
@@ -278,7 +279,8 @@ void TForm_PR_PrintConfig::DeleteStyle()
     if (!AskYesNo(QStringLiteral("是否确定删除？")))
         return;
     QString reason;
-    if (!DeletePrintStyle(selected(QStringLiteral("RecID")).toInt(), selected(QStringLiteral("PrintFile")), &reason)) {
+    if (!DeletePrintStyle(ProgramConnection(), selected(QStringLiteral("RecID")).toInt(),
+            selected(QStringLiteral("PrintFile")), &reason)) {
         InfoBox(reason.isEmpty() ? QStringLiteral("删除失败！") : QStringLiteral("删除失败！\n") + reason);
         return;
     }

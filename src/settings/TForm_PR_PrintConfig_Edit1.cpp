@@ -1,4 +1,5 @@
 #include "settings/TForm_PR_PrintConfig_Edit1.h"
+#include "core/ShareDM.h"
 
 #include "access/EnterKey.h"
 #include "core/MessageBoxes.h"
@@ -116,8 +117,8 @@ void TForm_PR_PrintConfig_Edit1::BitBtn1Click()
 {
     const PrintStyleInput input{Edit1->text(), Edit2->text(), CheckBox1->isChecked()};
     const StyleSaveResult result = mode_ == Mode::Change
-        ? ChangePrintStyle(style_.recId, style_.styleName, input)
-        : AddPrintStyle(input, typeCode_ == 1 ? sourceFile_ : QString());
+        ? ChangePrintStyle(ProgramConnection(), style_.recId, style_.styleName, input)
+        : AddPrintStyle(ProgramConnection(), input, typeCode_ == 1 ? sourceFile_ : QString());
     if (!result.ok()) {
         InfoBox(StyleSaveMessage(result));
         if (result.error == StyleSaveError::EmptyName || result.error == StyleSaveError::DuplicateName)

@@ -1,4 +1,5 @@
 #include "settings/TForm_XT_Billconfig.h"
+#include "core/ShareDM.h"
 
 #include "base/Clock.h"
 #include "core/MessageBoxes.h"
@@ -285,8 +286,8 @@ TForm_XT_Billconfig::TForm_XT_Billconfig(QWidget* parent)
     setWindowTitle(QStringLiteral("系统设置"));
     setFixedSize(829, 468);
 
-    loadedSettings_ = LoadAccountSettings();
-    loadedRules_ = LoadNumberingRules();
+    loadedSettings_ = LoadAccountSettings(ProgramConnection());
+    loadedRules_ = LoadNumberingRules(ProgramConnection());
     settings_ = new SettingsModel(loadedSettings_, palette(), this);
     rules_ = new RulesModel(loadedRules_, palette(), this);
 
@@ -451,7 +452,7 @@ void TForm_XT_Billconfig::updateWarning()
 {
     QStringList lines;
     for (const NumberingRule& rule : rules_->rows())
-        if (const QString line = NumberingRuleWarning(rule); !line.isEmpty())
+        if (const QString line = NumberingRuleWarning(ProgramConnection(), rule); !line.isEmpty())
             lines << line;
     LabelWarning->setText(lines.join(QLatin1Char('\n')));
     LabelWarning->setVisible(!lines.isEmpty());
@@ -463,7 +464,8 @@ void TForm_XT_Billconfig::SaveClick()
 {
     settingsDelegate_->commitOpenEditor();
     rulesDelegate_->commitOpenEditor();
-    const QString error = SaveSystemSettings(loadedSettings_, Settings(), loadedRules_, Rules(), Today());
+    const QString error
+        = SaveSystemSettings(ProgramConnection(), loadedSettings_, Settings(), loadedRules_, Rules(), Today());
     if (!error.isEmpty()) {
         InfoBox(QStringLiteral("保存失败！\n") + error);
         return;

@@ -1,4 +1,5 @@
 #include "settings/TForm_XT_GridConfig.h"
+#include "core/ShareDM.h"
 
 #include "core/MessageBoxes.h"
 #include "db/DbError.h"
@@ -80,7 +81,7 @@ TForm_XT_GridConfig::TForm_XT_GridConfig(const QString& gridName, const QString&
 
 void TForm_XT_GridConfig::LoadGrid()
 {
-    const QList<GridColumnRow> rows = LoadGridColumns(GridName);
+    const QList<GridColumnRow> rows = LoadGridColumns(ProgramConnection(), GridName);
     StringGrid1->setRowCount(0);
     StringGrid1->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
@@ -117,7 +118,7 @@ void TForm_XT_GridConfig::SaveClick()
         InfoBox(problem);
         return;
     }
-    const QString error = SaveGridColumns(GridName, rows);
+    const QString error = SaveGridColumns(ProgramConnection(), GridName, rows);
     if (!error.isEmpty()) {
         InfoBox(QStringLiteral("保存失败！\n") + error);
         return;
@@ -130,7 +131,7 @@ void TForm_XT_GridConfig::RestoreClick()
 {
     delegate_->commitOpenEditor();
     try {
-        RestoreGridDefaults(GridName);
+        RestoreGridDefaults(ProgramConnection(), GridName);
     } catch (const db::DbError& e) {
         InfoBox(QStringLiteral("恢复失败！\n") + e.message());
         return;

@@ -1,4 +1,5 @@
 #include "settings/TForm_XT_MyConfig.h"
+#include "core/ShareDM.h"
 
 #include "access/EnterKey.h"
 #include "core/MessageBoxes.h"
@@ -82,7 +83,8 @@ void TForm_XT_MyConfig::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    if (!SavePersonalSettings(session().OperatorName, {minutes, CheckBox1->isChecked(), CheckBox2->isChecked()})) {
+    if (!SavePersonalSettings(
+            ProgramConnection(), session().OperatorName, {minutes, CheckBox1->isChecked(), CheckBox2->isChecked()})) {
         InfoBox(QStringLiteral("保存失败！"));
         Edit1->setFocus();
         return;

@@ -57,7 +57,7 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
         if (!session().LoginOk)
             return outcome;
 
-        if (CompanyPromptDue(session().OperatorType, NewestCompanyName())) {
+        if (CompanyPromptDue(session().OperatorType, NewestCompanyName(ProgramConnection()))) {
             TFrm_Company company;
             company.setPromptMode();
             company.exec();

@@ -96,10 +96,6 @@ void RestoreDatabaseCommand(QWidget* parent)
         if (!ShareDM1)
             return;
         ListModel::ReleaseAllCursors();
-        ShareDM1->ShareQuery1.close();
-        ShareDM1->ShareUpdate1.close();
-        ShareDM1->PrintQuery1.close();
-        ShareDM1->PrintQuery2.close();
         ShareDM1->ListConn.close();
         ShareDM1->MoreReaders.clear(); // the readers lists opened besides ListConn
         ShareDM1->ShareConn.close();

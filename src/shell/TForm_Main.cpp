@@ -516,7 +516,7 @@ void TForm_Main::FormShow()
     showOperatorInStatusBar();
     LockTM->start();
     session().MainWindowShown = true;
-    LoadCompanyInfo();
+    LoadCompanyInfo(ProgramConnection());
     LoadTitle();
     // The windows that open with the program (the bill entry window) are the first tabs.
     for (const ChildFormKind& kind : ChildFormKinds())
@@ -532,9 +532,9 @@ void TForm_Main::showOperatorInStatusBar()
 
 void TForm_Main::LoadTitle()
 {
-    if (OpenTable(QStringLiteral("xt_accountset a"), QStringLiteral("a.cfgkey,a.cfgvalues"),
+    db::Query q(ShareDM1 ? &ShareDM1->ShareConn : nullptr);
+    if (OpenTable(q, QStringLiteral("xt_accountset a"), QStringLiteral("a.cfgkey,a.cfgvalues"),
             QStringLiteral("a.accountsetid desc"), QString())) {
-        db::Query& q = ShareDM1->ShareQuery1;
         while (!q.eof()) {
             // exact and case-sensitive, whatever the column's collation
             if (q.fieldByName(QStringLiteral("cfgkey")).asString() == QStringLiteral("softname"))
@@ -660,7 +660,7 @@ void TForm_Main::showCompanyInfo()
         saved = dialog.Saved;
     }
     if (saved)
-        LoadCompanyInfo();
+        LoadCompanyInfo(ProgramConnection());
 }
 
 void TForm_Main::changePassword()

@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
             StaffValues v;
             v.name = args[3] + QString::number(i);
             v.type = QStringLiteral("录入人");
-            const StaffSaveResult result = AddOperator(v);
+            const StaffSaveResult result = AddOperator(ProgramConnection(), v);
             if (!result.ok()) {
                 QTextStream(stderr) << StaffSaveMessage(result) << "\n";
                 return 1;

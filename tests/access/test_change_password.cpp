@@ -1,6 +1,7 @@
 // The password change window on a prepared database.
-#include "support/SqlLiteral.h"
+#include "core/ShareDM.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 
 #include "access/LoginRoutines.h"
@@ -31,7 +32,10 @@ class TestChangePassword : public QObject {
         db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
-    bool loginWorks(const QString& name, const QString& password) { return CheckLogin(name, password).has_value(); }
+    bool loginWorks(const QString& name, const QString& password)
+    {
+        return CheckLogin(ProgramConnection(), name, password).has_value();
+    }
     bool isNull(int staffid)
     {
         return db->count(QStringLiteral("aa_staff"),

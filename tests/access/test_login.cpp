@@ -1,7 +1,8 @@
 // The login dialog on a prepared database: the password rule, the
 // remembered login, the lock mode.
-#include "support/SqlLiteral.h"
+#include "core/ShareDM.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
 
@@ -19,8 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -342,10 +343,11 @@ private slots:
         QVERIFY(session().LoginOk);
         QCOMPARE(ReadRememberedLogin().name, Admin);
         if (how == QLatin1String("change"))
-            QCOMPARE(ChangeOperatorPassword(Admin, QStringLiteral("s3cret"), QStringLiteral("new")),
+            QCOMPARE(
+                ChangeOperatorPassword(ProgramConnection(), Admin, QStringLiteral("s3cret"), QStringLiteral("new")),
                 PasswordChange::Changed);
         else if (how == QLatin1String("reset"))
-            QVERIFY(ResetOperatorPassword(Admin));
+            QVERIFY(ResetOperatorPassword(ProgramConnection(), Admin));
         else
             setPassword(Admin, QStringLiteral("new"));
         if (how != QLatin1String("elsewhere"))

@@ -79,7 +79,8 @@ private slots:
         FixedClock clock(QDateTime(LastDay, QTime(23, 0)));
         ScopedClock scoped(clock);
         const int numbered = db.count("xt_log", "opcontent='【新增】单据' and billcode like '20140520%'");
-        QCOMPARE(NewBillCode(2), QStringLiteral("20140520") + QString::number(numbered + 1).rightJustified(4, '0'));
+        QCOMPARE(NewBillCode(ProgramConnection(), 2),
+            QStringLiteral("20140520") + QString::number(numbered + 1).rightJustified(4, '0'));
         QVERIFY(db.count("ss_sale", "billcode not like '2014%'") > 0);
         QCOMPARE(db.count("ss_sale", "billcode like '20140520%' and billdate<>#2014-05-20#"), 0);
     }

@@ -1,4 +1,5 @@
 // The company dialog on a prepared database.
+#include "core/ShareDM.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
@@ -89,7 +90,7 @@ private slots:
         QCOMPARE(boxes->texts(), QStringList{message});
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.Saved);
-        QCOMPARE(NewestCompanyName(), QStringLiteral("Kelvo计量单打印软件用户"));
+        QCOMPARE(NewestCompanyName(ProgramConnection()), QStringLiteral("Kelvo计量单打印软件用户"));
     }
 
     void menuModeSavesTheNewestRow()
@@ -141,7 +142,7 @@ private slots:
         QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
         QVERIFY(dialog.Saved);
         QCOMPARE(db->count(QStringLiteral("xt_userinfo")), 1);
-        QCOMPARE(NewestCompanyName(), QStringLiteral("新公司"));
+        QCOMPARE(NewestCompanyName(ProgramConnection()), QStringLiteral("新公司"));
     }
 
     void promptMode()
@@ -159,7 +160,7 @@ private slots:
         QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
         QVERIFY(boxes->texts().isEmpty());
         QVERIFY(dialog.Saved);
-        QCOMPARE(NewestCompanyName(), QStringLiteral("某某称重站"));
+        QCOMPARE(NewestCompanyName(ProgramConnection()), QStringLiteral("某某称重站"));
     }
 
     void laterLeavesTheTable()
@@ -171,7 +172,7 @@ private slots:
         QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QVERIFY(!dialog.Saved);
-        QCOMPARE(NewestCompanyName(), QStringLiteral("Kelvo计量单打印软件用户"));
+        QCOMPARE(NewestCompanyName(ProgramConnection()), QStringLiteral("Kelvo计量单打印软件用户"));
     }
 
     void enterMovesAlong()

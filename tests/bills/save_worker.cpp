@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
                 QTextStream(stderr) << "not killed in time\n";
                 return 4;
             }
-            const QString generated = NewBillCode(2); // when the bill is started
+            const QString generated = NewBillCode(ProgramConnection(), 2); // when the bill is started
             QThread::msleep(2); // the operator types
             BillValues bill;
             bill.texts.insert(QStringLiteral("carno"), args[3]);
@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
             bill.texts.insert(QStringLiteral("unitname"), QStringLiteral("站") + QString::number(i % 3));
             bill.billdate = Today();
             bill.billtime = Now().time();
-            const NewBillResult saved = SaveNewBill(bill, generated);
+            const NewBillResult saved = SaveNewBill(ProgramConnection(), bill, generated);
             if (saved.saleId < 1) {
                 QTextStream(stderr) << saved.error << "\n";
                 return 1;

@@ -310,7 +310,7 @@ private slots:
         BillValues bill;
         bill.texts.insert("carno", "A");
         bill.texts.insert("goodsname", text);
-        const NewBillResult saved = SaveNewBill(bill);
+        const NewBillResult saved = SaveNewBill(ProgramConnection(), bill);
         QCOMPARE(saved.saleId, 0);
         QVERIFY2(saved.error.contains(reason), qPrintable(saved.error));
         QCOMPARE(db_->count("ss_sale"), 0);

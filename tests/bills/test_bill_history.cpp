@@ -242,7 +242,7 @@ private slots:
         BillValues bill;
         bill.texts.insert(QStringLiteral("carno"), QStringLiteral("苏G1"));
         bill.billdate = QDate(2014, 5, 20);
-        const NewBillResult saved = SaveNewBill(bill);
+        const NewBillResult saved = SaveNewBill(ProgramConnection(), bill);
         QVERIFY2(saved.saleId > 0, qPrintable(saved.error));
         QCOMPARE(keys(w), (QList<int>{4, 3, 2, 1})); // the rest of the list as it was read
     }

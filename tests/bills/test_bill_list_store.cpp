@@ -107,7 +107,7 @@ private slots:
                           .arg(i % 2));
         db_->exec("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno)"
                   "values(500,'其它表','billcode','别的',30,1)");
-        const BillListLayout layout = LoadBillListLayout();
+        const BillListLayout layout = LoadBillListLayout(ProgramConnection());
         QCOMPARE(layout.columns.size(), 159);
         QCOMPARE(layout.columns.first().caption, QStringLiteral("列160")); // by colno
         QVERIFY(!layout.columns.first().numeric);
@@ -117,12 +117,12 @@ private slots:
 
     void aDeleteAndItsLogRowGoTogether()
     {
-        QCOMPARE(DeleteBill(3, QStringLiteral("B3")), QString());
+        QCOMPARE(DeleteBill(ProgramConnection(), 3, QStringLiteral("B3")), QString());
         QCOMPARE(db_->count("ss_sale", "saleid=3"), 0);
         QCOMPARE(db_->count("xt_log", "billid=3 and opcontent='【删除】单据' and billcode='B3' and logflag=1"), 1);
 
         db_->refuseDeletes("ss_sale", "old.saleid=4");
-        QVERIFY(!DeleteBill(4, QStringLiteral("B4")).isEmpty());
+        QVERIFY(!DeleteBill(ProgramConnection(), 4, QStringLiteral("B4")).isEmpty());
         QCOMPARE(db_->count("ss_sale", "saleid=4"), 1);
         QCOMPARE(db_->count("xt_log", "billid=4"), 0);
         QVERIFY(!ShareDM1->ShareConn.inTransaction());

@@ -44,7 +44,7 @@ class TestBillLog : public QObject {
     void log(int billId, const QString& what, int kind = 1)
     {
         db::Transaction t(ShareDM1->ShareConn);
-        WriteOpLog(false, what, QStringLiteral("B%1").arg(billId), billId, kind);
+        WriteOpLog(ProgramConnection(), false, what, QStringLiteral("B%1").arg(billId), billId, kind);
         t.commit();
     }
 

@@ -3,6 +3,7 @@
 // middle of a save leaves a file that the next save continues cleanly.
 #include "bills/BillStore.h"
 #include "core/Session.h"
+#include "core/ShareDM.h"
 #include "support/KillDelays.h"
 #include "support/TestDatabase.h"
 
@@ -119,7 +120,7 @@ private slots:
 
         BillValues bill;
         bill.texts.insert("carno", "next");
-        const NewBillResult saved = SaveNewBill(bill);
+        const NewBillResult saved = SaveNewBill(ProgramConnection(), bill);
         QVERIFY2(saved.saleId == before + 1, qPrintable(saved.error));
         checkConsistent(db);
     }

@@ -2,6 +2,7 @@
 // backup is a whole copy, a restore checks the file before it touches the
 // database and keeps what it replaced, a compaction shrinks the file, and a
 // process killed in the middle of either leaves a whole database.
+#include "core/CompanyRow.h"
 #include "core/DatabaseMaintenance.h"
 #include "core/Leftovers.h"
 #include "core/ShareDM.h"
@@ -242,8 +243,8 @@ private slots:
         list->setSql(QStringLiteral("select saleid from ss_sale order by saleid"));
         list->open();
         list->next();
-        ShareDM1->ShareQuery1.setSql(QStringLiteral("select * from ss_sale"));
-        ShareDM1->ShareQuery1.open();
+        // nor do the look-ups before it: each reads on a query of its own
+        ReadCompanyInfo(ProgramConnection());
         CompactDatabase();
         list.reset();
         ShareDM1->ShareConn.executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

@@ -45,7 +45,7 @@ void TestOpLog::firstRowGetsKeyOne()
     ScopedClock scoped(clock);
     QCOMPARE(db.count(QStringLiteral("xt_tablekey"), QStringLiteral("tablename='xt_log'")), 0);
 
-    WriteOpLog(true, QStringLiteral("【新增】单据"), QStringLiteral("20140520-0001"), 7, 1);
+    WriteOpLog(ProgramConnection(), true, QStringLiteral("【新增】单据"), QStringLiteral("20140520-0001"), 7, 1);
 
     QCOMPARE(db.count(QStringLiteral("xt_log")), 1);
     QCOMPARE(column(db, QStringLiteral("opname"), 1), QStringLiteral("张三"));
@@ -56,7 +56,7 @@ void TestOpLog::firstRowGetsKeyOne()
     QCOMPARE(column(db, QStringLiteral("logflag"), 1), QStringLiteral("1"));
     QCOMPARE(db.scalar(QStringLiteral("select maxkey from xt_tablekey where tablename='xt_log'")), QStringLiteral("1"));
 
-    WriteOpLog(true, QStringLiteral("【打印】单据"), QString(), 7, 1);
+    WriteOpLog(ProgramConnection(), true, QStringLiteral("【打印】单据"), QString(), 7, 1);
     QCOMPARE(column(db, QStringLiteral("opcontent"), 2), QStringLiteral("【打印】单据"));
     QCOMPARE(column(db, QStringLiteral("billcode"), 2), QString());
 }
@@ -83,7 +83,7 @@ void TestOpLog::textsStoredAsTyped()
     TestDatabase db;
     session().OperatorName = opname;
 
-    WriteOpLog(true, operation, billCode, 3, 1);
+    WriteOpLog(ProgramConnection(), true, operation, billCode, 3, 1);
 
     QCOMPARE(db.count(QStringLiteral("xt_log")), 1);
     QCOMPARE(column(db, QStringLiteral("opname"), 1), opname);
@@ -97,7 +97,7 @@ void TestOpLog::rolledBackCallerLeavesNothing()
     db::Connection& conn = ShareDM1->ShareConn;
 
     conn.beginTrans();
-    WriteOpLog(false, QStringLiteral("【新增】单据"), QStringLiteral("A-0001"), 5, 1);
+    WriteOpLog(ProgramConnection(), false, QStringLiteral("【新增】单据"), QStringLiteral("A-0001"), 5, 1);
     QCOMPARE(db.count(QStringLiteral("xt_log")), 1); // seen inside the transaction
     conn.rollbackTrans();
 
@@ -105,7 +105,7 @@ void TestOpLog::rolledBackCallerLeavesNothing()
     QCOMPARE(db.count(QStringLiteral("xt_tablekey"), QStringLiteral("tablename='xt_log'")), 0);
 
     // The key allocation went with it: the next row gets 1 again.
-    WriteOpLog(true, QStringLiteral("【新增】单据"), QStringLiteral("A-0001"), 5, 1);
+    WriteOpLog(ProgramConnection(), true, QStringLiteral("【新增】单据"), QStringLiteral("A-0001"), 5, 1);
     QCOMPARE(db.scalar(QStringLiteral("select logid from xt_log")), QStringLiteral("1"));
 }
 
@@ -124,7 +124,7 @@ void TestOpLog::callerTransactionStaysOpen()
     };
 
     conn.beginTrans();
-    WriteOpLog(false, QStringLiteral("【修改】单据"), QStringLiteral("A-0002"), 9, 1);
+    WriteOpLog(ProgramConnection(), false, QStringLiteral("【修改】单据"), QStringLiteral("A-0002"), 9, 1);
     // Neither committed nor ended: the caller decides.
     QCOMPARE(conn.transactionLevel(), 1);
     QCOMPARE(rowsSeenByOther(), 0);
@@ -139,7 +139,7 @@ void TestOpLog::ownTransactionCommits()
     other.setConnectionString(db.connectionString());
     other.open();
 
-    WriteOpLog(true, QStringLiteral("【删除】单据"), QStringLiteral("A-0003"), 11, 1);
+    WriteOpLog(ProgramConnection(), true, QStringLiteral("【删除】单据"), QStringLiteral("A-0003"), 11, 1);
 
     QCOMPARE(ShareDM1->ShareConn.transactionLevel(), 0);
     db::Query q(&other);
@@ -167,7 +167,7 @@ void TestOpLog::failureIsSwallowed()
 
     if (!ownTransaction)
         conn.beginTrans();
-    WriteOpLog(ownTransaction, QStringLiteral("【新增】单据"), QStringLiteral("A-0004"), 1, 1);
+    WriteOpLog(ProgramConnection(), ownTransaction, QStringLiteral("【新增】单据"), QStringLiteral("A-0004"), 1, 1);
 
     QVERIFY(boxes.shown().isEmpty());
     QCOMPARE(conn.transactionLevel(), ownTransaction ? 0 : 1);
@@ -188,7 +188,7 @@ void TestOpLog::failedRowLeavesTheCallersWork()
     {
         db::Transaction t(conn);
         conn.execute(QStringLiteral("insert into aa_unit(unitid,name)values(1,'前')"));
-        WriteOpLog(false, QStringLiteral("【新增】单据"), QStringLiteral("A-0005"), 1, 1);
+        WriteOpLog(ProgramConnection(), false, QStringLiteral("【新增】单据"), QStringLiteral("A-0005"), 1, 1);
         conn.execute(QStringLiteral("insert into aa_unit(unitid,name)values(2,'后')"));
         t.commit();
     }
@@ -215,7 +215,7 @@ void TestOpLog::dateTimeText()
     FixedClock clock(at);
     ScopedClock scoped(clock);
 
-    WriteOpLog(true, QStringLiteral("【打印】单据"), QStringLiteral("A-0005"), 2, 1);
+    WriteOpLog(ProgramConnection(), true, QStringLiteral("【打印】单据"), QStringLiteral("A-0005"), 2, 1);
 
     QCOMPARE(column(db, QStringLiteral("opdate"), 1), text);
 }

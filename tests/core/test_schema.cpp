@@ -86,11 +86,11 @@ private slots:
     {
         TestDatabase db;
         db.exec("insert into xt_userinfo(username,adr,zip,phone,fax)values('新公司','地址','100000','010-1','010-2')");
-        LoadCompanyInfo();
+        LoadCompanyInfo(ProgramConnection());
         QCOMPARE(session().CompanyName, QStringLiteral("新公司"));
         QCOMPARE(session().CompanyFax, QStringLiteral("010-2"));
         db.exec("delete from xt_userinfo");
-        LoadCompanyInfo();
+        LoadCompanyInfo(ProgramConnection());
         QCOMPARE(session().CompanyName, QString());
     }
 
@@ -102,7 +102,7 @@ private slots:
         TestDatabase db;
         db.exec("insert into xt_userinfo(username)values('甲')");
         db.exec("insert into xt_userinfo(username)values('乙')");
-        LoadCompanyInfo();
+        LoadCompanyInfo(ProgramConnection());
         QCOMPARE(session().CompanyName, QStringLiteral("乙"));
 
         db::Connection other;
@@ -110,14 +110,14 @@ private slots:
         other.open();
         other.execute("insert into aa_unit(unitid,name)values(1,'别的站点')");
 
-        QVERIFY(UpdateWhere("aa_unit", "namecode='BDZD'", "unitid=1"));
+        QVERIFY(UpdateWhere(ProgramConnection(), "aa_unit", "namecode='BDZD'", "unitid=1"));
         QCOMPARE(db.scalar("select namecode from aa_unit where unitid=1"), QStringLiteral("BDZD"));
     }
 
     void withoutADataModuleTheRoutinesFailCleanly()
     {
         ReleaseDatabase();
-        QVERIFY_THROWS_EXCEPTION(db::DbError, LoadCompanyInfo());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, LoadCompanyInfo(ProgramConnection()));
         QVERIFY_THROWS_EXCEPTION(db::DbError, UpgradeSchema());
     }
 

@@ -35,8 +35,11 @@ private slots:
         other.execute(QStringLiteral("insert into ss_sale(saleid,carno)values(11,'他站')"));
         other.close();
 
-        QVERIFY(UpdateWhere(QStringLiteral("ss_sale"), QStringLiteral("carno='改'"), QStringLiteral("saleid=1")));
-        QVERIFY(InsertRecord(QStringLiteral("aa_unit"), QStringLiteral("name,unitid"), QStringLiteral("'站'")) > 0);
+        QVERIFY(UpdateWhere(
+            ProgramConnection(), QStringLiteral("ss_sale"), QStringLiteral("carno='改'"), QStringLiteral("saleid=1")));
+        QVERIFY(InsertRecord(ProgramConnection(), QStringLiteral("aa_unit"), QStringLiteral("name,unitid"),
+                    QStringLiteral("'站'"))
+            > 0);
 
         // the list goes on from where it stood, on its own view
         int rows = 1;
@@ -61,7 +64,8 @@ private slots:
         other.open(db.file(), db.password());
         other.execute(QStringLiteral("insert into ss_sale(saleid,carno)values(11,'他站')"));
         other.close();
-        QVERIFY(!UpdateWhere(QStringLiteral("ss_sale"), QStringLiteral("carno='改'"), QStringLiteral("saleid=1")));
+        QVERIFY(!UpdateWhere(
+            ProgramConnection(), QStringLiteral("ss_sale"), QStringLiteral("carno='改'"), QStringLiteral("saleid=1")));
     }
 
     void routinesNeverCloseAListsCursor()
@@ -74,7 +78,9 @@ private slots:
         QStringList keys;
         for (; !list->eof(); list->next()) {
             keys << list->field(0).asString();
-            QVERIFY(OpenTable(QStringLiteral("aa_staff"), QStringLiteral("*"), QStringLiteral("staffid"), QString()));
+            db::Query lookUp(&ShareDM1->ShareConn);
+            QVERIFY(OpenTable(
+                lookUp, QStringLiteral("aa_staff"), QStringLiteral("*"), QStringLiteral("staffid"), QString()));
         }
         QCOMPARE(keys.size(), 10);
         QCOMPARE(keys.last(), QStringLiteral("10"));

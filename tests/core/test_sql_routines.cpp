@@ -1,8 +1,8 @@
-#include "support/SqlLiteral.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "db/DbError.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
@@ -34,10 +34,11 @@ private slots:
     {
         TestDatabase db;
         const QString nasty = QStringLiteral("a' or '1'='1; --#true#");
-        QVERIFY(UpdateWhere("aa_staff", "name='" + QuoteSql(nasty) + "'", "staffid=1"));
-        QVERIFY(OpenTable("aa_staff", "name", "staffid asc", " and name='" + QuoteSql(nasty) + "'"));
-        QVERIFY(!ShareDM1->ShareQuery1.eof());
-        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("name").asString(), nasty);
+        QVERIFY(UpdateWhere(ProgramConnection(), "aa_staff", "name='" + QuoteSql(nasty) + "'", "staffid=1"));
+        db::Query q(&ProgramConnection());
+        QVERIFY(OpenTable(q, "aa_staff", "name", "staffid asc", " and name='" + QuoteSql(nasty) + "'"));
+        QVERIFY(!q.eof());
+        QCOMPARE(q.fieldByName("name").asString(), nasty);
     }
 
     void boundValues_data()
@@ -55,12 +56,13 @@ private slots:
     {
         QFETCH(QString, text);
         TestDatabase db;
-        QVERIFY(UpdateWhere("aa_staff", "name=?", "staffid=?", {text, 1}));
-        QVERIFY(OpenTable("aa_staff", "name", "staffid asc", " and name=?", {text}));
-        QVERIFY(!ShareDM1->ShareQuery1.eof());
-        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("name").asString(), text);
+        QVERIFY(UpdateWhere(ProgramConnection(), "aa_staff", "name=?", "staffid=?", {text, 1}));
+        db::Query q(&ProgramConnection());
+        QVERIFY(OpenTable(q, "aa_staff", "name", "staffid asc", " and name=?", {text}));
+        QVERIFY(!q.eof());
+        QCOMPARE(q.fieldByName("name").asString(), text);
 
-        const int key = InsertRecord("aa_unit", "name,namecode,unitid", "?,?", {text, text});
+        const int key = InsertRecord(ProgramConnection(), "aa_unit", "name,namecode,unitid", "?,?", {text, text});
         QCOMPARE(key, 1);
         QCOMPARE(db.scalar("select namecode from aa_unit where unitid=1"), text);
 
@@ -69,16 +71,17 @@ private slots:
         changes.add("namecode", QStringLiteral("N"));
         {
             db::Transaction t(ShareDM1->ShareConn);
-            ExecuteWrite(changes.updateStatement("aa_unit", "unitid=?"), changes.values() + QVariantList{key});
+            ExecuteWrite(ProgramConnection(), changes.updateStatement("aa_unit", "unitid=?"),
+                changes.values() + QVariantList{key});
             ColumnValues row;
             row.add("unitid", 2);
             row.add("name", text);
-            ExecuteWrite(row.insertStatement("aa_unit"), row.values());
+            ExecuteWrite(ProgramConnection(), row.insertStatement("aa_unit"), row.values());
             t.commit();
         }
         QCOMPARE(db.scalar("select name from aa_unit where unitid=1"), text + "2");
         QCOMPARE(db.scalar("select namecode from aa_unit where unitid=1"), QStringLiteral("N"));
-        QVERIFY(DeleteWhere("aa_unit", "name=?", {text}));
+        QVERIFY(DeleteWhere(ProgramConnection(), "aa_unit", "name=?", {text}));
         QCOMPARE(db.count("aa_unit"), 1);
     }
 
@@ -86,9 +89,9 @@ private slots:
     {
         TestDatabase db;
         const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-        QVERIFY(!UpdateWhere("aa_staff", "name=?", "staffid=?", {withNul, 1}));
+        QVERIFY(!UpdateWhere(ProgramConnection(), "aa_staff", "name=?", "staffid=?", {withNul, 1}));
         QVERIFY(!LastWriteError().isEmpty());
-        QCOMPARE(InsertRecord("aa_unit", "name,unitid", "?", {withNul}), 0);
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_unit", "name,unitid", "?", {withNul}), 0);
         QCOMPARE(db.count("aa_unit"), 0);
         QCOMPARE(db.count("xt_tablekey", "tablename='aa_unit'"), 0);
         QCOMPARE(db.scalar("select name from aa_staff where staffid=1"), QStringLiteral("系统管理员"));
@@ -99,11 +102,12 @@ private slots:
     {
         TestDatabase db;
         ScriptedMessageBoxes boxes;
-        QVERIFY(OpenTable("xt_accountset a", "a.cfgkey", "a.accountsetid asc", ""));
-        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("cfgkey").asString(), QStringLiteral("softname"));
-        QVERIFY(OpenTable("aa_staff", "*", "staffid asc", " and loginflag=true"));
-        QCOMPARE(ShareDM1->ShareQuery1.fieldByName("staffid").asInteger(), 1);
-        QVERIFY(!OpenTable("no_such_table", "*", "1", ""));
+        db::Query q(&ProgramConnection());
+        QVERIFY(OpenTable(q, "xt_accountset a", "a.cfgkey", "a.accountsetid asc", ""));
+        QCOMPARE(q.fieldByName("cfgkey").asString(), QStringLiteral("softname"));
+        QVERIFY(OpenTable(q, "aa_staff", "*", "staffid asc", " and loginflag=true"));
+        QCOMPARE(q.fieldByName("staffid").asInteger(), 1);
+        QVERIFY(!OpenTable(q, "no_such_table", "*", "1", ""));
         QVERIFY(boxes.shown().isEmpty());
     }
 
@@ -112,20 +116,20 @@ private slots:
         TestDatabase db;
         for (int i = 1; i <= 3; ++i)
             db.exec(QStringLiteral("insert into aa_unit(unitid,name)values(%1,'站%1')").arg(i));
-        QVERIFY(DeleteWhere("aa_unit", "unitid=2"));
+        QVERIFY(DeleteWhere(ProgramConnection(), "aa_unit", "unitid=2"));
         QCOMPARE(db.count("aa_unit"), 2);
-        QVERIFY(DeleteWhere("aa_unit", ""));
+        QVERIFY(DeleteWhere(ProgramConnection(), "aa_unit", ""));
         QCOMPARE(db.count("aa_unit"), 0);
-        QVERIFY(!DeleteWhere("no_such_table", ""));
+        QVERIFY(!DeleteWhere(ProgramConnection(), "no_such_table", ""));
         QVERIFY(!ShareDM1->ShareConn.inTransaction());
     }
 
     void updateWhereFailureChangesNothing()
     {
         TestDatabase db;
-        QVERIFY(!UpdateWhere("aa_staff", "no_such_column=1", "1=1"));
+        QVERIFY(!UpdateWhere(ProgramConnection(), "aa_staff", "no_such_column=1", "1=1"));
         QVERIFY(!ShareDM1->ShareConn.inTransaction());
-        QVERIFY(UpdateWhere("aa_staff", "idlemin=5", "1=1"));
+        QVERIFY(UpdateWhere(ProgramConnection(), "aa_staff", "idlemin=5", "1=1"));
         QCOMPARE(db.scalar("select idlemin from aa_staff"), QStringLiteral("5"));
     }
 
@@ -135,7 +139,7 @@ private slots:
         db::Connection& c = ShareDM1->ShareConn;
         c.beginTrans();
         c.execute("insert into aa_unit(unitid,name)values(7,'外层')");
-        QVERIFY(!DeleteWhere("no_such_table", "1=1"));
+        QVERIFY(!DeleteWhere(ProgramConnection(), "no_such_table", "1=1"));
         QCOMPARE(c.transactionLevel(), 1);
         c.commitTrans();
         QCOMPARE(db.count("aa_unit"), 1);
@@ -144,45 +148,45 @@ private slots:
     void insertRecordAllocatesKeys()
     {
         TestDatabase db;
-        QCOMPARE(InsertRecord("aa_unit", "name,namecode,unitid", "'一号站','YHZ'"), 1);
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_unit", "name,namecode,unitid", "'一号站','YHZ'"), 1);
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'"), QStringLiteral("1"));
-        QCOMPARE(InsertRecord("aa_unit", "name,namecode,unitid", "'二号站','EHZ'"), 2);
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_unit", "name,namecode,unitid", "'二号站','EHZ'"), 2);
         QCOMPARE(db.scalar("select name from aa_unit where unitid=2"), QStringLiteral("二号站"));
         // keys are never handed out twice, also after deletes
-        QVERIFY(DeleteWhere("aa_unit", ""));
-        QCOMPARE(InsertRecord("aa_unit", "name,namecode,unitid", "'三号站','SHZ'"), 3);
+        QVERIFY(DeleteWhere(ProgramConnection(), "aa_unit", ""));
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_unit", "name,namecode,unitid", "'三号站','SHZ'"), 3);
         // the prepared operator's counter goes on above it
-        QCOMPARE(InsertRecord("aa_staff", "name,type,staffid", "'录入员','录入人'"), 2);
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_staff", "name,type,staffid", "'录入员','录入人'"), 2);
     }
 
     void failedInsertLeavesCounterUnchanged()
     {
         TestDatabase db;
-        QCOMPARE(InsertRecord("aa_unit", "name,unitid", "'一号站'"), 1);
-        QCOMPARE(InsertRecord("aa_unit", "name,no_such_column,unitid", "'二号站','x'"), 0);
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_unit", "name,unitid", "'一号站'"), 1);
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_unit", "name,no_such_column,unitid", "'二号站','x'"), 0);
         QCOMPARE(db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'"), QStringLiteral("1"));
         // a table without a counter row gets none from a failed insert
-        QCOMPARE(InsertRecord("xt_log", "no_such_column,logid", "1"), 0);
+        QCOMPARE(InsertRecord(ProgramConnection(), "xt_log", "no_such_column,logid", "1"), 0);
         QCOMPARE(db.count("xt_tablekey", "tablename='xt_log'"), 0);
         QVERIFY(!ShareDM1->ShareConn.inTransaction());
-        QCOMPARE(InsertRecord("aa_unit", "name,unitid", "'二号站'"), 2);
+        QCOMPARE(InsertRecord(ProgramConnection(), "aa_unit", "name,unitid", "'二号站'"), 2);
     }
 
     void nextTableKeyInsideTheCallersTransaction()
     {
         TestDatabase db;
         db::Connection& c = ShareDM1->ShareConn;
-        QVERIFY_THROWS_EXCEPTION(db::DbError, NextTableKey("ss_sale")); // outside a transaction
+        QVERIFY_THROWS_EXCEPTION(db::DbError, NextTableKey(ProgramConnection(), "ss_sale")); // outside a transaction
         c.beginTrans();
-        QCOMPARE(NextTableKey("ss_sale"), 1);
-        QCOMPARE(NextTableKey("ss_sale"), 2);
+        QCOMPARE(NextTableKey(ProgramConnection(), "ss_sale"), 1);
+        QCOMPARE(NextTableKey(ProgramConnection(), "ss_sale"), 2);
         c.rollbackTrans();
         QCOMPARE(db.count("xt_tablekey", "tablename='ss_sale'"), 0);
         c.beginTrans();
-        QCOMPARE(NextTableKey("ss_sale"), 1);
+        QCOMPARE(NextTableKey(ProgramConnection(), "ss_sale"), 1);
         c.commitTrans();
         c.beginTrans();
-        QCOMPARE(NextTableKey("ss_sale"), 2);
+        QCOMPARE(NextTableKey(ProgramConnection(), "ss_sale"), 2);
         c.commitTrans();
     }
 

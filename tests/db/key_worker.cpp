@@ -1,11 +1,11 @@
 // Allocates keys in a loop, each with a bill row, and prints them: started
 // twice at once by test_key_processes.
-#include "support/SqlLiteral.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
+#include "support/SqlLiteral.h"
 #include "support/WorkerPatience.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
         const int count = args[2].toInt();
         for (int i = 0; i < count; ++i) {
             db::Transaction t(ShareDM1->ShareConn);
-            const int key = NextTableKey(QStringLiteral("ss_sale"));
+            const int key = NextTableKey(ProgramConnection(), QStringLiteral("ss_sale"));
             ShareDM1->ShareConn.execute(
                 QStringLiteral("insert into ss_sale(saleid,carno)values(%1,'%2')").arg(key).arg(QuoteSql(args[3])));
             t.commit();

@@ -2,13 +2,13 @@
 // object name on a prepared database: the administrators' commands, row 1,
 // the last administrator, duplicates, the change guard and the record
 // buttons.
-#include "support/SqlLiteral.h"
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"
 #include "access/StaffStore.h"
 #include "bills/BillWindows.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
+#include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "directory/DirectoryWindows.h"
 #include "directory/TForm_AA_Staff.h"
@@ -17,6 +17,7 @@
 #include "shell/TForm_Main.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
+#include "support/SqlLiteral.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 #include "ui/DialogFocus.h"
@@ -231,8 +232,8 @@ private slots:
         QCOMPARE(w->Model->text(row, 1), QStringLiteral("李四"));
         QCOMPARE(w->Model->hidden(row, QStringLiteral("staffid")), QStringLiteral("4"));
         QCOMPARE(namedChild<QLabel>(w, "PanelTotal")->text(), QStringLiteral("总记录：4"));
-        QVERIFY(LoginOperatorNames().contains(QStringLiteral("李四")));
-        QVERIFY(CheckLogin(QStringLiteral("李四"), QString()));
+        QVERIFY(LoginOperatorNames(ProgramConnection()).contains(QStringLiteral("李四")));
+        QVERIFY(CheckLogin(ProgramConnection(), QStringLiteral("李四"), QString()));
     }
 
     void theSpellingCodeIsFilledOnLeavingTheName()
@@ -516,8 +517,8 @@ private slots:
         w->ListView1->setFocus();
         QTRY_VERIFY(w->ListView1->hasFocus());
         DialogWatch watch;
-        auto closed
-            = watch.whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        auto closed = watch.whenShown<TForm_AA_Staff_Edit1>(
+            [](TForm_AA_Staff_Edit1* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QTest::mouseClick(namedChild<QToolButton>(w, "SpBtEdit"), Qt::LeftButton);
         QVERIFY(*closed);
         checkTheKeysReachTheList(w);
@@ -559,7 +560,7 @@ private slots:
         QCOMPARE(fixture_->boxes.shown()[0].buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No}));
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and loginpwd is null"), 1);
         QCOMPARE(fixture_->db.count("xt_log", "opname='系统管理员' and opcontent='【清除密码】张三'"), 1);
-        QVERIFY(CheckLogin(QStringLiteral("张三"), QStringLiteral("any")));
+        QVERIFY(CheckLogin(ProgramConnection(), QStringLiteral("张三"), QStringLiteral("any")));
     }
 
     void renamingOneselfKeepsTheSessionRight()
@@ -572,8 +573,8 @@ private slots:
         QCOMPARE(session().OperatorName, QStringLiteral("站长"));
         QCOMPARE(main_->StatusBar1->panelText(3), QStringLiteral("姓名：站长"));
         // the password change finds the operator under the new name
-        QCOMPARE(
-            ChangeOperatorPassword(session().OperatorName, QString(), QStringLiteral("pw")), PasswordChange::Changed);
+        QCOMPARE(ChangeOperatorPassword(ProgramConnection(), session().OperatorName, QString(), QStringLiteral("pw")),
+            PasswordChange::Changed);
     }
 };
 

@@ -1,10 +1,10 @@
-#include "support/SqlLiteral.h"
 #include "base/Clock.h"
 #include "core/CodeMaximum.h"
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 #include "printing/BillCodeRule.h"
 #include "printing/BillNumbering.h"
+#include "support/SqlLiteral.h"
 
 #include "support/TestDatabase.h"
 
@@ -132,7 +132,7 @@ void TestBillNumbering::firstCode()
     ScopedClock scoped(clock);
     setRule(db, rule);
 
-    QCOMPARE(NewBillCode(Rule), code);
+    QCOMPARE(NewBillCode(ProgramConnection(), Rule), code);
     if (rule.tablename == QStringLiteral("ss_sale"))
         QCOMPARE(BillCodeExample(rule, day()), code);
 }
@@ -144,9 +144,9 @@ void TestBillNumbering::preparedRules()
     ScopedClock scoped(clock);
     const QString example = db.scalar(QStringLiteral("select example from xt_billconfig where billconfigid=2"));
 
-    QCOMPARE(NewBillCode(2), example);
-    QCOMPARE(NewBillCode(2), QStringLiteral("201405200001"));
-    QCOMPARE(NewBillCode(1), QStringLiteral("YG0002"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), example);
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200001"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 1), QStringLiteral("YG0002"));
 }
 
 void TestBillNumbering::nextCode_data()
@@ -202,7 +202,7 @@ void TestBillNumbering::nextCode()
     for (const QString& c : stored)
         store(db, rule.tablename, c);
 
-    QCOMPARE(NewBillCode(Rule), code);
+    QCOMPARE(NewBillCode(ProgramConnection(), Rule), code);
 }
 
 void TestBillNumbering::dayChange_data()
@@ -222,13 +222,13 @@ void TestBillNumbering::dayChange()
     ScopedClock scoped(clock);
     setRule(db, makeRule("JL", "年月日", "-", "0001", false, notype));
 
-    QCOMPARE(NewBillCode(Rule), QStringLiteral("JL-20140520-0001"));
+    QCOMPARE(NewBillCode(ProgramConnection(), Rule), QStringLiteral("JL-20140520-0001"));
     store(db, "ss_sale", QStringLiteral("JL-20140520-0001"));
-    QCOMPARE(NewBillCode(Rule), QStringLiteral("JL-20140520-0002"));
+    QCOMPARE(NewBillCode(ProgramConnection(), Rule), QStringLiteral("JL-20140520-0002"));
     store(db, "ss_sale", QStringLiteral("JL-20140520-0002"));
 
     clock.advanceSeconds(3);
-    QCOMPARE(NewBillCode(Rule), nextDay);
+    QCOMPARE(NewBillCode(ProgramConnection(), Rule), nextDay);
 }
 
 // A number wider than the width would repeat for ever (the next search no
@@ -263,16 +263,16 @@ void TestBillNumbering::outgrownWidth()
     for (const QString& c : stored)
         store(db, rule.tablename, c);
 
-    QCOMPARE(NewBillCode(Rule), lastGood);
+    QCOMPARE(NewBillCode(ProgramConnection(), Rule), lastGood);
     store(db, rule.tablename, lastGood);
-    const QString last = NewBillCode(Rule); // the last number that fits: all nines
+    const QString last = NewBillCode(ProgramConnection(), Rule); // the last number that fits: all nines
     QVERIFY(last.endsWith(QString(rule.startno.size(), QLatin1Char('9'))));
     store(db, rule.tablename, last);
     for (bool inTransaction : {false, true}) {
         if (inTransaction)
             ShareDM1->ShareConn.beginTrans();
         try {
-            const QString code = NewBillCode(Rule);
+            const QString code = NewBillCode(ProgramConnection(), Rule);
             QFAIL(qPrintable(QStringLiteral("numbered ") + code));
         } catch (const db::DbError& e) {
             QVERIFY2(e.message().contains(QStringLiteral("流水号已超出编号位数，请在系统设置中加大起始编号位数")),
@@ -323,14 +323,14 @@ void TestBillNumbering::sequenceNearItsEnd()
     setRule(db, rule);
     store(db, rule.tablename, stored);
 
-    const BillSequence s = NextBillSequence(Rule, rule);
+    const BillSequence s = NextBillSequence(ProgramConnection(), Rule, rule);
     QCOMPARE(s.next, next);
     QCOMPARE(s.nearEnd(), nearEnd);
     QCOMPARE(s.fits(), fits);
     // the same facts NewBillCode goes by: it refuses exactly when the number does not fit
     bool refused = false;
     try {
-        NewBillCode(Rule);
+        NewBillCode(ProgramConnection(), Rule);
     } catch (const db::DbError&) {
         refused = true;
     }
@@ -345,8 +345,8 @@ void TestBillNumbering::reservesNothing()
     store(db, "ss_sale", QStringLiteral("201405200004"));
     const int keys = db.count(QStringLiteral("xt_tablekey"));
 
-    const QString first = NewBillCode(2);
-    QCOMPARE(NewBillCode(2), first);
+    const QString first = NewBillCode(ProgramConnection(), 2);
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), first);
     QCOMPARE(first, QStringLiteral("201405200005"));
     QCOMPARE(db.count(QStringLiteral("ss_sale")), 1);
     QCOMPARE(db.count(QStringLiteral("xt_tablekey")), keys);
@@ -362,11 +362,11 @@ void TestBillNumbering::insideCallerTransaction()
     conn.beginTrans();
     store(db, "ss_sale", QStringLiteral("201405200001"));
     // Sees the caller's uncommitted row and leaves the transaction to the caller.
-    QCOMPARE(NewBillCode(2), QStringLiteral("201405200002"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200002"));
     QCOMPARE(conn.transactionLevel(), 1);
     conn.rollbackTrans();
 
-    QCOMPARE(NewBillCode(2), QStringLiteral("201405200001"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200001"));
 }
 
 void TestBillNumbering::missingRule()
@@ -374,13 +374,13 @@ void TestBillNumbering::missingRule()
     TestDatabase db;
     db::Connection& conn = ShareDM1->ShareConn;
 
-    QVERIFY_THROWS_EXCEPTION(db::DbError, NewBillCode(99));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, NewBillCode(ProgramConnection(), 99));
 
     // Inside a save the failure reaches the caller, whose transaction is
     // still open for it to roll back.
     conn.beginTrans();
     store(db, "ss_sale", QStringLiteral("X"));
-    QVERIFY_THROWS_EXCEPTION(db::DbError, NewBillCode(99));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, NewBillCode(ProgramConnection(), 99));
     QCOMPARE(conn.transactionLevel(), 1);
     conn.rollbackTrans();
     QCOMPARE(db.count(QStringLiteral("ss_sale")), 0);
@@ -400,7 +400,7 @@ QString keptRow(TestDatabase& db, int rule)
 QString saveNumbered(TestDatabase& db, int rule)
 {
     db::Transaction t(ShareDM1->ShareConn);
-    const QString code = NewBillCode(rule);
+    const QString code = NewBillCode(ProgramConnection(), rule);
     const int id = db.scalar(QStringLiteral("select max(saleid) from ss_sale")).toInt() + 1;
     db.exec(QStringLiteral("insert into ss_sale(saleid,billcode)values(") + QString::number(id) + QStringLiteral(",'")
         + QuoteSql(code) + QStringLiteral("')"));
@@ -419,13 +419,13 @@ void TestBillNumbering::keptMaximumIsRead()
     ScopedClock scoped(clock);
     store(db, "ss_sale", QStringLiteral("201405200003"));
 
-    QCOMPARE(NewBillCode(2), QStringLiteral("201405200004"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200004"));
     QCOMPARE(db.count(QStringLiteral("xt_codemax")), 0);
 
     QCOMPARE(saveNumbered(db, 2), QStringLiteral("201405200004"));
     QCOMPARE(keptRow(db, 2), QStringLiteral("0004"));
     db.exec(QStringLiteral("update xt_codemax set maxcode='0041' where ruleid=2"));
-    QCOMPARE(NewBillCode(2), QStringLiteral("201405200042"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200042"));
 }
 
 // Inserts raise the kept maximum; deleting or changing the code that held
@@ -446,13 +446,13 @@ void TestBillNumbering::keptMaximumFollowsChanges()
     QCOMPARE(keptRow(db, 2), QStringLiteral("0003"));
     store(db, "ss_sale", QStringLiteral("X20140520009")); // tail "0009"
     QCOMPARE(keptRow(db, 2), QStringLiteral("0009"));
-    QCOMPARE(NewBillCode(2), QStringLiteral("201405200010"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200010"));
     store(db, "ss_sale", QStringLiteral("201405190008")); // another day's code does not count
     QCOMPARE(keptRow(db, 2), QStringLiteral("0009"));
 
     db.exec(QStringLiteral("delete from ss_sale where billcode='X20140520009'"));
     QCOMPARE(keptRow(db, 2), QStringLiteral("<none>"));
-    QCOMPARE(NewBillCode(2), QStringLiteral("201405200004"));
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200004"));
     QCOMPARE(saveNumbered(db, 2), QStringLiteral("201405200004"));
     QCOMPARE(keptRow(db, 2), QStringLiteral("0004"));
 
@@ -466,7 +466,7 @@ void TestBillNumbering::keptMaximumFollowsChanges()
     {
         db::Transaction t(ShareDM1->ShareConn);
         store(db, "ss_sale", QStringLiteral("201405200050"));
-        QCOMPARE(NewBillCode(2), QStringLiteral("201405200051"));
+        QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405200051"));
     }
     QCOMPARE(keptRow(db, 2), QStringLiteral("0004"));
 
@@ -506,7 +506,7 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
         for (const char* table : {"ss_sale", "aa_staff"})
             SuspendCodeMaximum(conn, QLatin1String(table));
         try {
-            return NewBillCode(Rule);
+            return NewBillCode(ProgramConnection(), Rule);
         } catch (const db::DbError& e) {
             return QStringLiteral("error: ") + e.message();
         }
@@ -516,7 +516,7 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
         if (inTransaction)
             t.emplace(ShareDM1->ShareConn);
         try {
-            const QString code = NewBillCode(Rule);
+            const QString code = NewBillCode(ProgramConnection(), Rule);
             if (t)
                 t->commit(); // keeps the row the call made
             return code;

@@ -4,6 +4,7 @@
 // comes before an import.
 #include "base/Clock.h"
 #include "core/Session.h"
+#include "core/ShareDM.h"
 #include "printing/PrintBill.h"
 #include "printing/PrintStyleStore.h"
 #include "support/TestDatabase.h"
@@ -84,9 +85,10 @@ private slots:
     void firstStyleOnAnEmptyTableGetsOne()
     {
         db_->exec(QStringLiteral("delete from pr_printcfg"));
-        QCOMPARE(NextStyleNumber(), 1);
+        QCOMPARE(NextStyleNumber(ProgramConnection()), 1);
         QSignalSpy changed(&printStyleEvents(), &PrintStyleEvents::changed);
-        const StyleSaveResult r = AddPrintStyle({QStringLiteral("大号车号"), QStringLiteral("过磅单"), true});
+        const StyleSaveResult r
+            = AddPrintStyle(ProgramConnection(), {QStringLiteral("大号车号"), QStringLiteral("过磅单"), true});
         QVERIFY(r.ok());
         QCOMPARE(r.printFile, QStringLiteral("ss_sale1.fr3"));
         QCOMPARE(row(1), QStringLiteral("大号车号|过磅单|ss_sale1.fr3|-1|计量单"));
@@ -100,19 +102,21 @@ private slots:
 
     void theHighestNumberIsReused()
     {
-        const StyleSaveResult third = AddPrintStyle({QStringLiteral("三"), QString(), false});
+        const StyleSaveResult third = AddPrintStyle(ProgramConnection(), {QStringLiteral("三"), QString(), false});
         QCOMPARE(third.printFile, QStringLiteral("ss_sale3.fr3"));
-        QVERIFY(DeletePrintStyle(third.recId, third.printFile));
+        QVERIFY(DeletePrintStyle(ProgramConnection(), third.recId, third.printFile));
         QVERIFY(!QFile::exists(path(QStringLiteral("Print/ss_sale3.fr3"))));
-        const StyleSaveResult again = AddPrintStyle({QStringLiteral("三"), QString(), false});
+        const StyleSaveResult again = AddPrintStyle(ProgramConnection(), {QStringLiteral("三"), QString(), false});
         QVERIFY(again.ok());
         QCOMPARE(again.printFile, QStringLiteral("ss_sale3.fr3"));
         QVERIFY(again.recId > third.recId);
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), Sample);
         // a lower number that is free is not: max + 1
-        QVERIFY(DeletePrintStyle(db_->scalar(QStringLiteral("select RecID from pr_printcfg where curno=1")).toInt(),
+        QVERIFY(DeletePrintStyle(ProgramConnection(),
+            db_->scalar(QStringLiteral("select RecID from pr_printcfg where curno=1")).toInt(),
             QStringLiteral("ss_sale1.fr3")));
-        QCOMPARE(AddPrintStyle({QStringLiteral("四"), QString(), false}).printFile, QStringLiteral("ss_sale4.fr3"));
+        QCOMPARE(AddPrintStyle(ProgramConnection(), {QStringLiteral("四"), QString(), false}).printFile,
+            QStringLiteral("ss_sale4.fr3"));
     }
 
     void renames_data()
@@ -137,7 +141,8 @@ private slots:
         const QString stored = before.section(QLatin1Char('|'), 0, 0);
         const int recId
             = db_->scalar(QStringLiteral("select RecID from pr_printcfg where curno=%1").arg(curno)).toInt();
-        const StyleSaveResult r = ChangePrintStyle(recId, stored, {name, QStringLiteral("新标题"), true});
+        const StyleSaveResult r
+            = ChangePrintStyle(ProgramConnection(), recId, stored, {name, QStringLiteral("新标题"), true});
         QCOMPARE(int(r.error), error);
         const QString printFile = QStringLiteral("ss_sale%1.fr3").arg(curno);
         QCOMPARE(
@@ -148,11 +153,15 @@ private slots:
 
     void aNewStyleNeedsAFreeNameAndASource()
     {
-        QCOMPARE(AddPrintStyle({QStringLiteral("计量单"), QString(), false}).error, StyleSaveError::DuplicateName);
-        QCOMPARE(AddPrintStyle({QStringLiteral("新"), QString(), false}, path(QStringLiteral("nowhere.fr3"))).error,
+        QCOMPARE(AddPrintStyle(ProgramConnection(), {QStringLiteral("计量单"), QString(), false}).error,
+            StyleSaveError::DuplicateName);
+        QCOMPARE(AddPrintStyle(
+                     ProgramConnection(), {QStringLiteral("新"), QString(), false}, path(QStringLiteral("nowhere.fr3")))
+                     .error,
             StyleSaveError::MissingSource);
         QVERIFY(QFile::remove(path(QStringLiteral("Print_bak/Sample.fr3"))));
-        QCOMPARE(AddPrintStyle({QStringLiteral("新"), QString(), false}).error, StyleSaveError::MissingSource);
+        QCOMPARE(AddPrintStyle(ProgramConnection(), {QStringLiteral("新"), QString(), false}).error,
+            StyleSaveError::MissingSource);
         QCOMPARE(db_->count(QStringLiteral("pr_printcfg")), 2);
         QCOMPARE(printFiles().size(), 2);
     }
@@ -161,7 +170,8 @@ private slots:
     {
         const QString source = path(QStringLiteral("elsewhere/公司.fr3"));
         write(source, WithWarnings);
-        const StyleSaveResult r = AddPrintStyle({QStringLiteral("公司"), QStringLiteral("计量单"), false}, source);
+        const StyleSaveResult r
+            = AddPrintStyle(ProgramConnection(), {QStringLiteral("公司"), QStringLiteral("计量单"), false}, source);
         QVERIFY(r.ok());
         const QString copy = path(QStringLiteral("Print/ss_sale3.fr3"));
         QCOMPARE(read(copy), WithWarnings);
@@ -176,7 +186,7 @@ private slots:
     void aRowThatCannotBeAddedLeavesNoFile()
     {
         db_->refuseWrites("insert", "pr_printcfg", "1=1", "磁盘已满");
-        const StyleSaveResult r = AddPrintStyle({QStringLiteral("新"), QString(), false});
+        const StyleSaveResult r = AddPrintStyle(ProgramConnection(), {QStringLiteral("新"), QString(), false});
         QCOMPARE(r.error, StyleSaveError::Failed);
         QVERIFY(r.reason.contains(QStringLiteral("磁盘已满")));
         QCOMPARE(StyleSaveMessage(r).section(QLatin1Char('\n'), 0, 0), QStringLiteral("保存失败！"));
@@ -186,7 +196,8 @@ private slots:
     void aFileThatCannotBeWrittenLeavesNoRow()
     {
         QVERIFY(QDir().mkpath(path(QStringLiteral("Print/ss_sale3.fr3"))));
-        QCOMPARE(AddPrintStyle({QStringLiteral("新"), QString(), false}).error, StyleSaveError::Failed);
+        QCOMPARE(
+            AddPrintStyle(ProgramConnection(), {QStringLiteral("新"), QString(), false}).error, StyleSaveError::Failed);
         QCOMPARE(db_->count(QStringLiteral("pr_printcfg")), 2);
     }
 
@@ -249,7 +260,7 @@ private slots:
         const int recId = db_->scalar(QStringLiteral("select RecID from pr_printcfg where curno=2")).toInt();
         QVERIFY(!ExportStyleFile(printFile, path(QStringLiteral("x.fr3"))));
         QCOMPARE(RestoreSampleTemplate(printFile), RestoreResult::Failed);
-        QVERIFY(DeletePrintStyle(recId, printFile));
+        QVERIFY(DeletePrintStyle(ProgramConnection(), recId, printFile));
         QVERIFY(QFile::exists(db_->file()));
         QCOMPARE(read(path(QStringLiteral("keep.fr3"))), QByteArray("keep"));
         QCOMPARE(db_->count(QStringLiteral("pr_printcfg")), 1);
@@ -281,10 +292,10 @@ private slots:
 
     void theListPutsDefaultStylesFirst()
     {
-        AddPrintStyle({QStringLiteral("三"), QString(), true});
-        AddPrintStyle({QStringLiteral("四"), QString(), false});
+        AddPrintStyle(ProgramConnection(), {QStringLiteral("三"), QString(), true});
+        AddPrintStyle(ProgramConnection(), {QStringLiteral("四"), QString(), false});
         QStringList names;
-        for (const PrintStyleRow& r : LoadPrintStyleRows())
+        for (const PrintStyleRow& r : LoadPrintStyleRows(ProgramConnection()))
             names << r.styleName + (r.defaultStyle ? QStringLiteral("*") : QString());
         QCOMPARE(names,
             (QStringList{QStringLiteral("计量单*"), QStringLiteral("三*"), QStringLiteral("计量单241连续纸"),

@@ -202,8 +202,8 @@ private slots:
     void theStoreKeepsAnyText()
     {
         QFETCH(QString, text);
-        const QList<AccountSetting> loadedSettings = LoadAccountSettings();
-        const QList<NumberingRule> loadedRules = LoadNumberingRules();
+        const QList<AccountSetting> loadedSettings = LoadAccountSettings(ProgramConnection());
+        const QList<NumberingRule> loadedRules = LoadNumberingRules(ProgramConnection());
         QList<AccountSetting> settings = loadedSettings;
         QList<NumberingRule> rules = loadedRules;
         for (AccountSetting& s : settings)
@@ -212,7 +212,8 @@ private slots:
         for (NumberingRule& r : rules)
             if (r.id == 1)
                 r.rule.billmark = text;
-        QCOMPARE(SaveSystemSettings(loadedSettings, settings, loadedRules, rules, Today()), QString());
+        QCOMPARE(
+            SaveSystemSettings(ProgramConnection(), loadedSettings, settings, loadedRules, rules, Today()), QString());
         QCOMPARE(value(1), text);
         QCOMPARE(fixture_->db.scalar("select billmark from xt_billconfig where billconfigid=1"), text);
         QCOMPARE(fixture_->db.count("xt_billconfig"), loadedRules.size());
@@ -220,7 +221,8 @@ private slots:
         for (AccountSetting& s : settings)
             if (s.id == 1)
                 s.value = text + QChar(0);
-        QVERIFY(!SaveSystemSettings(loadedSettings, settings, loadedRules, rules, Today()).isEmpty());
+        QVERIFY(
+            !SaveSystemSettings(ProgramConnection(), loadedSettings, settings, loadedRules, rules, Today()).isEmpty());
         QCOMPARE(value(1), text); // refused, not cut short
     }
 

@@ -3,7 +3,6 @@
 // numbering going on after the copied keys and codes, and the refusals and
 // failures that leave the server database and kelvo.ini as they were. Runs
 // on the test server only.
-#include "support/SqlLiteral.h"
 #include "admin/AdminCommands.h"
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
@@ -16,6 +15,7 @@
 #include "db/ConnectionString.h"
 #include "db/Query.h"
 #include "printing/BillNumbering.h"
+#include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 
 #include <QSysInfo>
@@ -100,18 +100,19 @@ void fillStation(const QString& dir)
     db::Connection& c = ShareDM1->ShareConn;
     {
         db::Transaction t(c);
-        const int saleid = NextTableKey("ss_sale");
-        const QString code = NewBillCode(2);
+        const int saleid = NextTableKey(ProgramConnection(), "ss_sale");
+        const QString code = NewBillCode(ProgramConnection(), 2);
         c.execute("insert into ss_sale(saleid,billcode,unitname,carno,goodsname,totalweight,billdate,billtime,opname,"
                   "printqty)values("
             + QString::number(saleid) + "," + QuotedSql(code)
             + ",'北京\"一号\"磅房','京A\\12''34','C:\\货\\新%_','12.50'," + "'2026-03-14','08:05:09','张三',2)");
         c.execute("insert into xt_log(logid,opname,opdate,opcontent,billcode,billid,logflag)values("
-            + QString::number(NextTableKey("xt_log")) + ",'张三','2026-03-14 08:05:09','【新增】单据 O''Neil \\n',"
-            + QuotedSql(code) + "," + QString::number(saleid) + ",1)");
+            + QString::number(NextTableKey(ProgramConnection(), "xt_log"))
+            + ",'张三','2026-03-14 08:05:09','【新增】单据 O''Neil \\n'," + QuotedSql(code) + ","
+            + QString::number(saleid) + ",1)");
         c.execute("insert into aa_staff(staffid,tablecode,name,namecode,type,loginpwd,loginflag,idlemin,printpreview,"
                   "defaultprint)values("
-            + QString::number(NextTableKey("aa_staff"))
+            + QString::number(NextTableKey(ProgramConnection(), "aa_staff"))
             + ",'YG0002','李四','LS','操作员','$6$Ab\\cd''ef$Q/xY+z==',false,15,true,false)");
         c.execute("update xt_accountset set cfgvalues='一号磅房 \\ ''东门''' where cfgkey='softname'");
         c.execute("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,curno)values("
@@ -132,8 +133,8 @@ QStringList nextNumbers(const QString& dir)
     {
         db::Transaction t(ShareDM1->ShareConn);
         for (const char* table : {"ss_sale", "xt_log", "aa_staff", "aa_unit"})
-            next << QString::number(NextTableKey(table));
-        next << NewBillCode(2);
+            next << QString::number(NextTableKey(ProgramConnection(), table));
+        next << NewBillCode(ProgramConnection(), 2);
     } // rolled back
     ReleaseDatabase();
     return next;
