@@ -1,23 +1,23 @@
 #include "bills/BillWindows.h"
 
-#include "bills/TForm_AA_OperatorLog.h"
-#include "bills/TForm_SS_Edit1.h"
-#include "bills/TForm_SS_History.h"
-#include "bills/TForm_SS_Sale.h"
-#include "bills/TForm_XT_SysLog.h"
-#include "shell/TForm_Main.h"
+#include "bills/BillLogDialog.h"
+#include "bills/BillEditDialog.h"
+#include "bills/BillQueryWindow.h"
+#include "bills/BillEntryWindow.h"
+#include "bills/SystemLogWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 
 void RegisterBillWindows()
 {
     ChildFormKind entry;
-    entry.caption = TForm_SS_Sale::Caption();
+    entry.caption = BillEntryWindow::Caption();
     entry.menuEntry = QStringLiteral("N1");
     entry.create = [] {
-        auto* window = new TForm_SS_Sale;
-        if (Form_Main)
-            QObject::connect(Form_Main, &TForm_Main::operatorSwitched, window,
+        auto* window = new BillEntryWindow;
+        if (TheMainWindow)
+            QObject::connect(TheMainWindow, &MainWindow::operatorSwitched, window,
                 [window](const QString&, const QString& now) { window->OperatorSwitched(now); });
         return window;
     };
@@ -26,27 +26,27 @@ void RegisterBillWindows()
     RegisterChildForm(entry);
 
     ChildFormKind history;
-    history.caption = TForm_SS_History::Caption();
+    history.caption = BillQueryWindow::Caption();
     history.menuEntry = QStringLiteral("N2");
-    history.create = [] { return new TForm_SS_History; };
+    history.create = [] { return new BillQueryWindow; };
     RegisterChildForm(history);
 
     ChildFormKind sysLog;
-    sysLog.caption = TForm_XT_SysLog::Caption();
+    sysLog.caption = SystemLogWindow::Caption();
     sysLog.menuEntry = QStringLiteral("N15");
-    sysLog.create = [] { return new TForm_XT_SysLog; };
+    sysLog.create = [] { return new SystemLogWindow; };
     RegisterChildForm(sysLog);
 }
 
 void CopyBillIntoEntry(int saleId)
 {
-    if (auto* entry = qobject_cast<TForm_SS_Sale*>(OpenChildForm(TForm_SS_Sale::Caption())))
+    if (auto* entry = qobject_cast<BillEntryWindow*>(OpenChildForm(BillEntryWindow::Caption())))
         entry->CopyBill(saleId);
 }
 
 bool EditBill(int saleId, QWidget* parent)
 {
-    TForm_SS_Edit1 dialog(parent);
+    BillEditDialog dialog(parent);
     dialog.EditSaleId = saleId;
     dialog.exec();
     return dialog.EditSaved;
@@ -54,7 +54,7 @@ bool EditBill(int saleId, QWidget* parent)
 
 void ShowBillLog(int billId, int kind)
 {
-    TForm_AA_OperatorLog window(QApplication::activeWindow());
+    BillLogDialog window(QApplication::activeWindow());
     window.LogBillId = billId;
     window.LogKind = kind;
     window.exec();

@@ -1,8 +1,8 @@
 #include "printing/ReportPrinter.h"
 
 #include "core/MessageBoxes.h"
-#include "printing/ReportPreview.h"
-#include "printing/TForm_PR_Designer.h"
+#include "printing/ReportPreviewDialog.h"
+#include "printing/ReportDesignerWindow.h"
 #include "report/Report.h"
 #include "report/ReportPainter.h"
 #include "ui/WidgetSeams.h"
@@ -17,7 +17,7 @@ class SystemReportPrinter : public ReportPrinter {
 public:
     void preview(const report::PreparedReport& prepared, const QString& title) override
     {
-        TForm_PR_ReportPreview window(prepared, title, messageParent());
+        ReportPreviewDialog window(prepared, title, messageParent());
         window.exec();
     }
 
@@ -45,7 +45,7 @@ public:
 
     void design(report::Report& report, const QString& fileName, const QString& titleName) override
     {
-        TForm_PR_Designer window(report.tpl(), fileName, titleName, messageParent());
+        ReportDesignerWindow window(report.tpl(), fileName, titleName, messageParent());
         window.exec();
     }
 };

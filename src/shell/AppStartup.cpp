@@ -1,8 +1,8 @@
 #include "shell/AppStartup.h"
 
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "basedata/CompanyInfo.h"
-#include "basedata/TFrm_Company.h"
+#include "basedata/CompanyInfoDialog.h"
 #include "core/IdleSource.h"
 #include "core/Leftovers.h"
 #include "core/Session.h"
@@ -11,11 +11,11 @@
 #include "core/Startup.h"
 #include "shell/ExitBackup.h"
 #include "shell/KelvoApplication.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "shell/X11IdleSource.h"
 #include "ui/ChineseUi.h"
 #include "ui/DialogFocus.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 #include "ui/WidgetSeams.h"
 
 #include <QFont>
@@ -45,20 +45,20 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
         ConnectDatabase();
 
         {
-            TForm_XT_UserLogin login;
-            login.LoginMode = TForm_XT_UserLogin::StartUp;
+            LoginDialog login;
+            login.LoginMode = LoginDialog::StartUp;
             login.exec();
         }
         if (!session().LoginOk)
             return outcome;
 
         if (CompanyPromptDue(session().OperatorType, NewestCompanyName())) {
-            TFrm_Company company;
+            CompanyInfoDialog company;
             company.setPromptMode();
             company.exec();
         }
 
-        outcome.mainWindow = std::make_unique<TForm_Main>();
+        outcome.mainWindow = std::make_unique<MainWindow>();
         CreateSharedForms();
     } catch (...) {
         ShowException(CurrentExceptionMessage(std::current_exception()));

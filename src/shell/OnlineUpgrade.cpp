@@ -4,8 +4,8 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "shell/ProgramVersion.h"
-#include "shell/TForm_Main.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "shell/MainWindow.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -226,20 +226,20 @@ void PackageDownload::fail(const QString& reason)
 
 void OnlineUpgradeCommand(QWidget* mainWindow)
 {
-    if (auto* main = qobject_cast<TForm_Main*>(mainWindow))
+    if (auto* main = qobject_cast<MainWindow*>(mainWindow))
         main->UpgradeRequested = true; // from now on closing asks nothing
     const QUrl address = UpgradeInfoAddress(session().AppDir);
     QString reason;
     std::optional<UpgradeInfo> info;
     {
-        if (Form_XT_MyHint) {
-            Form_XT_MyHint->setText(QStringLiteral("正在检查新版本，请稍候......"));
-            Form_XT_MyHint->showNow();
+        if (ThePleaseWaitNote) {
+            ThePleaseWaitNote->setText(QStringLiteral("正在检查新版本，请稍候......"));
+            ThePleaseWaitNote->showNow();
         }
         info = FetchUpgradeInfo(address, UpgradePublicKey(), &reason);
-        if (Form_XT_MyHint) {
-            Form_XT_MyHint->setText(QString::fromUtf8(TForm_XT_MyHint::DefaultText));
-            Form_XT_MyHint->hide();
+        if (ThePleaseWaitNote) {
+            ThePleaseWaitNote->setText(QString::fromUtf8(PleaseWaitNote::DefaultText));
+            ThePleaseWaitNote->hide();
         }
     }
     if (!info) {

@@ -5,7 +5,7 @@
 #include "core/Session.h"
 #include "shell/ClockSetter.h"
 #include "shell/SntpClient.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -21,9 +21,9 @@ TimeSyncRequest InstalledTimeSyncRequest(const QString& appDir)
 
 bool SynchroniseClock(const TimeSyncRequest& request, QString* reason)
 {
-    if (Form_XT_MyHint) {
-        Form_XT_MyHint->setText(QStringLiteral("正在同步时间，请稍候......"));
-        Form_XT_MyHint->showNow();
+    if (ThePleaseWaitNote) {
+        ThePleaseWaitNote->setText(QStringLiteral("正在同步时间，请稍候......"));
+        ThePleaseWaitNote->showNow();
     }
     SntpAnswer answer;
     {
@@ -44,9 +44,9 @@ bool SynchroniseClock(const TimeSyncRequest& request, QString* reason)
     if (answer.valid)
         set = clockSetter().setSystemTime(
             QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + answer.offsetMs, Qt::UTC), &why);
-    if (Form_XT_MyHint) {
-        Form_XT_MyHint->setText(QString::fromUtf8(TForm_XT_MyHint::DefaultText));
-        Form_XT_MyHint->hide();
+    if (ThePleaseWaitNote) {
+        ThePleaseWaitNote->setText(QString::fromUtf8(PleaseWaitNote::DefaultText));
+        ThePleaseWaitNote->hide();
     }
     if (reason)
         *reason = set ? QString() : why;

@@ -1,7 +1,7 @@
 #include "ui/ListBinding.h"
 
 #include "core/MessageBoxes.h"
-#include "ui/TForm_Importprocess.h"
+#include "ui/ProgressNote.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -175,15 +175,15 @@ void ListBinding::readRest(const QString& note)
     // million rows takes seconds, and the window keeps painting.
     const int total = std::max(model_->totalCount(), 1);
     constexpr int Steps = 100;
-    if (Form_Importprocess)
-        Form_Importprocess->start(Steps, note);
+    if (TheProgressNote)
+        TheProgressNote->start(Steps, note);
     model_->fetchAll([total](int read) {
-        if (Form_Importprocess)
-            Form_Importprocess->stepTo(int(qint64(std::min(read, total)) * Steps / total));
+        if (TheProgressNote)
+            TheProgressNote->stepTo(int(qint64(std::min(read, total)) * Steps / total));
         return true;
     });
-    if (Form_Importprocess)
-        Form_Importprocess->hide();
+    if (TheProgressNote)
+        TheProgressNote->hide();
 }
 
 void ListBinding::afterDelete()

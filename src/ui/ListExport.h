@@ -21,7 +21,7 @@ class QAbstractItemView;
 // export needs does not grow with the number of rows. A list that reads
 // its rows as they are needed (canFetchMore) is asked for more as the
 // export goes, so every row is written, not only those read so far. A long
-// export shows the progress note (Form_Importprocess) with its bar.
+// export shows the progress note (TheProgressNote) with its bar.
 //
 // A cancelled dialog does nothing. The file is written beside the target
 // under a temporary name and renamed at the end, so a failed export leaves

@@ -5,7 +5,7 @@
 
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"
-#include "access/TForm_XT_UserChangePWD.h"
+#include "access/ChangePasswordDialog.h"
 #include "core/Session.h"
 
 #include <QComboBox>
@@ -38,7 +38,7 @@ class TestChangePassword : public QObject {
                    QStringLiteral("staffid=") + QString::number(staffid) + QStringLiteral(" and loginpwd is null"))
             == 1;
     }
-    void save(TForm_XT_UserChangePWD& dialog, const QString& old, const QString& next, const QString& again)
+    void save(ChangePasswordDialog& dialog, const QString& old, const QString& next, const QString& again)
     {
         dialog.MaskEdit1->setText(old);
         dialog.MaskEdit2->setText(next);
@@ -61,7 +61,7 @@ private slots:
 
     void window()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("更改登陆密码"));
         QCOMPARE(dialog.size(), QSize(347, 243));
@@ -75,7 +75,7 @@ private slots:
 
     void shownAgainKeepsTheFocusWhereTheOperatorWas()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         dialog.MaskEdit1->setText(QStringLiteral("old"));
         dialog.MaskEdit3->setFocus();
@@ -87,7 +87,7 @@ private slots:
 
     void repetitionDiffers()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), QStringLiteral("abcd"), QStringLiteral("abce"));
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("两次新密码不一致，请重新输入！")});
@@ -108,7 +108,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(bool, accepted);
         const QString password(length, QLatin1Char('k'));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), password, password);
         QCOMPARE(boxes->texts(),
@@ -138,7 +138,7 @@ private slots:
         QFETCH(bool, accepted);
         if (hasPassword)
             setPassword(Admin, QStringLiteral("old1"));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, old, QStringLiteral("new1"), QStringLiteral("new1"));
         QCOMPARE(
@@ -153,7 +153,7 @@ private slots:
     void resetToEmpty()
     {
         setPassword(Admin, QStringLiteral("old1"));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         boxes->setNextAnswer(MessageButton::No);
         QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
@@ -177,7 +177,7 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("old1"));
         db->refuseWrites("update", "aa_staff");
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QStringLiteral("old1"), QStringLiteral("new1"), QStringLiteral("new1"));
         boxes->setNextAnswer(MessageButton::Yes);
@@ -191,7 +191,7 @@ private slots:
     void bothNewBoxesEmptyIsLikeTheReset()
     {
         setPassword(Admin, QStringLiteral("old1"));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QStringLiteral("old1"), QString(), QString());
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改密码成功！")});
@@ -205,7 +205,7 @@ private slots:
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(3,'O','录入人',true)"));
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(4,'Brien','录入人',true)"));
         session().OperatorName = QStringLiteral("O'Brien");
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), QStringLiteral("pw"), QStringLiteral("pw"));
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改密码成功！")});
@@ -218,7 +218,7 @@ private slots:
 
     void enterMovesTheFocusOnly()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         // the name is shown, not chosen: the chain starts at the old password
         QVERIFY(!dialog.ComboBox1->isEnabled());
@@ -234,7 +234,7 @@ private slots:
 
     void escapeCloses()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());

@@ -7,7 +7,7 @@
 
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
@@ -50,13 +50,13 @@ class TestLogin : public QObject {
             + (loginflag ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",5,false,true)"));
     }
     // Shows a dialog of the mode, types name and password, presses OK.
-    std::unique_ptr<TForm_XT_UserLogin> tryLogin(
-        const QString& name, const QString& password, bool remember = false, int mode = TForm_XT_UserLogin::StartUp)
+    std::unique_ptr<LoginDialog> tryLogin(
+        const QString& name, const QString& password, bool remember = false, int mode = LoginDialog::StartUp)
     {
-        auto dialog = std::make_unique<TForm_XT_UserLogin>();
+        auto dialog = std::make_unique<LoginDialog>();
         dialog->LoginMode = mode;
         dialog->show();
-        if (mode != TForm_XT_UserLogin::Lock) {
+        if (mode != LoginDialog::Lock) {
             dialog->BoxOp->setEditText(name);
             dialog->CheckBox1->setChecked(remember);
         }
@@ -97,7 +97,7 @@ private slots:
 
     void startUpWindow()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("系统登陆"));
         QCOMPARE(dialog.size(), QSize(534, 355));
@@ -118,7 +118,7 @@ private slots:
     void aMinimisedLoginComesBack()
     {
         // at start-up there is no other window to bring it back from
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.showMinimized();
@@ -183,8 +183,8 @@ private slots:
     // raises no further.
     void failingCheckStaysInTheWindow()
     {
-        TForm_XT_UserLogin dialog;
-        dialog.LoginMode = TForm_XT_UserLogin::StartUp;
+        LoginDialog dialog;
+        dialog.LoginMode = LoginDialog::StartUp;
         dialog.show();
         db->exec(QStringLiteral("alter table aa_staff rename to aa_staff_gone"));
         dialog.BoxOp->setEditText(Admin);
@@ -198,7 +198,7 @@ private slots:
     // The name box drops what cannot be stored as it is typed or pasted.
     void nameBoxDropsControlCharacters()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         dialog.BoxOp->lineEdit()->clear();
         dialog.BoxOp->lineEdit()->insert(QStringLiteral("系统") + QChar(0) + QStringLiteral("管理员\t"));
@@ -216,7 +216,7 @@ private slots:
     {
         addStaff(2, QStringLiteral("停用员"), QStringLiteral("录入人"), false);
         {
-            TForm_XT_UserLogin dialog;
+            LoginDialog dialog;
             dialog.show();
             QCOMPARE(dialog.BoxOp->findText(QStringLiteral("停用员")), -1);
         }
@@ -266,12 +266,12 @@ private slots:
 
         // the next start shows the remembered login and Enter logs in
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         QCOMPARE(again.BoxOp->currentText(), Admin);
         QVERIFY(again.CheckBox1->isChecked());
         QVERIFY(again.usesRememberedLogin());
-        QCOMPARE(again.MaskEdit1->text(), TForm_XT_UserLogin::RememberedPlaceholder());
+        QCOMPARE(again.MaskEdit1->text(), LoginDialog::RememberedPlaceholder());
         QCOMPARE(again.focusWidget(), static_cast<QWidget*>(again.BitBtn1));
         QTest::keyClick(again.BitBtn1, Qt::Key_Return);
         QVERIFY(session().LoginOk);
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(session().LoginOk);
         QCOMPARE(ReadRememberedLogin().name, QString());
         QCOMPARE(ReadRememberedLogin().secret, QString());
-        TForm_XT_UserLogin fourth;
+        LoginDialog fourth;
         fourth.show();
         QCOMPARE(fourth.BoxOp->currentText(), QString());
         QVERIFY(!fourth.CheckBox1->isChecked());
@@ -295,7 +295,7 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         db->exec(QStringLiteral("update xt_userloginpwd set name=") + q(Admin) + QStringLiteral(",pwd='t1$AAAA$BBBB'"));
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(!dialog.usesRememberedLogin());
         QCOMPARE(dialog.BoxOp->currentText(), QString());
@@ -318,7 +318,7 @@ private slots:
             file.setValue(QStringLiteral("Station/Key"), QString::fromLatin1(QByteArray(32, 'k').toBase64()));
         }
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         // a check value that does not fit is not even offered
         QVERIFY(!again.usesRememberedLogin());
@@ -351,7 +351,7 @@ private slots:
         if (how != QLatin1String("elsewhere"))
             QCOMPARE(ReadRememberedLogin().name, QString());
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         QVERIFY(!again.usesRememberedLogin());
         QVERIFY(again.MaskEdit1->text().isEmpty());
@@ -364,7 +364,7 @@ private slots:
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         again.MaskEdit1->selectAll();
         QTest::keyClicks(again.MaskEdit1, QStringLiteral("wrong"));
@@ -393,7 +393,7 @@ private slots:
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         QVERIFY(again.usesRememberedLogin());
         again.MaskEdit1->setFocus();
@@ -412,7 +412,7 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         again.MaskEdit1->setFocus();
         again.MaskEdit1->end(false);
@@ -423,7 +423,7 @@ private slots:
 
     void labelTogglesRemember()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(!dialog.CheckBox1->isChecked());
         QTest::mouseClick(dialog.LabelRemember, Qt::LeftButton);
@@ -435,7 +435,7 @@ private slots:
         QSettings(InstallSettings(session().AppDir).filePath(), QSettings::IniFormat)
             .setValue(QStringLiteral("Maker/WebAddress"), QStringLiteral("https://maker.test/"));
         RecordingShell shell;
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(!dialog.LabelWeb->isHidden());
         QCOMPARE(dialog.LabelWeb->text(), QStringLiteral("官方网站：https://maker.test"));
@@ -446,7 +446,7 @@ private slots:
     void cancelInStartUpMode()
     {
         session().LoginOk = true;
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
@@ -456,7 +456,7 @@ private slots:
 
     void closeCommandIsIgnored()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
@@ -469,8 +469,8 @@ private slots:
         const RememberedLogin before = ReadRememberedLogin();
         boxes->clear();
 
-        TForm_XT_UserLogin dialog;
-        dialog.LoginMode = TForm_XT_UserLogin::Lock;
+        LoginDialog dialog;
+        dialog.LoginMode = LoginDialog::Lock;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("离开锁定"));
         QCOMPARE(dialog.BoxOp->count(), 1);
@@ -502,8 +502,8 @@ private slots:
         session().OperatorName = Admin;
         int terminated = 0;
         setTerminateHandler([&terminated] { ++terminated; });
-        TForm_XT_UserLogin dialog;
-        dialog.LoginMode = TForm_XT_UserLogin::Lock;
+        LoginDialog dialog;
+        dialog.LoginMode = LoginDialog::Lock;
         dialog.show();
         boxes->setNextAnswer(MessageButton::No);
         QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);

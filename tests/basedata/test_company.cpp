@@ -3,7 +3,7 @@
 #include "support/TestDatabase.h"
 
 #include "basedata/CompanyInfo.h"
-#include "basedata/TFrm_Company.h"
+#include "basedata/CompanyInfoDialog.h"
 #include "core/Session.h"
 
 #include <QLineEdit>
@@ -35,7 +35,7 @@ private slots:
     {
         db->exec(QStringLiteral("insert into xt_userinfo(username,linkman,phone,fax,zip,adr,remark)values("
                                 "'甲公司','张三','0571-1','0571-2','310000','杭州','简介')"));
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("公司信息"));
         QCOMPARE(dialog.size(), QSize(553, 318));
@@ -53,7 +53,7 @@ private slots:
 
     void shownAgainKeepsWhatWasTyped()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         dialog.Edit3->setText(QStringLiteral("正在输入的公司"));
         dialog.Memo1->setPlainText(QStringLiteral("未保存"));
@@ -82,7 +82,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         dialog.Edit3->setText(name);
         QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
@@ -95,7 +95,7 @@ private slots:
     void menuModeSavesTheNewestRow()
     {
         db->exec(QStringLiteral("insert into xt_userinfo(username)values('第二行')"));
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         dialog.Edit3->setText(QStringLiteral("   "));
         dialog.Edit1->setText(QStringLiteral("O'Neil"));
@@ -121,7 +121,7 @@ private slots:
     {
         db->refuseWrites("insert", "xt_userinfo");
         db->refuseWrites("update", "xt_userinfo");
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         dialog.Edit3->setText(QStringLiteral("某公司"));
         QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
@@ -134,7 +134,7 @@ private slots:
     void emptyTableGetsItsFirstRow()
     {
         db->exec(QStringLiteral("delete from xt_userinfo"));
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         QCOMPARE(dialog.Edit3->text(), QString());
         dialog.Edit3->setText(QStringLiteral("新公司"));
@@ -146,7 +146,7 @@ private slots:
 
     void promptMode()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.setPromptMode();
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
@@ -164,7 +164,7 @@ private slots:
 
     void laterLeavesTheTable()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.setPromptMode();
         dialog.show();
         dialog.Edit3->setText(QStringLiteral("某某称重站"));
@@ -176,7 +176,7 @@ private slots:
 
     void enterMovesAlong()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         const QList<QWidget*> chain{dialog.Edit1, dialog.Edit2, dialog.Edit4, dialog.Edit5, dialog.Edit6, dialog.Memo1};
         for (QWidget* next : chain) {

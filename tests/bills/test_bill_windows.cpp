@@ -2,12 +2,12 @@
 // window as the program shows them.
 #include "MainWithBillWindows.h"
 #include "bills/BillWindows.h"
-#include "bills/TForm_SS_Edit1.h"
-#include "bills/TForm_SS_History.h"
-#include "bills/TForm_SS_Sale.h"
+#include "bills/BillEditDialog.h"
+#include "bills/BillQueryWindow.h"
+#include "bills/BillEntryWindow.h"
 #include "core/Session.h"
 #include "shell/PageControlEx.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -27,11 +27,11 @@
 class TestBillWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_Main> main_;
+    std::unique_ptr<MainWindow> main_;
 
-    TForm_SS_Sale* entry() const
+    BillEntryWindow* entry() const
     {
-        return qobject_cast<TForm_SS_Sale*>(ChildFormContent(main_->findChildForm(TForm_SS_Sale::Caption())));
+        return qobject_cast<BillEntryWindow*>(ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
     }
 
     // What the shell promises after every step: the active child window
@@ -84,10 +84,10 @@ private slots:
 
     void copyIntoEntryBringsBackTheMinimisedEntryWindow()
     {
-        main_->findChildForm(TForm_SS_Sale::Caption())->close(); // only minimises it
-        QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+        main_->findChildForm(BillEntryWindow::Caption())->close(); // only minimises it
+        QVERIFY(main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
         CopyBillIntoEntry(5);
-        QVERIFY(!main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+        QVERIFY(!main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit1")->text(), QStringLiteral("苏B1"));
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit2")->text(), QStringLiteral("OLD-0001"));
         QCOMPARE(main_->MdiArea->subWindowList().size(), 1);
@@ -128,7 +128,7 @@ private slots:
         main_->showNormal();
         main_->resize(main_->minimumSize());
         QTRY_COMPARE(main_->size(), main_->minimumSize());
-        QScrollArea* scroller = main_->findChildForm(TForm_SS_Sale::Caption())->findChild<QScrollArea*>();
+        QScrollArea* scroller = main_->findChildForm(BillEntryWindow::Caption())->findChild<QScrollArea*>();
         QVERIFY(scroller);
         for (const char* name : {"BitBtn4", "BitBtn1", "BitBtn2", "BoxPrintStyle", "Edit2", "Edit6", "BoxCZY"}) {
             QWidget* control = namedChild<QWidget>(entry(), name);
@@ -142,7 +142,7 @@ private slots:
     void escapeMinimisesTheEntryWindowInItsFrame()
     {
         QTest::keyClick(namedChild<QLineEdit>(entry(), "Edit1"), Qt::Key_Escape);
-        QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+        QVERIFY(main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
     }
 
     // Esc minimises the entry window; whatever was opened before or after,
@@ -167,7 +167,7 @@ private slots:
                 QLineEdit* car = namedChild<QLineEdit>(entry(), "Edit1");
                 car->setFocus();
                 QTest::keyClick(car, Qt::Key_Escape);
-                QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+                QVERIFY(main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
             } else {
                 main_->command(step)->trigger();
             }
@@ -230,7 +230,7 @@ private slots:
     void editBillShowsTheBillAndReportsTheSave()
     {
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
+        auto ran = watch.whenShown<BillEditDialog>([](BillEditDialog* dialog) {
             namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B2"));
             namedChild<QPushButton>(dialog, "BitBtn1")->click();
         });

@@ -11,17 +11,17 @@
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "directory/DirectoryWindows.h"
-#include "directory/TForm_AA_Staff.h"
-#include "directory/TForm_AA_Staff_Edit1.h"
+#include "directory/StaffDirectoryWindow.h"
+#include "directory/StaffEditDialog.h"
 #include "shell/StatusPanels.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 #include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 #include "ui/WidgetSeams.h"
 
 #include <QAction>
@@ -48,7 +48,7 @@ QString q(const QString& text) { return QuotedSql(text); }
 class TestStaffDirectory : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_Main> main_;
+    std::unique_ptr<MainWindow> main_;
 
     void addStaff(int id, const QString& code, const QString& name, const QString& type, bool login = true)
     {
@@ -60,16 +60,16 @@ class TestStaffDirectory : public QObject {
             + QStringLiteral(" where tablename='aa_staff' and maxkey<") + QString::number(id));
     }
 
-    TForm_AA_Staff* open()
+    StaffDirectoryWindow* open()
     {
         main_->command("N37")->trigger();
-        auto* window = qobject_cast<TForm_AA_Staff*>(ChildFormContent(main_->findChildForm(TForm_AA_Staff::Caption())));
+        auto* window = qobject_cast<StaffDirectoryWindow*>(ChildFormContent(main_->findChildForm(StaffDirectoryWindow::Caption())));
         if (window)
             (void)QTest::qWaitForWindowExposed(window);
         return window;
     }
 
-    static int rowOfKey(TForm_AA_Staff* w, int key)
+    static int rowOfKey(StaffDirectoryWindow* w, int key)
     {
         for (int r = 0; r < w->Model->rowCount(); ++r)
             if (w->Model->hidden(r, QStringLiteral("staffid")).toInt() == key)
@@ -77,7 +77,7 @@ class TestStaffDirectory : public QObject {
         return -1;
     }
 
-    static QStringList names(TForm_AA_Staff* w)
+    static QStringList names(StaffDirectoryWindow* w)
     {
         QStringList list;
         for (int r = 0; r < w->Model->rowCount(); ++r)
@@ -86,9 +86,9 @@ class TestStaffDirectory : public QObject {
     }
 
     // The edit dialog as the directory opens it, shown without a modal loop.
-    static std::unique_ptr<TForm_AA_Staff_Edit1> editor(TForm_AA_Staff* w, bool editMode)
+    static std::unique_ptr<StaffEditDialog> editor(StaffDirectoryWindow* w, bool editMode)
     {
-        auto dialog = std::make_unique<TForm_AA_Staff_Edit1>(w->List, w);
+        auto dialog = std::make_unique<StaffEditDialog>(w->List, w);
         dialog->StaffEditMode = editMode;
         dialog->show();
         return dialog;
@@ -96,7 +96,7 @@ class TestStaffDirectory : public QObject {
 
     // After a dialog closed, the keyboard is back on the directory's list:
     // F5 reads a row added meanwhile, Esc closes the directory.
-    void checkTheKeysReachTheList(TForm_AA_Staff* w)
+    void checkTheKeysReachTheList(StaffDirectoryWindow* w)
     {
         QTRY_COMPARE(QApplication::focusWidget(), w->ListView1);
         QCOMPARE(QApplication::activeWindow(), main_.get());
@@ -104,7 +104,7 @@ class TestStaffDirectory : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QCOMPARE(w->Model->rowCount(), 4);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(!main_->findChildForm(TForm_AA_Staff::Caption()));
+        QTRY_VERIFY(!main_->findChildForm(StaffDirectoryWindow::Caption()));
     }
 
 private slots:
@@ -119,7 +119,7 @@ private slots:
         ClearRegistrations();
         RegisterBillWindows();
         RegisterDirectoryWindows();
-        main_ = std::make_unique<TForm_Main>();
+        main_ = std::make_unique<MainWindow>();
         main_->resize(1100, 700);
         main_->show();
         QApplication::setActiveWindow(main_.get());
@@ -135,7 +135,7 @@ private slots:
     void listsEveryOperatorByCode()
     {
         QVERIFY(main_->command("N37")->isEnabled());
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         QVERIFY(w);
         QCOMPARE(names(w), (QStringList{"系统管理员", "张三", "O'Neil"}));
         QCOMPARE(w->Model->text(0, 0), QStringLiteral("YG0001"));
@@ -151,12 +151,12 @@ private slots:
     void anEntryClerkIsTurnedAwayButMayRefresh()
     {
         session().OperatorType = QStringLiteral("录入人");
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         QVERIFY(w); // the directory itself opens for everyone
         w->List->selectRow(1);
         // a dialog that opened would be closed again, and counted
         DialogWatch watch;
-        auto opened = watch.whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); });
+        auto opened = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { d->done(0); });
         namedChild<QToolButton>(w, "SpBtAdd")->click();
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
@@ -178,7 +178,7 @@ private slots:
 
     void rowOneIsNeverDeleted()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 1));
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         QCOMPARE(fixture_->boxes.shown().size(), 0); // not even the question
@@ -188,7 +188,7 @@ private slots:
 
     void deletingAnOperatorAfterTheQuestion()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 3));
         fixture_->boxes.setNextAnswer(MessageButton::No);
         namedChild<QToolButton>(w, "SpBtDelete")->click();
@@ -206,7 +206,7 @@ private slots:
         // row 1 is no administrator any more; operator 4 is the last one
         fixture_->db.exec("update aa_staff set type='录入人' where staffid=1");
         addStaff(4, QStringLiteral("YG0004"), QStringLiteral("管理员乙"), QStringLiteral("管理员"));
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 4));
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         namedChild<QToolButton>(w, "SpBtDelete")->click();
@@ -217,7 +217,7 @@ private slots:
 
     void aNewOperatorGetsRuleOnesCodeAndLogsInAtOnce()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, false);
         QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("管理员"));
         QVERIFY(d->CheckBox1->isChecked());
@@ -237,7 +237,7 @@ private slots:
 
     void theSpellingCodeIsFilledOnLeavingTheName()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, false);
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
@@ -261,7 +261,7 @@ private slots:
     // it: the code is made when the name is taken for saving.
     void theSpellingCodeIsMadeWhenSavingFromTheName()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, false);
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
@@ -274,7 +274,7 @@ private slots:
 
     void saveNewWhileARowIsShown()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         auto d = editor(w, true);
         QCOMPARE(d->Edit1->text(), QStringLiteral("YG0002"));
@@ -302,7 +302,7 @@ private slots:
 
     void aChangeIsWrittenIntoTheRow()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 3));
         auto d = editor(w, true);
         QCOMPARE(d->Edit5->text(), QStringLiteral("O'Neil"));
@@ -358,7 +358,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, type);
         QFETCH(QString, message);
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, key));
         auto d = editor(w, true);
         d->Edit1->setText(code);
@@ -386,7 +386,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closed);
         QFETCH(QString, stored);
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         auto d = editor(w, true);
         d->Edit5->setText(QStringLiteral("张三丰"));
@@ -402,7 +402,7 @@ private slots:
 
     void cancelAndUnchangedFormsCloseWithoutAsking()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, true);
         QTest::keyClick(d.get(), Qt::Key_Escape);
         QVERIFY(!d->isVisible());
@@ -416,7 +416,7 @@ private slots:
 
     void recordButtonsStopAtTheEnds()
     {
-        TForm_AA_Staff* w = open(); // rows: 系统管理员, 张三, O'Neil
+        StaffDirectoryWindow* w = open(); // rows: 系统管理员, 张三, O'Neil
         w->List->selectRow(0);
         auto d = editor(w, true);
         d->SpeedButton1->click();
@@ -450,7 +450,7 @@ private slots:
     {
         QFETCH(bool, previous);
         QFETCH(QString, shown);
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->ListView1->selectionModel()->clear();
         auto d = editor(w, false);
         QCOMPARE(d->currentRow(), -1);
@@ -462,11 +462,11 @@ private slots:
 
     void theEditCommandOpensTheDialogOnTheSelectedRow()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         QString seen;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_Staff_Edit1>([&seen](TForm_AA_Staff_Edit1* d) {
+        auto ran = watch.whenShown<StaffEditDialog>([&seen](StaffEditDialog* d) {
             seen = d->Edit5->text() + (d->StaffEditMode ? "/edit" : "/new");
             d->BitBtn3->click();
         });
@@ -481,7 +481,7 @@ private slots:
     void theCommandsActOnTheRowChosen()
     {
         QFETCH(SelectionChange, change);
-        TForm_AA_Staff* w = open(); // 系统管理员, 张三, O'Neil
+        StaffDirectoryWindow* w = open(); // 系统管理员, 张三, O'Neil
         int row = -1;
         changeSelection(w->List, QStringLiteral("staffid"), change, &row);
         if (QTest::currentTestFailed())
@@ -491,7 +491,7 @@ private slots:
 
         int edited = 0;
         DialogWatch watch;
-        auto editing = watch.whenShown<TForm_AA_Staff_Edit1>([&edited](TForm_AA_Staff_Edit1* d) {
+        auto editing = watch.whenShown<StaffEditDialog>([&edited](StaffEditDialog* d) {
             edited = d->StaffKey;
             d->BitBtn3->click();
         });
@@ -512,12 +512,12 @@ private slots:
 
     void theKeyboardComesBackAfterTheEditDialogClosesWithEsc()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->ListView1->setFocus();
         QTRY_VERIFY(w->ListView1->hasFocus());
         DialogWatch watch;
         auto closed
-            = watch.whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { QTest::keyClick(d, Qt::Key_Escape); });
+            = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QTest::mouseClick(namedChild<QToolButton>(w, "SpBtEdit"), Qt::LeftButton);
         QVERIFY(*closed);
         checkTheKeysReachTheList(w);
@@ -526,7 +526,7 @@ private slots:
     void theKeyboardComesBackAfterADenial()
     {
         session().OperatorType = QStringLiteral("录入人");
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->ListView1->setFocus();
         QTRY_VERIFY(w->ListView1->hasFocus());
         InstallWidgetSeams();
@@ -548,7 +548,7 @@ private slots:
     void anAdministratorClearsAPasswordAfterTheQuestion()
     {
         fixture_->db.exec("update aa_staff set loginpwd=" + q(HashPassword("secret")) + " where staffid=2");
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         fixture_->boxes.setNextAnswer(MessageButton::No);
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
@@ -564,7 +564,7 @@ private slots:
 
     void renamingOneselfKeepsTheSessionRight()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 1));
         auto d = editor(w, true);
         d->Edit5->setText(QStringLiteral("站长"));

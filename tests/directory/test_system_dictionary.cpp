@@ -5,20 +5,20 @@
 #include "basedata/DictionaryStore.h"
 #include "bills/BillForm.h"
 #include "bills/BillWindows.h"
-#include "bills/TForm_SS_Sale.h"
+#include "bills/BillEntryWindow.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "directory/DirectoryWindows.h"
-#include "directory/TForm_AA_BaseInfo.h"
-#include "directory/TForm_AA_BaseInfo_Edit1.h"
-#include "shell/TForm_Main.h"
+#include "directory/DictionaryWindow.h"
+#include "directory/DictionaryEditDialog.h"
+#include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 #include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 #include "ui/WidgetSeams.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@
 class TestSystemDictionary : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_AA_BaseInfo> window_;
+    std::unique_ptr<DictionaryWindow> window_;
 
     void addStation(int id, const QString& name, const QString& code)
     {
@@ -47,9 +47,9 @@ class TestSystemDictionary : public QObject {
         fixture_->db.exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('aa_unit',%1)").arg(id));
     }
 
-    TForm_AA_BaseInfo* show()
+    DictionaryWindow* show()
     {
-        window_ = std::make_unique<TForm_AA_BaseInfo>();
+        window_ = std::make_unique<DictionaryWindow>();
         window_->show();
         (void)QTest::qWaitForWindowExposed(window_.get());
         return window_.get();
@@ -65,9 +65,9 @@ class TestSystemDictionary : public QObject {
 
     int rowOf(const QString& name) const { return int(names().indexOf(name)); }
 
-    std::unique_ptr<TForm_AA_BaseInfo_Edit1> editor(bool editMode)
+    std::unique_ptr<DictionaryEditDialog> editor(bool editMode)
     {
-        auto d = std::make_unique<TForm_AA_BaseInfo_Edit1>(window_->List, window_->Description, window_.get());
+        auto d = std::make_unique<DictionaryEditDialog>(window_->List, window_->Description, window_.get());
         d->EditMode = editMode;
         d->show();
         return d;
@@ -94,7 +94,7 @@ private slots:
 
     void showsTheStationsByName()
     {
-        TForm_AA_BaseInfo* w = show();
+        DictionaryWindow* w = show();
         QCOMPARE(w->windowTitle(), QStringLiteral("系统字典"));
         QCOMPARE(w->TreeView1->topLevelItemCount(), 1);
         QCOMPARE(w->TreeView1->currentItem()->text(0), QStringLiteral("计量站列表"));
@@ -110,12 +110,12 @@ private slots:
         session().OperatorType = QStringLiteral("录入人");
         ClearRegistrations();
         RegisterDirectoryWindows();
-        TForm_Main main;
+        MainWindow main;
         main.show();
         QVERIFY(main.command("N33")->isEnabled());
         QString title;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_BaseInfo>([&title](TForm_AA_BaseInfo* w) {
+        auto ran = watch.whenShown<DictionaryWindow>([&title](DictionaryWindow* w) {
             title = w->windowTitle();
             w->SpBtClose->click();
         });
@@ -338,7 +338,7 @@ private slots:
     void theCommandsActOnTheRowChosen()
     {
         QFETCH(SelectionChange, change);
-        TForm_AA_BaseInfo* w = show(); // A'站, 东站, 西站
+        DictionaryWindow* w = show(); // A'站, 东站, 西站
         int row = -1;
         changeSelection(w->List, QStringLiteral("entrykey"), change, &row);
         if (QTest::currentTestFailed())
@@ -347,7 +347,7 @@ private slots:
 
         int edited = 0;
         DialogWatch watch;
-        auto editing = watch.whenShown<TForm_AA_BaseInfo_Edit1>([&edited](TForm_AA_BaseInfo_Edit1* d) {
+        auto editing = watch.whenShown<DictionaryEditDialog>([&edited](DictionaryEditDialog* d) {
             edited = d->EntryKey;
             d->BitBtn3->click();
         });
@@ -365,7 +365,7 @@ private slots:
     // once, and the keyboard is back on the dictionary's list.
     void theKeyboardComesBackAfterEscAndNo()
     {
-        TForm_AA_BaseInfo* w = show();
+        DictionaryWindow* w = show();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->ListView1->setFocus();
@@ -380,7 +380,7 @@ private slots:
                 if (b->text() == QStringLiteral("否(&N)"))
                     QTest::mouseClick(b, Qt::LeftButton);
         });
-        auto closed = watch.whenShown<TForm_AA_BaseInfo_Edit1>([](TForm_AA_BaseInfo_Edit1* d) {
+        auto closed = watch.whenShown<DictionaryEditDialog>([](DictionaryEditDialog* d) {
             QTest::keyClicks(d->Edit1, QStringLiteral("NZ"));
             QTest::keyClick(d->Edit1, Qt::Key_Escape);
         });
@@ -403,7 +403,7 @@ private slots:
 
     void deletingOneAndAll()
     {
-        TForm_AA_BaseInfo* w = show();
+        DictionaryWindow* w = show();
         w->List->selectRow(rowOf(QStringLiteral("东站")));
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         w->SpBtDelete->click();
@@ -430,12 +430,12 @@ private slots:
         ClearRegistrations();
         RegisterBillWindows();
         RegisterDirectoryWindows();
-        auto main = std::make_unique<TForm_Main>();
+        auto main = std::make_unique<MainWindow>();
         main->resize(1100, 700);
         main->show();
         QApplication::setActiveWindow(main.get());
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
+        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QComboBox* box = entry->Form->BoxJLZ;
         QVERIFY(box->findText(QStringLiteral("东站")) >= 0);

@@ -8,8 +8,8 @@
 #include "printing/DesignerCanvas.h"
 #include "printing/DesignerFields.h"
 #include "printing/PrintBill.h"
-#include "printing/TForm_PR_Designer.h"
-#include "printing/TForm_PR_DesignerPage.h"
+#include "printing/ReportDesignerWindow.h"
+#include "printing/PageSetupDialog.h"
 #include "report/ReportData.h"
 #include "report/ReportDesign.h"
 #include "report/ReportLayout.h"
@@ -95,16 +95,16 @@ class TestDesigner : public QObject {
         report::readTemplate(Original, tpl, QStringLiteral("t.fr3"));
         return tpl;
     }
-    std::unique_ptr<TForm_PR_Designer> open()
+    std::unique_ptr<ReportDesignerWindow> open()
     {
-        auto w = std::make_unique<TForm_PR_Designer>(original(), file(), QStringLiteral("计量单"));
+        auto w = std::make_unique<ReportDesignerWindow>(original(), file(), QStringLiteral("计量单"));
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
         return w;
     }
     // A point of a band (template pixels within it) on the canvas.
-    static QPoint at(TForm_PR_Designer& w, const QString& band, QPointF inBand)
+    static QPoint at(ReportDesignerWindow& w, const QString& band, QPointF inBand)
     {
         return w.Canvas->toWidget(w.Canvas->bandArea(band).topLeft() + inBand).toPoint();
     }
@@ -409,9 +409,9 @@ private slots:
         setup.widthMm = 210;
         setup.heightMm = 148;
         // A5 turned is found as A5
-        QCOMPARE(TForm_PR_DesignerPage(setup).PaperBox->currentIndex(), 1);
+        QCOMPARE(PageSetupDialog(setup).PaperBox->currentIndex(), 1);
         setup.heightMm = 100;
-        TForm_PR_DesignerPage dialog(setup);
+        PageSetupDialog dialog(setup);
         QCOMPARE(dialog.PaperBox->currentText(), QStringLiteral("自定义"));
         QVERIFY(dialog.WidthEdit->isEnabled());
         dialog.PaperBox->setCurrentIndex(3); // 241 continuous form
@@ -437,14 +437,14 @@ private slots:
     void severalPages()
     {
         report::Template tpl = original();
-        QVERIFY(!TForm_PR_Designer(tpl, file(), QString()).PageBox);
+        QVERIFY(!ReportDesignerWindow(tpl, file(), QString()).PageBox);
         report::Node second = *tpl.pages().front();
         second.setAttribute(QStringLiteral("Name"), QStringLiteral("Page2"));
         second.children.resize(1);
         second.children[0].setAttribute(QStringLiteral("Name"), QStringLiteral("Title2"));
         second.children[0].children.clear();
         tpl.root.children.insert(tpl.root.children.end() - 1, second);
-        TForm_PR_Designer w(tpl, file(), QString());
+        ReportDesignerWindow w(tpl, file(), QString());
         QVERIFY(w.PageBox);
         QCOMPARE(w.PageBox->count(), 2);
         w.PageBox->setCurrentIndex(1);
@@ -504,7 +504,7 @@ private slots:
         QString title;
         QStringList bands;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_Designer>([&](TForm_PR_Designer* w) {
+        auto ran = watch.whenShown<ReportDesignerWindow>([&](ReportDesignerWindow* w) {
             title = w->windowTitle();
             bands = w->Document->bandNames();
             QVERIFY(w->isModal());

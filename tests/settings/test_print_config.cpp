@@ -4,13 +4,13 @@
 // exporting, restoring and deleting styles, and the bill windows' style
 // boxes following every change.
 #include "SettingsDriver.h"
-#include "bills/TForm_SS_History.h"
-#include "bills/TForm_SS_Sale.h"
+#include "bills/BillQueryWindow.h"
+#include "bills/BillEntryWindow.h"
 #include "core/ListModel.h"
 #include "printing/PrintBill.h"
 #include "printing/PrintStyleStore.h"
-#include "settings/TForm_PR_PrintConfig.h"
-#include "settings/TForm_PR_PrintConfig_Edit1.h"
+#include "settings/PrintConfigWindow.h"
+#include "settings/PrintStyleEditDialog.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -73,14 +73,14 @@ class TestPrintConfig : public QObject {
     {
         return QDir(path(QStringLiteral("Print"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    static QStringList names(TForm_PR_PrintConfig& w)
+    static QStringList names(PrintConfigWindow& w)
     {
         QStringList list;
         for (int r = 0; r < w.ADOQuery1->rowCount(); ++r)
             list << w.ADOQuery1->text(r, 0);
         return list;
     }
-    static QString selectedName(TForm_PR_PrintConfig& w) { return w.ADOQuery1->text(w.List->selectedRow(), 0); }
+    static QString selectedName(PrintConfigWindow& w) { return w.ADOQuery1->text(w.List->selectedRow(), 0); }
     QStringList boxTexts() const { return fixture_->boxes.texts(); }
 
 private slots:
@@ -101,7 +101,7 @@ private slots:
     {
         fixture_->db.exec(QStringLiteral("update pr_printcfg set defaultstyle=false"));
         fixture_->db.exec(QStringLiteral("update pr_printcfg set defaultstyle=true where curno=2"));
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("打印配置"));
@@ -145,7 +145,7 @@ private slots:
     void editReportOpensTheDesigner()
     {
         write(path(QStringLiteral("Print/ss_sale1.fr3")), Sample);
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int row = 0;
@@ -180,17 +180,17 @@ private slots:
         QVERIFY(main->command("N5")->isEnabled());
         QVERIFY(main->findChild<QAction*>(QStringLiteral("ToolButton3"))->isEnabled());
         main->command("N2")->trigger();
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
-        auto* query = main->findChild<TForm_SS_History*>();
+        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
+        auto* query = main->findChild<BillQueryWindow*>();
         QVERIFY(entry && query);
         QTRY_COMPARE(query->BoxPrintStyle->count(), 2);
         entry->BoxPrintStyle->setCurrentIndex(1); // 计量单241连续纸 stays chosen
 
         auto step = std::make_shared<int>(0);
         DialogWatch watch;
-        auto added = watch.whenShown<TForm_PR_PrintConfig>([this, step, &watch](TForm_PR_PrintConfig* w) {
-            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(Form_Main));
-            auto opened = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+        auto added = watch.whenShown<PrintConfigWindow>([this, step, &watch](PrintConfigWindow* w) {
+            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(TheMainWindow));
+            auto opened = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("编辑样式"));
                 QCOMPARE(boxItems(d->ComboBox1), QStringList{QStringLiteral("计量单")});
                 QVERIFY(!d->ComboBox1->isEnabled());
@@ -215,7 +215,7 @@ private slots:
             QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), Sample);
 
             // to another style's name: refused, the dialog stays open
-            auto renamed = watch.whenShown<TForm_PR_PrintConfig_Edit1>([this](TForm_PR_PrintConfig_Edit1* d) {
+            auto renamed = watch.whenShown<PrintStyleEditDialog>([this](PrintStyleEditDialog* d) {
                 QCOMPARE(d->Edit1->text(), QStringLiteral("大字"));
                 QCOMPARE(d->Edit3->text(), QStringLiteral("ss_sale3.fr3"));
                 QVERIFY(d->CheckBox1->isChecked());
@@ -249,12 +249,12 @@ private slots:
     void anImportTheEngineCannotLoadIsRefused()
     {
         write(path(QStringLiteral("in/坏.fr3")), Broken);
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         fixture_->dialogs.setNextChoice(FileChoice{path(QStringLiteral("in/坏.fr3")), QString()});
         bool opened = false;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([&opened](TForm_PR_PrintConfig_Edit1* d) {
+        auto ran = watch.whenShown<PrintStyleEditDialog>([&opened](PrintStyleEditDialog* d) {
             opened = true;
             d->reject();
         });
@@ -273,11 +273,11 @@ private slots:
     {
         const QString source = path(QStringLiteral("in/公司.fr3"));
         write(source, WithWarnings);
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         fixture_->dialogs.setNextChoice(FileChoice{source, QString()});
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+        auto ran = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
             QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
             d->Edit1->setText(QStringLiteral("公司"));
             d->BitBtn1->click();
@@ -296,7 +296,7 @@ private slots:
 
     void deleteAsksFirst()
     {
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         w.List->selectRow(1);
         fixture_->boxes.setNextAnswer(MessageButton::No);
@@ -314,7 +314,7 @@ private slots:
 
     void exportAndRestore()
     {
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         w.List->selectRow(1);
         const QString target = path(QStringLiteral("out/x.fr3"));
@@ -345,14 +345,14 @@ private slots:
     void anEmptyListOffersOnlyNewStyles()
     {
         fixture_->db.exec(QStringLiteral("delete from pr_printcfg"));
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         for (QPushButton* b : {w.BitBtn3, w.BitBtn5, w.BitBtn6, w.BitBtn7})
             b->click();
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(fixture_->dialogs.requests.size(), 0);
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+        auto ran = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
             d->BitBtn1->click(); // no name yet
             d->Edit1->setText(QStringLiteral("第一"));
             d->BitBtn1->click();

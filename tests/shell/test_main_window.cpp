@@ -4,9 +4,9 @@
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
 
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "base/Clock.h"
-#include "basedata/TFrm_Company.h"
+#include "basedata/CompanyInfoDialog.h"
 #include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
@@ -15,8 +15,8 @@
 #include "shell/ExitBackup.h"
 #include "shell/PageControlEx.h"
 #include "shell/StatusPanels.h"
-#include "shell/TForm_Main.h"
-#include "shell/TFrm_About.h"
+#include "shell/MainWindow.h"
+#include "shell/AboutDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,9 +62,9 @@ class TestMainWindow : public QObject {
     std::unique_ptr<FixedClock> clock;
     std::unique_ptr<ScopedClock> scopedClock;
 
-    std::unique_ptr<TForm_Main> showMain()
+    std::unique_ptr<MainWindow> showMain()
     {
-        auto main = std::make_unique<TForm_Main>();
+        auto main = std::make_unique<MainWindow>();
         main->resize(1000, 700);
         main->show();
         QApplication::setActiveWindow(main.get());
@@ -72,14 +72,14 @@ class TestMainWindow : public QObject {
             qWarning("the main window did not become active");
         return main;
     }
-    QStringList tabs(TForm_Main& main)
+    QStringList tabs(MainWindow& main)
     {
         QStringList texts;
         for (int i = 0; i < main.pageControl->count(); ++i)
             texts << main.pageControl->tabText(i);
         return texts;
     }
-    QString selectedTab(TForm_Main& main) { return main.pageControl->tabText(main.pageControl->currentIndex()); }
+    QString selectedTab(MainWindow& main) { return main.pageControl->tabText(main.pageControl->currentIndex()); }
 
 private slots:
     void init()
@@ -126,7 +126,7 @@ private slots:
     void showStepsWithoutTheDatabase()
     {
         ShareDM1->ShareConn.close();
-        auto main = std::make_unique<TForm_Main>();
+        auto main = std::make_unique<MainWindow>();
         bool failed = false;
         try {
             main->show();
@@ -144,8 +144,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("values"); // softname rows, by rising accountsetid from 10
         QTest::addColumn<QString>("title");
-        QTest::newRow("empty") << QStringList{} << TForm_Main::DefaultTitle();
-        QTest::newRow("blanks") << QStringList{QStringLiteral("   ")} << TForm_Main::DefaultTitle();
+        QTest::newRow("empty") << QStringList{} << MainWindow::DefaultTitle();
+        QTest::newRow("blanks") << QStringList{QStringLiteral("   ")} << MainWindow::DefaultTitle();
         QTest::newRow("with blanks") << QStringList{QStringLiteral("  某某称重站  ")}
                                      << QStringLiteral("  某某称重站  ");
         QTest::newRow("smallest id wins")
@@ -379,7 +379,7 @@ private slots:
         auto main = showMain();
         const int windows = main->MdiArea->subWindowList().size();
         DialogWatch watch;
-        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); });
+        auto company = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) { d->reject(); });
         QVERIFY(main->command(command)->isEnabled());
         main->command(command)->trigger();
         QCOMPARE(ran, 0);
@@ -412,9 +412,9 @@ private slots:
     {
         auto main = showMain();
         DialogWatch watch;
-        auto ran = watch.whenShown<TFrm_Company>([](TFrm_Company* d) {
+        auto ran = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("公司信息"));
-            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
             d->Edit3->setText(QStringLiteral("某某称重站"));
             d->BitBtn2->click();
         });
@@ -429,13 +429,13 @@ private slots:
         db->exec(QStringLiteral(
             "insert into aa_staff(staffid,name,type,loginflag,idlemin)values(2,'李四','录入人',true,3)"));
         auto main = showMain();
-        QSignalSpy switched(main.get(), &TForm_Main::operatorSwitched);
+        QSignalSpy switched(main.get(), &MainWindow::operatorSwitched);
         // cancelled: status bar as it was, the idle lock still guarding the
         // operator who stays logged in
         DialogWatch watch;
-        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
-            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::SwitchOperator));
-            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
+        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) {
+            QCOMPARE(d->LoginMode, int(LoginDialog::SwitchOperator));
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
             d->BitBtn2->click();
         });
         main->command("N30")->trigger();
@@ -444,7 +444,7 @@ private slots:
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 0);
         // accepted: the new operator in the status bar, the idle lock on
-        auto accept = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        auto accept = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             d->BoxOp->setEditText(QStringLiteral("李四"));
             d->BitBtn1->click();
         });
@@ -506,7 +506,7 @@ private slots:
     {
         auto main = showMain();
         DialogWatch watch;
-        auto ran = watch.whenShown<TFrm_About>([](TFrm_About* d) {
+        auto ran = watch.whenShown<AboutDialog>([](AboutDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("关于..."));
             QCOMPARE(d->Label7->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
             QTest::keyClick(d, Qt::Key_Escape);

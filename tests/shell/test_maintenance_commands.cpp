@@ -11,8 +11,8 @@
 #include "core/Startup.h"
 #include "db/ServerConnection.h"
 #include "shell/MaintenanceCommands.h"
-#include "shell/TForm_Main.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "shell/MainWindow.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QAction>
 #include <QDir>
@@ -200,16 +200,16 @@ private slots:
 
     void compactionShowsTheNoteAndTheOutcome()
     {
-        TForm_XT_MyHint hint;
-        Form_XT_MyHint = &hint;
+        PleaseWaitNote hint;
+        ThePleaseWaitNote = &hint;
         f->boxes.clear();
         if (!TestDatabase::onServer())
             f->db.exec(QStringLiteral("create table probe(a)"));
         CompactDatabaseCommand();
-        Form_XT_MyHint = nullptr;
+        ThePleaseWaitNote = nullptr;
         QCOMPARE(f->boxes.texts(), QStringList{QStringLiteral("压缩成功！")});
         QVERIFY(!hint.isVisible());
-        QCOMPARE(hint.text(), QString::fromUtf8(TForm_XT_MyHint::DefaultText));
+        QCOMPARE(hint.text(), QString::fromUtf8(PleaseWaitNote::DefaultText));
 
         // inside a transaction the vacuum cannot run: the failure and why
         ShareDM1->ShareConn.beginTrans();
@@ -222,7 +222,7 @@ private slots:
 
     void theMenuEntriesRunWithTheirRights()
     {
-        TForm_Main main;
+        MainWindow main;
         for (const char* name : {"N11", "N12", "N3"})
             QVERIFY2(main.command(name)->isEnabled(), name);
         session().OperatorType = QStringLiteral("录入人");

@@ -10,7 +10,7 @@
 #include "core/UpgradeInfo.h"
 #include "shell/OnlineUpgrade.h"
 #include "shell/ProgramVersion.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -154,7 +154,7 @@ private slots:
     {
         http->serve(
             QStringLiteral("/clt.inf"), SignUpgradeInfo(infoBody(newer(), package, package.size()), keys.secretKey));
-        TForm_Main main;
+        MainWindow main;
         main.show();
         QAction* entry = main.command(QStringLiteral("N41"));
         QVERIFY(entry->isEnabled());
@@ -202,7 +202,7 @@ private slots:
             info.replace("version=", "version=9");
         if (kind != QLatin1String("missing"))
             http->serve(QStringLiteral("/clt.inf"), info);
-        TForm_Main main;
+        MainWindow main;
         if (kind == QLatin1String("unreachable")) {
             QTcpServer closed; // a port that was free a moment ago
             closed.listen(QHostAddress::LocalHost, 0);
@@ -257,12 +257,12 @@ private slots:
             PackageFileName(QUrl(QStringLiteral("https://e.com/d/setup.exe"))), QStringLiteral("kelvo-upgrade.deb"));
         // no address, or no key in the program: the menu entry stays off
         setInfoAddress(QString());
-        QVERIFY(!TForm_Main().command(QStringLiteral("N41"))->isEnabled());
+        QVERIFY(!MainWindow().command(QStringLiteral("N41"))->isEnabled());
         setInfoAddress(QStringLiteral("https://example.com/clt.inf"));
-        QVERIFY(TForm_Main().command(QStringLiteral("N41"))->isEnabled());
+        QVERIFY(MainWindow().command(QStringLiteral("N41"))->isEnabled());
         setUpgradePublicKey({});
         if (UpgradePublicKey().isEmpty())
-            QVERIFY(!TForm_Main().command(QStringLiteral("N41"))->isEnabled());
+            QVERIFY(!MainWindow().command(QStringLiteral("N41"))->isEnabled());
     }
 };
 

@@ -9,8 +9,8 @@
 #include "db/Query.h"
 #include "shell/ExitBackup.h"
 #include "shell/ProgramVersion.h"
-#include "ui/TForm_Importprocess.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/ProgressNote.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QDir>
 #include <QLabel>
@@ -134,7 +134,7 @@ private slots:
 
     void notes()
     {
-        TForm_XT_MyHint hint;
+        PleaseWaitNote hint;
         QCOMPARE(hint.size(), QSize(350, 150));
         QCOMPARE(hint.windowTitle(), QStringLiteral("提示"));
         QCOMPARE(hint.text(), QStringLiteral("正在加载数据，请稍候......"));
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(hint.isVisible());
         QCOMPARE(hint.StaticText1->text(), QStringLiteral("正在备份数据，请稍候......"));
 
-        TForm_Importprocess progress;
+        ProgressNote progress;
         QCOMPARE(progress.windowTitle(), QStringLiteral("处理中......请耐心等待"));
         progress.start(3);
         progress.step();

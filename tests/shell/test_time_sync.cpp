@@ -7,9 +7,9 @@
 #include "core/Session.h"
 #include "shell/ClockSetter.h"
 #include "shell/SntpClient.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "shell/TimeSync.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QAction>
 #include <QDir>
@@ -142,19 +142,19 @@ private slots:
     void aGoodAnswerSetsTheClock()
     {
         LoopbackSntpServer server(LoopbackSntpServer::Good);
-        TForm_XT_MyHint hint;
-        Form_XT_MyHint = &hint;
+        PleaseWaitNote hint;
+        ThePleaseWaitNote = &hint;
         QString reason;
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(SynchroniseClock(requestTo(server), &reason));
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
-        Form_XT_MyHint = nullptr;
+        ThePleaseWaitNote = nullptr;
         QCOMPARE(setter->times.size(), 1);
         const qint64 set = setter->times.first().toMSecsSinceEpoch();
         QVERIFY(set >= before + ServerAheadMs - 50 && set <= after + ServerAheadMs + 50);
         QCOMPARE(setter->times.first().timeSpec(), Qt::UTC);
         QVERIFY(!hint.isVisible());
-        QCOMPARE(hint.text(), QString::fromUtf8(TForm_XT_MyHint::DefaultText));
+        QCOMPARE(hint.text(), QString::fromUtf8(PleaseWaitNote::DefaultText));
     }
 
     void refusedAnswersLeaveTheClock_data()
@@ -197,8 +197,8 @@ private slots:
     void theWindowsStayResponsiveWhileItWaits()
     {
         LoopbackSntpServer server(LoopbackSntpServer::Late);
-        TForm_XT_MyHint hint;
-        Form_XT_MyHint = &hint;
+        PleaseWaitNote hint;
+        ThePleaseWaitNote = &hint;
         int ticks = 0;
         bool noteSeen = false;
         QTimer ticker;
@@ -211,7 +211,7 @@ private slots:
         elapsed.start();
         QVERIFY(!SynchroniseClock(requestTo(server, 1500)));
         const qint64 took = elapsed.elapsed();
-        Form_XT_MyHint = nullptr;
+        ThePleaseWaitNote = nullptr;
         QVERIFY(ticks >= 10);
         QVERIFY(noteSeen);
         QVERIFY(took >= 1400);
@@ -226,7 +226,7 @@ private slots:
             ini.setValue(QStringLiteral("Time/Server"), QStringLiteral("127.0.0.1"));
             ini.setValue(QStringLiteral("Time/Port"), server.port());
         }
-        TForm_Main main;
+        MainWindow main;
         QAction* entry = main.command(QStringLiteral("N22"));
         QVERIFY(entry->isEnabled());
         QCOMPARE(entry->toolTip(), QStringLiteral("此功能需连接上互联网"));

@@ -3,7 +3,7 @@
 #include "core/ShareDM.h"
 #include "support/TestDatabase.h"
 #include "ui/ListExport.h"
-#include "ui/TForm_Importprocess.h"
+#include "ui/ProgressNote.h"
 
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -448,14 +448,14 @@ void TestListExport::aListReadAsNeededIsWrittenWhole()
         bool noteShownAtMessage = true;
         MessageButton show(QWidget* parent, const MessageRequest& request) override
         {
-            noteShownAtMessage = Form_Importprocess->isVisible();
+            noteShownAtMessage = TheProgressNote->isVisible();
             return ScriptedMessageBoxes::show(parent, request);
         }
     };
     boxes.reset();
     NoteWatchingBoxes watching;
-    const std::unique_ptr<TForm_Importprocess> note(Form_Importprocess = new TForm_Importprocess);
-    const auto forget = qScopeGuard([] { Form_Importprocess = nullptr; });
+    const std::unique_ptr<ProgressNote> note(TheProgressNote = new ProgressNote);
+    const auto forget = qScopeGuard([] { TheProgressNote = nullptr; });
 
     QVERIFY(!ExportListView(&table).isEmpty());
 

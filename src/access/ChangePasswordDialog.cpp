@@ -1,0 +1,138 @@
+#include "access/ChangePasswordDialog.h"
+
+#include "ui/PasswordBox.h"
+
+#include "access/EnterKey.h"
+#include "access/LoginRoutines.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "ui/NoMinimise.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QLineEdit* passwordBox(QWidget* parent, const char* name, int y)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    MakePasswordBox(edit);
+    edit->setGeometry(16, y, 190, 24);
+    return edit;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, int y)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(16, y, 190, 18);
+    return label;
+}
+
+} // namespace
+
+ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form_XT_UserChangePWD"));
+    KeepFromMinimising(this);
+    setWindowTitle(QStringLiteral("更改登陆密码"));
+    setFixedSize(347, 243);
+
+    auto* panel = new QGroupBox(this);
+    panel->setObjectName(QStringLiteral("GroupBox1"));
+    panel->setGeometry(8, 6, 222, 229);
+    caption(panel, QStringLiteral("姓名："), 8);
+    ComboBox1 = new QComboBox(panel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(16, 27, 190, 24);
+    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { background: #e4e4e4; }"));
+    // Only the logged-in operator's own password is changed here: the name
+    // is shown, never chosen.
+    ComboBox1->setEnabled(false);
+    caption(panel, QStringLiteral("旧密码："), 58);
+    MaskEdit1 = passwordBox(panel, "MaskEdit1", 77);
+    caption(panel, QStringLiteral("新密码："), 108);
+    MaskEdit2 = passwordBox(panel, "MaskEdit2", 127);
+    caption(panel, QStringLiteral("重复新密码："), 158);
+    MaskEdit3 = passwordBox(panel, "MaskEdit3", 177);
+
+    SpeedButton1 = new QPushButton(QStringLiteral("重置密码为空"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setFlat(true);
+    SpeedButton1->setAutoDefault(false);
+    SpeedButton1->setGeometry(240, 12, 98, 28);
+    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(240, 160, 98, 30);
+    BitBtn2 = new QPushButton(QStringLiteral("退出(&C)"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    BitBtn2->setGeometry(240, 200, 98, 30);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &ChangePasswordDialog::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SpeedButton1, &QPushButton::clicked, this, &ChangePasswordDialog::SpeedButton1Click);
+    // Enter only moves the focus on; the save button is not pressed.
+    EnterMovesFocus({ComboBox1, MaskEdit1, MaskEdit2, MaskEdit3, BitBtn1});
+}
+
+void ChangePasswordDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Shown again after a minimise (or "show desktop"): keep what was typed.
+    if (loadedForThisOpening_)
+        return;
+    loadedForThisOpening_ = true;
+    ComboBox1->clear();
+    ComboBox1->addItem(session().OperatorName);
+    MaskEdit1->setFocus();
+}
+
+void ChangePasswordDialog::BitBtn1Click()
+{
+    if (MaskEdit2->text() != MaskEdit3->text()) {
+        InfoBox(QStringLiteral("两次新密码不一致，请重新输入！"));
+        MaskEdit2->setFocus();
+        return;
+    }
+    if (MaskEdit2->text().size() > MaxPasswordLength) {
+        InfoBox(QStringLiteral("新密码内容太长，请重新输入！"));
+        MaskEdit2->setFocus();
+        return;
+    }
+    QString reason;
+    switch (ChangeOperatorPassword(session().OperatorName, MaskEdit1->text(), MaskEdit2->text(), &reason)) {
+    case PasswordChange::OldPasswordWrong:
+        InfoBox(QStringLiteral("旧密码错误！"));
+        MaskEdit1->setFocus();
+        return;
+    case PasswordChange::Failed:
+        InfoBox(QStringLiteral("修改密码失败！\n") + reason);
+        return;
+    case PasswordChange::Changed:
+        InfoBox(QStringLiteral("修改密码成功！"));
+        accept();
+        return;
+    }
+}
+
+void ChangePasswordDialog::SpeedButton1Click()
+{
+    if (!AskYesNo(QStringLiteral("是否确定重置登陆密码为空？")))
+        return;
+    QString reason;
+    InfoBox(ResetOperatorPassword(session().OperatorName, &reason) ? QStringLiteral("重置密码成功！")
+                                                                   : QStringLiteral("重置密码失败！\n") + reason);
+}
+
+void ChangePasswordDialog::done(int result)
+{
+    loadedForThisOpening_ = false; // the next opening loads afresh
+    QDialog::done(result);
+}

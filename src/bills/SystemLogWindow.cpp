@@ -1,0 +1,194 @@
+#include "bills/SystemLogWindow.h"
+
+#include "base/Clock.h"
+#include "bills/FailureListDialog.h"
+#include "core/ListModel.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "shell/MainWindow.h"
+#include "ui/BusyWindow.h"
+#include "ui/FlatButton.h"
+#include "ui/ListBinding.h"
+#include "ui/ListExport.h"
+#include "ui/ProgressNote.h"
+#include "ui/PleaseWaitNote.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QString SystemLogWindow::Caption() { return QStringLiteral("系统日志"); }
+
+SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_XT_SysLog"));
+    setWindowTitle(Caption());
+    QFont base = font();
+    base.setPixelSize(12);
+    setFont(base);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("查询范围："), this));
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems({QStringLiteral("今日日志"), QStringLiteral("本月日志"), QStringLiteral("全部日志")});
+    top->addWidget(ComboBox2);
+    top->addWidget(new QLabel(QStringLiteral("关键词："), this));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    top->addWidget(Edit1, 1);
+    SpeedButton3 = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
+    top->addWidget(SpeedButton3);
+    top->addStretch(1);
+    SpeedButton2 = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
+    top->addWidget(SpeedButton2);
+    layout->addLayout(top);
+
+    ListView1 = new QTableView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setToolTip(QStringLiteral("单击右键操作"));
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(ListView1, 1);
+
+    Model = new ListModel(this);
+    Model->setCheckable(true);
+    List = new ListBinding(ListView1, Model, QStringLiteral("logid"), 1);
+    Model->setColumns({{QStringLiteral("opname"), QStringLiteral("操作员"), 120, false},
+                          {QStringLiteral("opdate"), QStringLiteral("操作时间"), 130, false},
+                          {QStringLiteral("billcode"), QStringLiteral("单据编号"), 145, false},
+                          {QStringLiteral("opcontent"), QStringLiteral("事件"), 300, false}},
+        {QStringLiteral("logid"), QStringLiteral("billcode")});
+    layout->addWidget(List->createStatusBar(this, true));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& text, const char* name) { return AddNamedItem(PopupMenu1, text, name); };
+    List->addListItems(PopupMenu1, this, [this] { LoadList(); });
+    PopupMenu1->addSeparator();
+    DeleteItem = item(QStringLiteral("删除"), "DeleteItem");
+    PopupMenu1->addSeparator();
+    QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
+
+    connect(DeleteItem, &QAction::triggered, this, &SystemLogWindow::DeleteRows);
+    connect(exportItem, &QAction::triggered, this, [this] { ExportListView(ListView1); });
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
+    connect(SpeedButton3, &QToolButton::clicked, this, &SystemLogWindow::Search);
+    connect(Edit1, &QLineEdit::returnPressed, this, &SystemLogWindow::Search);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
+    ComboBox2->installEventFilter(this);
+
+    setMinimumSize(835, 500);
+    const SessionState& s = session();
+    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
+        resize(s.MainClientWidth, s.MainClientHeight);
+    else
+        resize(835, 500);
+}
+
+void SystemLogWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    {
+        const QSignalBlocker quiet(ComboBox2);
+        ComboBox2->setCurrentIndex(0);
+    }
+    Condition = {LogPeriodCondition(LogPeriod::Today, Today()), {}};
+    LoadList();
+    Edit1->setFocus();
+}
+
+void SystemLogWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        CloseChildForm(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool SystemLogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ComboBox2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit1->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SystemLogWindow::periodChanged()
+{
+    Condition = {LogPeriodCondition(LogPeriodOf(ComboBox2->currentIndex()), Today()), {}};
+    LoadList();
+    Edit1->setFocus();
+}
+
+void SystemLogWindow::Search()
+{
+    Condition = LogKeywordCondition(Edit1->text()) + LogPeriodSuffix(LogPeriodOf(ComboBox2->currentIndex()), Today());
+    LoadList();
+    Edit1->setFocus();
+    Edit1->setCursorPosition(Edit1->text().size());
+}
+
+void SystemLogWindow::LoadList()
+{
+    if (ThePleaseWaitNote)
+        ThePleaseWaitNote->showNow();
+    ListView1->setUpdatesEnabled(false);
+    // a failed read keeps the old rows
+    Model->load(LogListStatement(Condition.text), LogCountStatement(Condition.text), Condition.values);
+    List->afterLoad();
+    ListView1->setUpdatesEnabled(true);
+    if (ThePleaseWaitNote)
+        ThePleaseWaitNote->hide();
+}
+
+void SystemLogWindow::DeleteRows()
+{
+    if (List->CheckedCount() == 0 && List->selectedRow() < 0)
+        return;
+    if (!AskYesNo(QStringLiteral("是否确定删除？")))
+        return;
+    const QList<int> rows = List->batchRows();
+    if (TheProgressNote)
+        TheProgressNote->start(int(rows.size()));
+    QString failures;
+    { // the window takes input again before the failure list opens over it
+        const BusyWindow busy(this);
+        QList<int> deleted;
+        for (auto r = rows.crbegin(); r != rows.crend(); ++r) {
+            if (DeleteLogRow(Model->hidden(*r, QStringLiteral("logid")).toInt()).isEmpty())
+                deleted << *r;
+            else
+                failures += Model->hidden(*r, QStringLiteral("billcode")) + QStringLiteral("：删除失败！\r\n");
+            if (TheProgressNote)
+                TheProgressNote->step();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        Model->removeRowsAt(deleted);
+        List->afterDelete();
+    }
+    if (TheProgressNote)
+        TheProgressNote->hide();
+    if (!failures.isEmpty())
+        ShowFailureList(failures, this);
+}

@@ -1,0 +1,65 @@
+#include "ui/PleaseWaitNote.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+PleaseWaitNote* ThePleaseWaitNote = nullptr;
+
+void ShapeNoteWindow(QWidget* note)
+{
+    note->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    note->setFixedSize(350, 150);
+    note->setAutoFillBackground(true);
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::Window, QColor(78, 124, 181));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    note->setPalette(palette);
+    note->setWindowOpacity(234.0 / 255.0);
+    // Rounded corners: 20x20 corner ellipses over the whole window.
+    QBitmap mask(note->size());
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setBrush(Qt::color1);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRect(QPoint(0, 0), note->size()), 10, 10);
+    painter.end();
+    note->setMask(mask);
+}
+
+void ShowNoteNow(QWidget* note)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        note->move(area.center() - QPoint(note->width() / 2, note->height() / 2));
+    }
+    note->show();
+    note->raise();
+    note->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+PleaseWaitNote::PleaseWaitNote(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_XT_MyHint"));
+    setWindowTitle(QStringLiteral("提示"));
+    ShapeNoteWindow(this);
+    StaticText1 = new QLabel(QString::fromUtf8(DefaultText), this);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    QFont bold = StaticText1->font();
+    bold.setBold(true);
+    StaticText1->setFont(bold);
+    StaticText1->setAlignment(Qt::AlignCenter);
+    StaticText1->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(StaticText1);
+}
+
+void PleaseWaitNote::setText(const QString& text) { StaticText1->setText(text); }
+
+QString PleaseWaitNote::text() const { return StaticText1->text(); }
+
+void PleaseWaitNote::showNow() { ShowNoteNow(this); }

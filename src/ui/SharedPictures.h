@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+
+// A list of pictures of one size, referred to by index.
+struct ImageList {
+    QSize size;
+    QList<QPixmap> images;
+};
+
+// Never shown: holds the picture lists that several windows share.
+//   ImgTree          pictures of tree nodes (closed folder, open folder, leaf)
+//   ImgBasicGrid_20  20x20 and empty: makes list rows 20 pixels high
+//   ImgBillState1    20x20 bill states (not printed, printed)
+class SharedPictures : public QObject {
+    Q_OBJECT
+public:
+    explicit SharedPictures(QObject* parent = nullptr);
+
+    ImageList ImgTree;
+    ImageList ImgBasicGrid_20;
+    ImageList ImgBillState1;
+};
+
+extern SharedPictures* TheSharedPictures;
+
+// Creates the three shared forms of the run (share control, please-wait
+// note, progress note) once; later calls do nothing. DestroySharedForms at exit.
+void CreateSharedForms();
+void DestroySharedForms();
