@@ -48,38 +48,38 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
     panel->setObjectName(QStringLiteral("GroupBox1"));
     panel->setGeometry(8, 6, 222, 229);
     caption(panel, QStringLiteral("姓名："), 8);
-    ComboBox1 = new QComboBox(panel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(16, 27, 190, 24);
-    ComboBox1->setStyleSheet(QStringLiteral("QComboBox { background: #e4e4e4; }"));
+    operatorBox = new QComboBox(panel);
+    operatorBox->setObjectName(QStringLiteral("ComboBox1"));
+    operatorBox->setGeometry(16, 27, 190, 24);
+    operatorBox->setStyleSheet(QStringLiteral("QComboBox { background: #e4e4e4; }"));
     // Only the logged-in operator's own password is changed here: the name
     // is shown, never chosen.
-    ComboBox1->setEnabled(false);
+    operatorBox->setEnabled(false);
     caption(panel, QStringLiteral("旧密码："), 58);
-    MaskEdit1 = passwordBox(panel, "MaskEdit1", 77);
+    oldPasswordEdit = passwordBox(panel, "MaskEdit1", 77);
     caption(panel, QStringLiteral("新密码："), 108);
-    MaskEdit2 = passwordBox(panel, "MaskEdit2", 127);
+    newPasswordEdit = passwordBox(panel, "MaskEdit2", 127);
     caption(panel, QStringLiteral("重复新密码："), 158);
-    MaskEdit3 = passwordBox(panel, "MaskEdit3", 177);
+    repeatPasswordEdit = passwordBox(panel, "MaskEdit3", 177);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("重置密码为空"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setFlat(true);
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton1->setGeometry(240, 12, 98, 28);
-    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(240, 160, 98, 30);
-    BitBtn2 = new QPushButton(QStringLiteral("退出(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    BitBtn2->setGeometry(240, 200, 98, 30);
+    clearPasswordButton = new QPushButton(QStringLiteral("重置密码为空"), this);
+    clearPasswordButton->setObjectName(QStringLiteral("SpeedButton1"));
+    clearPasswordButton->setFlat(true);
+    clearPasswordButton->setAutoDefault(false);
+    clearPasswordButton->setGeometry(240, 12, 98, 28);
+    saveButton = new QPushButton(QStringLiteral("保存(&S)"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    saveButton->setGeometry(240, 160, 98, 30);
+    exitButton = new QPushButton(QStringLiteral("退出(&C)"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    exitButton->setAutoDefault(false);
+    exitButton->setGeometry(240, 200, 98, 30);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &ChangePasswordDialog::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SpeedButton1, &QPushButton::clicked, this, &ChangePasswordDialog::SpeedButton1Click);
+    connect(saveButton, &QPushButton::clicked, this, &ChangePasswordDialog::BitBtn1Click);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(clearPasswordButton, &QPushButton::clicked, this, &ChangePasswordDialog::SpeedButton1Click);
     // Enter only moves the focus on; the save button is not pressed.
-    EnterMovesFocus({ComboBox1, MaskEdit1, MaskEdit2, MaskEdit3, BitBtn1});
+    EnterMovesFocus({operatorBox, oldPasswordEdit, newPasswordEdit, repeatPasswordEdit, saveButton});
 }
 
 void ChangePasswordDialog::showEvent(QShowEvent* event)
@@ -89,28 +89,28 @@ void ChangePasswordDialog::showEvent(QShowEvent* event)
     if (loadedForThisOpening_)
         return;
     loadedForThisOpening_ = true;
-    ComboBox1->clear();
-    ComboBox1->addItem(session().OperatorName);
-    MaskEdit1->setFocus();
+    operatorBox->clear();
+    operatorBox->addItem(session().OperatorName);
+    oldPasswordEdit->setFocus();
 }
 
 void ChangePasswordDialog::BitBtn1Click()
 {
-    if (MaskEdit2->text() != MaskEdit3->text()) {
+    if (newPasswordEdit->text() != repeatPasswordEdit->text()) {
         InfoBox(QStringLiteral("两次新密码不一致，请重新输入！"));
-        MaskEdit2->setFocus();
+        newPasswordEdit->setFocus();
         return;
     }
-    if (MaskEdit2->text().size() > MaxPasswordLength) {
+    if (newPasswordEdit->text().size() > MaxPasswordLength) {
         InfoBox(QStringLiteral("新密码内容太长，请重新输入！"));
-        MaskEdit2->setFocus();
+        newPasswordEdit->setFocus();
         return;
     }
     QString reason;
-    switch (ChangeOperatorPassword(session().OperatorName, MaskEdit1->text(), MaskEdit2->text(), &reason)) {
+    switch (ChangeOperatorPassword(session().OperatorName, oldPasswordEdit->text(), newPasswordEdit->text(), &reason)) {
     case PasswordChange::OldPasswordWrong:
         InfoBox(QStringLiteral("旧密码错误！"));
-        MaskEdit1->setFocus();
+        oldPasswordEdit->setFocus();
         return;
     case PasswordChange::Failed:
         InfoBox(QStringLiteral("修改密码失败！\n") + reason);

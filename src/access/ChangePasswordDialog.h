@@ -13,13 +13,13 @@ class ChangePasswordDialog : public QDialog {
 public:
     explicit ChangePasswordDialog(QWidget* parent = nullptr);
 
-    QComboBox* ComboBox1 = nullptr;
-    QLineEdit* MaskEdit1 = nullptr; // old password
-    QLineEdit* MaskEdit2 = nullptr; // new password
-    QLineEdit* MaskEdit3 = nullptr; // new password again
-    QPushButton* SpeedButton1 = nullptr; // "重置密码为空"
-    QPushButton* BitBtn1 = nullptr; // save
-    QPushButton* BitBtn2 = nullptr; // exit
+    QComboBox* operatorBox = nullptr;
+    QLineEdit* oldPasswordEdit = nullptr; // old password
+    QLineEdit* newPasswordEdit = nullptr; // new password
+    QLineEdit* repeatPasswordEdit = nullptr; // new password again
+    QPushButton* clearPasswordButton = nullptr; // "重置密码为空"
+    QPushButton* saveButton = nullptr; // save
+    QPushButton* exitButton = nullptr; // exit
 
     void BitBtn1Click();
     void SpeedButton1Click();

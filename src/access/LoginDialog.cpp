@@ -38,10 +38,10 @@ LoginDialog::LoginDialog(QWidget* owner)
     setModal(true);
     webAddress_ = InstallSettings(session().AppDir).makerWebAddress();
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 534, 190);
-    Image1->setPixmap(DrawBanner(QSize(534, 190), QStringLiteral("操作员登陆")));
+    bannerImage = new QLabel(this);
+    bannerImage->setObjectName(QStringLiteral("Image1"));
+    bannerImage->setGeometry(0, 0, 534, 190);
+    bannerImage->setPixmap(DrawBanner(QSize(534, 190), QStringLiteral("操作员登陆")));
 
     auto* label1 = new QLabel(QStringLiteral("姓   名："), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -58,18 +58,18 @@ LoginDialog::LoginDialog(QWidget* owner)
     auto* label2 = new QLabel(QStringLiteral("密   码："), this);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(120, 244, 70, 26);
-    MaskEdit1 = new QLineEdit(this);
-    MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
-    MakePasswordBox(MaskEdit1);
-    QFont bold = MaskEdit1->font();
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("MaskEdit1"));
+    MakePasswordBox(passwordEdit);
+    QFont bold = passwordEdit->font();
     bold.setBold(true);
-    MaskEdit1->setFont(bold);
-    MaskEdit1->setGeometry(190, 244, 210, 26);
+    passwordEdit->setFont(bold);
+    passwordEdit->setGeometry(190, 244, 210, 26);
 
-    CheckBox1 = new QCheckBox(this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(408, 248, 18, 18);
-    CheckBox1->setToolTip(QStringLiteral("记住登陆密码"));
+    rememberCheck = new QCheckBox(this);
+    rememberCheck->setObjectName(QStringLiteral("CheckBox1"));
+    rememberCheck->setGeometry(408, 248, 18, 18);
+    rememberCheck->setToolTip(QStringLiteral("记住登陆密码"));
     LabelRemember = new QLabel(QStringLiteral("<<记住"), this);
     LabelRemember->setObjectName(QStringLiteral("LabelRemember"));
     LabelRemember->setToolTip(QStringLiteral("记住登陆密码"));
@@ -77,13 +77,13 @@ LoginDialog::LoginDialog(QWidget* owner)
     LabelRemember->setGeometry(428, 244, 60, 26);
     LabelRemember->installEventFilter(this);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(190, 286, 96, 30);
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(304, 286, 96, 30);
-    BitBtn2->setAutoDefault(false);
+    okButton = new QPushButton(QStringLiteral("确定(&O)"), this);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    okButton->setGeometry(190, 286, 96, 30);
+    cancelButton = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    cancelButton->setGeometry(304, 286, 96, 30);
+    cancelButton->setAutoDefault(false);
 
     LabelWeb = new QLabel(QStringLiteral("官方网站：") + webAddress_, this);
     LabelWeb->setObjectName(QStringLiteral("LabelWeb"));
@@ -94,12 +94,12 @@ LoginDialog::LoginDialog(QWidget* owner)
     LabelWeb->installEventFilter(this);
     LabelWeb->setVisible(!webAddress_.isEmpty()); // no address: no link
 
-    connect(BitBtn1, &QPushButton::clicked, this, &LoginDialog::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &LoginDialog::BitBtn2Click);
-    OnEnter(BoxOp, [this] { MaskEdit1->setFocus(Qt::TabFocusReason); });
-    OnEnter(MaskEdit1, [this] { BitBtn1Click(); });
+    connect(okButton, &QPushButton::clicked, this, &LoginDialog::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &LoginDialog::BitBtn2Click);
+    OnEnter(BoxOp, [this] { passwordEdit->setFocus(Qt::TabFocusReason); });
+    OnEnter(passwordEdit, [this] { BitBtn1Click(); });
     // A typed password or another name replaces the remembered login.
-    connect(MaskEdit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(passwordEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!usingRemembered_)
             return;
         usingRemembered_ = false;
@@ -113,26 +113,26 @@ LoginDialog::LoginDialog(QWidget* owner)
         while (tail < placeholder.size() - head && tail < text.size() - head
             && text[text.size() - 1 - tail] == placeholder[placeholder.size() - 1 - tail])
             ++tail;
-        MaskEdit1->setText(text.mid(head, text.size() - head - tail));
+        passwordEdit->setText(text.mid(head, text.size() - head - tail));
     });
     connect(BoxOp, &QComboBox::editTextChanged, this, [this] {
         if (usingRemembered_)
             forgetPlaceholder();
     });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    connect(rememberCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!on && usingRemembered_)
             forgetPlaceholder();
     });
-    setTabOrder(BoxOp, MaskEdit1);
-    setTabOrder(MaskEdit1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BoxOp, passwordEdit);
+    setTabOrder(passwordEdit, okButton);
+    setTabOrder(okButton, cancelButton);
 }
 
 void LoginDialog::forgetPlaceholder()
 {
     usingRemembered_ = false;
     rememberedSecret_.clear();
-    MaskEdit1->clear();
+    passwordEdit->clear();
 }
 
 void LoginDialog::showEvent(QShowEvent* event)
@@ -152,9 +152,9 @@ void LoginDialog::FormShow()
         BoxOp->addItem(session().OperatorName);
         BoxOp->setCurrentIndex(0);
         BoxOp->setEnabled(false);
-        CheckBox1->hide();
+        rememberCheck->hide();
         LabelRemember->hide();
-        MaskEdit1->setFocus();
+        passwordEdit->setFocus();
         return;
     }
     setWindowTitle(QStringLiteral("系统登陆"));
@@ -176,13 +176,13 @@ void LoginDialog::FormShow()
         BoxOp->blockSignals(true);
         BoxOp->setEditText(remembered.name);
         BoxOp->blockSignals(false);
-        MaskEdit1->setText(RememberedPlaceholder());
+        passwordEdit->setText(RememberedPlaceholder());
         rememberedSecret_ = remembered.secret;
         usingRemembered_ = true;
-        CheckBox1->blockSignals(true);
-        CheckBox1->setChecked(true);
-        CheckBox1->blockSignals(false);
-        BitBtn1->setFocus();
+        rememberCheck->blockSignals(true);
+        rememberCheck->setChecked(true);
+        rememberCheck->blockSignals(false);
+        okButton->setFocus();
     } else {
         BoxOp->setFocus();
     }
@@ -199,7 +199,7 @@ void LoginDialog::BitBtn1Click()
     std::optional<LoginOperator> op;
     try {
         op = usingRemembered_ && LoginMode != Lock ? CheckRememberedLogin(name, rememberedSecret_)
-                                                   : CheckLogin(name, MaskEdit1->text());
+                                                   : CheckLogin(name, passwordEdit->text());
     } catch (const db::DbError& e) {
         InfoBox(QStringLiteral("登陆失败！\n") + e.message());
         return;
@@ -212,12 +212,12 @@ void LoginDialog::BitBtn1Click()
         if (BoxOp->isEnabled())
             BoxOp->setFocus();
         else
-            MaskEdit1->setFocus();
+            passwordEdit->setFocus();
         return;
     }
     LoadOperatorIntoSession(*op);
     if (LoginMode != Lock) {
-        if (CheckBox1->isChecked())
+        if (rememberCheck->isChecked())
             RememberLogin(name, *op);
         else
             ForgetLogin();
@@ -251,7 +251,7 @@ bool LoginDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == LabelRemember) {
-            CheckBox1->toggle();
+            rememberCheck->toggle();
             return true;
         }
         if (watched == LabelWeb) {

@@ -21,13 +21,13 @@ public:
 
     int LoginMode = StartUp;
 
-    QLabel* Image1 = nullptr;
+    QLabel* bannerImage = nullptr;
     QComboBox* BoxOp = nullptr;
-    QLineEdit* MaskEdit1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QCheckBox* rememberCheck = nullptr;
     QLabel* LabelRemember = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
     QLabel* LabelWeb = nullptr;
 
     // True while the password box holds the remembered login's placeholder.

@@ -42,48 +42,48 @@ CompanyInfoDialog::CompanyInfoDialog(QWidget* owner)
     setWindowTitle(QStringLiteral("公司信息"));
     setFixedSize(553, 318);
 
-    Edit3 = field(this, "Edit3", QStringLiteral("公司名称："), 10, 16, 440, 200);
+    companyNameEdit = field(this, "Edit3", QStringLiteral("公司名称："), 10, 16, 440, 200);
     findChildren<QLabel*>().last()->setStyleSheet(QStringLiteral("color: red;"));
-    Edit3->setStyleSheet(QStringLiteral("color: red;"));
-    Edit1 = field(this, "Edit1", QStringLiteral("联系人："), 10, 50, 170, 50);
-    Edit2 = field(this, "Edit2", QStringLiteral("联系电话："), 280, 50, 170, 100);
-    Edit4 = field(this, "Edit4", QStringLiteral("传真："), 10, 84, 170, 50);
-    Edit5 = field(this, "Edit5", QStringLiteral("邮编："), 280, 84, 170, 10);
-    Edit6 = field(this, "Edit6", QStringLiteral("地址："), 10, 118, 440, 100);
+    companyNameEdit->setStyleSheet(QStringLiteral("color: red;"));
+    contactEdit = field(this, "Edit1", QStringLiteral("联系人："), 10, 50, 170, 50);
+    telephoneEdit = field(this, "Edit2", QStringLiteral("联系电话："), 280, 50, 170, 100);
+    faxEdit = field(this, "Edit4", QStringLiteral("传真："), 10, 84, 170, 50);
+    postcodeEdit = field(this, "Edit5", QStringLiteral("邮编："), 280, 84, 170, 10);
+    addressEdit = field(this, "Edit6", QStringLiteral("地址："), 10, 118, 440, 100);
     auto* memoLabel = new QLabel(QStringLiteral("公司简介："), this);
     memoLabel->setGeometry(10, 152, 76, 24);
     memoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
-    Memo1->setGeometry(90, 152, 440, 110);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = Memo1->toPlainText();
+    profileEdit = new QPlainTextEdit(this);
+    profileEdit->setObjectName(QStringLiteral("Memo1"));
+    profileEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    profileEdit->setTabChangesFocus(true);
+    profileEdit->setGeometry(90, 152, 440, 110);
+    connect(profileEdit, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = profileEdit->toPlainText();
         if (text.size() > MemoMaxLength) {
-            Memo1->setPlainText(text.left(MemoMaxLength));
-            Memo1->moveCursor(QTextCursor::End);
+            profileEdit->setPlainText(text.left(MemoMaxLength));
+            profileEdit->moveCursor(QTextCursor::End);
         }
     });
 
-    BitBtn2 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    BitBtn2->setGeometry(330, 276, 96, 30);
-    BitBtn1 = new QPushButton(QStringLiteral("退出(&C)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn1->setGeometry(434, 276, 96, 30);
-    connect(BitBtn2, &QPushButton::clicked, this, &CompanyInfoDialog::BitBtn2Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    EnterMovesFocus({Edit3, Edit1, Edit2, Edit4, Edit5, Edit6, Memo1});
+    saveButton = new QPushButton(QStringLiteral("保存(&S)"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn2"));
+    saveButton->setAutoDefault(false);
+    saveButton->setGeometry(330, 276, 96, 30);
+    exitButton = new QPushButton(QStringLiteral("退出(&C)"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton->setAutoDefault(false);
+    exitButton->setGeometry(434, 276, 96, 30);
+    connect(saveButton, &QPushButton::clicked, this, &CompanyInfoDialog::BitBtn2Click);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    EnterMovesFocus({companyNameEdit, contactEdit, telephoneEdit, faxEdit, postcodeEdit, addressEdit, profileEdit});
 }
 
 void CompanyInfoDialog::setPromptMode()
 {
     ShowSaveMessage = false;
     setWindowTitle(QStringLiteral("请填写您的公司或个人信息"));
-    BitBtn1->setText(QStringLiteral("下次再说(&C)"));
+    exitButton->setText(QStringLiteral("下次再说(&C)"));
     // no minimise or maximise box (naming the close box makes window
     // managers leave out what is not named)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -98,38 +98,38 @@ void CompanyInfoDialog::showEvent(QShowEvent* event)
     loadedForThisOpening_ = true;
     const CompanyInfo info = ReadCompanyInfo();
     userinfoid_ = info.userinfoid;
-    Edit3->setText(info.username);
-    Edit1->setText(info.linkman);
-    Edit2->setText(info.phone);
-    Edit4->setText(info.fax);
-    Edit5->setText(info.zip);
-    Edit6->setText(info.adr);
-    Memo1->setPlainText(info.remark);
-    Edit3->setFocus();
+    companyNameEdit->setText(info.username);
+    contactEdit->setText(info.linkman);
+    telephoneEdit->setText(info.phone);
+    faxEdit->setText(info.fax);
+    postcodeEdit->setText(info.zip);
+    addressEdit->setText(info.adr);
+    profileEdit->setPlainText(info.remark);
+    companyNameEdit->setFocus();
 }
 
 void CompanyInfoDialog::BitBtn2Click()
 {
-    const QString name = Edit3->text();
+    const QString name = companyNameEdit->text();
     if (name.isEmpty()) {
         InfoBox(QStringLiteral("公司名称不能为空，请重新输入！"));
-        Edit3->setFocus();
+        companyNameEdit->setFocus();
         return;
     }
     if (name.contains(QStringLiteral("Kelvo"))) {
         InfoBox(QStringLiteral("请正确填写您的公司或个人信息！"));
-        Edit3->setFocus();
+        companyNameEdit->setFocus();
         return;
     }
     CompanyInfo info;
     info.userinfoid = userinfoid_;
     info.username = name;
-    info.linkman = Edit1->text();
-    info.phone = Edit2->text();
-    info.fax = Edit4->text();
-    info.zip = Edit5->text();
-    info.adr = Edit6->text();
-    info.remark = Memo1->toPlainText();
+    info.linkman = contactEdit->text();
+    info.phone = telephoneEdit->text();
+    info.fax = faxEdit->text();
+    info.zip = postcodeEdit->text();
+    info.adr = addressEdit->text();
+    info.remark = profileEdit->toPlainText();
     try {
         userinfoid_ = SaveCompanyInfo(info);
     } catch (const db::DbError& e) {

@@ -23,15 +23,15 @@ public:
     bool ShowSaveMessage = true;
     bool Saved = false;
 
-    QLineEdit* Edit3 = nullptr; // company name
-    QLineEdit* Edit1 = nullptr; // contact person
-    QLineEdit* Edit2 = nullptr; // telephone
-    QLineEdit* Edit4 = nullptr; // fax
-    QLineEdit* Edit5 = nullptr; // postcode
-    QLineEdit* Edit6 = nullptr; // address
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* BitBtn2 = nullptr; // save
-    QPushButton* BitBtn1 = nullptr; // exit
+    QLineEdit* companyNameEdit = nullptr; // company name
+    QLineEdit* contactEdit = nullptr; // contact person
+    QLineEdit* telephoneEdit = nullptr; // telephone
+    QLineEdit* faxEdit = nullptr; // fax
+    QLineEdit* postcodeEdit = nullptr; // postcode
+    QLineEdit* addressEdit = nullptr; // address
+    QPlainTextEdit* profileEdit = nullptr;
+    QPushButton* saveButton = nullptr; // save
+    QPushButton* exitButton = nullptr; // exit
 
     void BitBtn2Click();
 

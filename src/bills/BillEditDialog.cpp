@@ -20,18 +20,18 @@ BillEditDialog::BillEditDialog(QWidget* parent) : QDialog(parent)
     base.setPixelSize(12);
     setFont(base);
     if (ShareDM1)
-        MasterQuery1.setConnection(&ShareDM1->ShareConn);
+        loadedBill.setConnection(&ShareDM1->ShareConn);
 
     const BillWindowFrame frame = BuildBillWindow(this);
     Form = frame.form;
     frame.bottomBar->addStretch(1);
-    BitBtn1 = AddBarButton(frame, QStringLiteral("保存修改(&S)"), "BitBtn1");
-    BitBtn2 = AddBarButton(frame, QStringLiteral("取消(&C)"), "BitBtn2");
+    saveButton = AddBarButton(frame, QStringLiteral("保存修改(&S)"), "BitBtn1");
+    cancelButton = AddBarButton(frame, QStringLiteral("取消(&C)"), "BitBtn2");
     resize(minimumSize());
 
-    connect(BitBtn1, &QPushButton::clicked, this, &BillEditDialog::SaveChanges);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects too
-    Form->chainEnter([this]() -> QWidget* { return BitBtn1; });
+    connect(saveButton, &QPushButton::clicked, this, &BillEditDialog::SaveChanges);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects too
+    Form->chainEnter([this]() -> QWidget* { return saveButton; });
 }
 
 void BillEditDialog::showEvent(QShowEvent* event)
@@ -50,7 +50,7 @@ bool BillEditDialog::LoadBill()
     Form->setStaffNames(LoadStaffNames());
     std::optional<BillValues> bill;
     try {
-        bill = ::LoadBill(MasterQuery1, EditSaleId);
+        bill = ::LoadBill(loadedBill, EditSaleId);
     } catch (const db::DbError& e) {
         // Only a bill that is not there is "missing"; any other failure says what it is.
         InfoBox(QStringLiteral("读取单据失败：") + e.message());
@@ -68,8 +68,8 @@ bool BillEditDialog::LoadBill()
 
 void BillEditDialog::SaveChanges()
 {
-    const QString logBillCode = Form->Edit2()->text();
-    if (Form->Edit1()->text().isEmpty()) {
+    const QString logBillCode = Form->billCodeEdit()->text();
+    if (Form->carNumberEdit()->text().isEmpty()) {
         InfoBox(QStringLiteral("车号不能为空！"));
         Form->focusFirstField();
         return;

@@ -16,13 +16,13 @@ public:
     explicit BillEditDialog(QWidget* parent = nullptr);
 
     BillForm* Form = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 保存修改(&S)
-    QPushButton* BitBtn2 = nullptr; // 取消(&C)
+    QPushButton* saveButton = nullptr; // 保存修改(&S)
+    QPushButton* cancelButton = nullptr; // 取消(&C)
 
     int EditSaleId = 0;
     bool EditSaved = false;
     // The bill as it was loaded; saving compares the boxes with it.
-    db::Query MasterQuery1;
+    db::Query loadedBill;
 
     // Loads the lists and the bill; false (after telling the user) when the
     // bill no longer exists.

@@ -43,32 +43,32 @@ BillEntryWindow::BillEntryWindow(QWidget* parent) : QWidget(parent)
     BoxPrintStyle->setMaxVisibleItems(12);
     BoxPrintStyle->setMinimumWidth(140);
     bottom->addWidget(BoxPrintStyle);
-    SpeedButton1 = new QToolButton(content);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("..."));
-    SpeedButton1->setToolTip(QStringLiteral("刷新加载项"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    bottom->addWidget(SpeedButton1);
-    CheckBox1 = new QCheckBox(QStringLiteral("保存单据后直接打印预览"), content);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setToolTip(QStringLiteral("请在工具->我的设置中默认设置"));
-    bottom->addWidget(CheckBox1);
+    reloadListsButton = new QToolButton(content);
+    reloadListsButton->setObjectName(QStringLiteral("SpeedButton1"));
+    reloadListsButton->setText(QStringLiteral("..."));
+    reloadListsButton->setToolTip(QStringLiteral("刷新加载项"));
+    reloadListsButton->setAutoRaise(true);
+    reloadListsButton->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(reloadListsButton);
+    previewAfterSaveCheck = new QCheckBox(QStringLiteral("保存单据后直接打印预览"), content);
+    previewAfterSaveCheck->setObjectName(QStringLiteral("CheckBox1"));
+    previewAfterSaveCheck->setToolTip(QStringLiteral("请在工具->我的设置中默认设置"));
+    bottom->addWidget(previewAfterSaveCheck);
     bottom->addStretch(1);
-    BitBtn4 = AddBarButton(frame, QStringLiteral("新单(&N)"), "BitBtn4");
-    BitBtn1 = AddBarButton(frame, QStringLiteral("保存新增(&S)"), "BitBtn1");
-    BitBtn2 = AddBarButton(frame, QStringLiteral("打印预览(&O)"), "BitBtn2");
+    newBillButton = AddBarButton(frame, QStringLiteral("新单(&N)"), "BitBtn4");
+    saveButton = AddBarButton(frame, QStringLiteral("保存新增(&S)"), "BitBtn1");
+    previewButton = AddBarButton(frame, QStringLiteral("打印预览(&O)"), "BitBtn2");
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    connect(reloadListsButton, &QToolButton::clicked, this, [this] {
         LoadLists();
         // the "..." button takes no focus; the boxes keep what was typed
     });
     FollowPrintStyles(BoxPrintStyle);
-    connect(BitBtn4, &QPushButton::clicked, this, &BillEntryWindow::NewBill);
-    connect(BitBtn1, &QPushButton::clicked, this, &BillEntryWindow::SaveBill);
-    connect(BitBtn2, &QPushButton::clicked, this, &BillEntryWindow::PrintPreview);
+    connect(newBillButton, &QPushButton::clicked, this, &BillEntryWindow::NewBill);
+    connect(saveButton, &QPushButton::clicked, this, &BillEntryWindow::SaveBill);
+    connect(previewButton, &QPushButton::clicked, this, &BillEntryWindow::PrintPreview);
     // After a save the save button is off; Enter then starts the next bill.
-    Form->chainEnter([this]() -> QWidget* { return BitBtn1->isEnabled() ? BitBtn1 : BitBtn4; });
+    Form->chainEnter([this]() -> QWidget* { return saveButton->isEnabled() ? saveButton : newBillButton; });
 }
 
 void BillEntryWindow::showEvent(QShowEvent* event)
@@ -102,17 +102,17 @@ void BillEntryWindow::NewBill()
     SavedSaleId = 0;
     unconfirmed_.reset();
     const QDateTime now = Now();
-    Form->DateTimePicker1->setDate(now.date());
-    Form->DateTimePicker2->setTime(now.time());
+    Form->billDateEdit->setDate(now.date());
+    Form->billTimeEdit->setTime(now.time());
     Form->clearTexts();
     Form->BoxCZY->setEditText(session().OperatorName);
     startedBy_ = session().OperatorName;
-    BitBtn1->setEnabled(true);
-    CheckBox1->setChecked(session().DefaultPrintFlag);
+    saveButton->setEnabled(true);
+    previewAfterSaveCheck->setChecked(session().DefaultPrintFlag);
     GeneratedBillCode.clear();
     try {
         GeneratedBillCode = NewBillCode(2);
-        Form->Edit2()->setText(GeneratedBillCode);
+        Form->billCodeEdit()->setText(GeneratedBillCode);
     } catch (const db::DbError& e) {
         // The bill can still be typed; the operator learns why it has no number.
         InfoBox(QStringLiteral("无法生成磅单编号：") + e.message());
@@ -155,7 +155,7 @@ void BillEntryWindow::OperatorSwitched(const QString& newOperator)
 
 void BillEntryWindow::SaveBill()
 {
-    if (Form->Edit1()->text().isEmpty()) {
+    if (Form->carNumberEdit()->text().isEmpty()) {
         InfoBox(QStringLiteral("车号不能为空！"));
         Form->focusFirstField();
         return;
@@ -214,10 +214,10 @@ bool BillEntryWindow::SettleUnconfirmedSave(bool saveAgainIfNotStored)
 void BillEntryWindow::ShowSaved(int saleId, const QString& billCode)
 {
     SavedSaleId = saleId;
-    Form->Edit2()->setText(billCode);
-    BitBtn1->setEnabled(false);
-    BitBtn4->setFocus(Qt::OtherFocusReason);
-    if (CheckBox1->isChecked())
+    Form->billCodeEdit()->setText(billCode);
+    saveButton->setEnabled(false);
+    newBillButton->setFocus(Qt::OtherFocusReason);
+    if (previewAfterSaveCheck->isChecked())
         PrintPreview();
 }
 

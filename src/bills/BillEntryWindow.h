@@ -22,11 +22,11 @@ public:
 
     BillForm* Form = nullptr;
     QComboBox* BoxPrintStyle = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // "...": load the lists again
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* BitBtn4 = nullptr; // 新单(&N)
-    QPushButton* BitBtn1 = nullptr; // 保存新增(&S)
-    QPushButton* BitBtn2 = nullptr; // 打印预览(&O)
+    QToolButton* reloadListsButton = nullptr; // "...": load the lists again
+    QCheckBox* previewAfterSaveCheck = nullptr;
+    QPushButton* newBillButton = nullptr; // 新单(&N)
+    QPushButton* saveButton = nullptr; // 保存新增(&S)
+    QPushButton* previewButton = nullptr; // 打印预览(&O)
 
     int SavedSaleId = 0;
     // The number NewBill put into 磅单编号 (empty when it could put none or

@@ -23,11 +23,11 @@ BillLogDialog::BillLogDialog(QWidget* parent) : QDialog(parent)
     top->addStretch(1);
     top->addWidget(SpBtClose);
     layout->addLayout(top);
-    ListView1 = new QTableView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    layout->addWidget(ListView1);
+    logView = new QTableView(this);
+    logView->setObjectName(QStringLiteral("ListView1"));
+    layout->addWidget(logView);
     Model = new ListModel(this);
-    List = new ListBinding(ListView1, Model, QString(), 1, ListBinding::Selection::Navy);
+    List = new ListBinding(logView, Model, QString(), 1, ListBinding::Selection::Navy);
     Model->setColumns({{QStringLiteral("opname"), QStringLiteral("操作员"), 110, false},
                           {QStringLiteral("opdate"), QStringLiteral("操作时间"), 135, false},
                           {QStringLiteral("opcontent"), QStringLiteral("操作事件"), 155, false}},
@@ -35,19 +35,19 @@ BillLogDialog::BillLogDialog(QWidget* parent) : QDialog(parent)
     setMinimumSize(430, 500);
     resize(430, 500);
 
-    connect(SpBtAdd, &QToolButton::clicked, this, [this] { ExportListView(ListView1); });
+    connect(SpBtAdd, &QToolButton::clicked, this, [this] { ExportListView(logView); });
     connect(SpBtClose, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 void BillLogDialog::LoadLog()
 {
-    ListView1->setUpdatesEnabled(false);
+    logView->setUpdatesEnabled(false);
     // a failed read leaves the list empty and says nothing
     const BoundSql statement = BillLogStatement(LogBillId, LogKind);
     if (!Model->load(statement.text, QString(), statement.values))
         Model->setColumns(Model->columns(), {});
     List->afterLoad();
-    ListView1->setUpdatesEnabled(true);
+    logView->setUpdatesEnabled(true);
 }
 
 void BillLogDialog::showEvent(QShowEvent* event)

@@ -17,7 +17,7 @@ public:
 
     QToolButton* SpBtAdd = nullptr; // 导出
     QToolButton* SpBtClose = nullptr; // 退出
-    QTableView* ListView1 = nullptr;
+    QTableView* logView = nullptr;
     ListModel* Model = nullptr;
     ListBinding* List = nullptr;
 

@@ -76,21 +76,21 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 0);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查询范围："), this));
-    ComboBox2 = dropDownList(
+    periodBox = dropDownList(
         this, "ComboBox2", {QStringLiteral("今日业务"), QStringLiteral("本月业务"), QStringLiteral("全部业务")});
-    top->addWidget(ComboBox2);
+    top->addWidget(periodBox);
     top->addWidget(new QLabel(QStringLiteral("字段名："), this));
-    ComboBox1 = dropDownList(this, "ComboBox1",
+    fieldBox = dropDownList(this, "ComboBox1",
         {QStringLiteral("按计量站查询"), QStringLiteral("按车号查询"), QStringLiteral("按申请号查询"),
             QStringLiteral("按提单号查询"), QStringLiteral("按磅单编号查询"), QStringLiteral("显示全部")});
-    ComboBox1->setMaxVisibleItems(ComboBox1->count());
-    top->addWidget(ComboBox1);
+    fieldBox->setMaxVisibleItems(fieldBox->count());
+    top->addWidget(fieldBox);
     top->addWidget(new QLabel(QStringLiteral("条件："), this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    top->addWidget(Edit1, 1);
-    SpeedButton3 = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
-    top->addWidget(SpeedButton3);
+    conditionEdit = new QLineEdit(this);
+    conditionEdit->setObjectName(QStringLiteral("Edit1"));
+    top->addWidget(conditionEdit, 1);
+    searchButton = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
+    top->addWidget(searchButton);
     top->addStretch(1);
     BoxPrintStyle = dropDownList(this, "BoxPrintStyle", {});
     BoxPrintStyle->setToolTip(QStringLiteral("打印样式"));
@@ -98,16 +98,16 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
     top->addWidget(BoxPrintStyle);
     SpdOperator = NewFlatButton(this, QStringLiteral("其它操作"), "SpdOperator");
     top->addWidget(SpdOperator);
-    SpeedButton2 = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
-    top->addWidget(SpeedButton2);
+    exitButton = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
+    top->addWidget(exitButton);
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
-    ListView1 = new QTableView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setToolTip(QStringLiteral("单击右键操作"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    middle->addWidget(ListView1, 1);
+    billView = new QTableView(this);
+    billView->setObjectName(QStringLiteral("ListView1"));
+    billView->setToolTip(QStringLiteral("单击右键操作"));
+    billView->setContextMenuPolicy(Qt::CustomContextMenu);
+    middle->addWidget(billView, 1);
     auto* buttons = new QVBoxLayout;
     auto button = [this, buttons](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -115,51 +115,51 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
         buttons->addWidget(b);
         return b;
     };
-    BitBtn1 = button(QStringLiteral("打印"), "BitBtn1");
-    BitBtn2 = button(QStringLiteral("复制单据"), "BitBtn2");
-    BitBtn3 = button(QStringLiteral("删除"), "BitBtn3");
+    printButton = button(QStringLiteral("打印"), "BitBtn1");
+    copyButton = button(QStringLiteral("复制单据"), "BitBtn2");
+    deleteButton = button(QStringLiteral("删除"), "BitBtn3");
     buttons->addStretch(1);
     middle->addLayout(buttons);
     layout->addLayout(middle, 1);
 
     Model = new ListModel(this);
     Model->setCheckable(true);
-    if (TheSharedPictures && TheSharedPictures->ImgBillState1.images.size() > 1)
-        Model->setMark(QStringLiteral("printqty"), QIcon(TheSharedPictures->ImgBillState1.images[1]));
-    List = new ListBinding(ListView1, Model, QStringLiteral("saleid"), 0);
+    if (TheSharedPictures && TheSharedPictures->billStateImages.images.size() > 1)
+        Model->setMark(QStringLiteral("printqty"), QIcon(TheSharedPictures->billStateImages.images[1]));
+    List = new ListBinding(billView, Model, QStringLiteral("saleid"), 0);
     layout->addWidget(List->createStatusBar(this, true));
 
-    AutoResfreshPop1 = new QMenu(this);
-    AutoResfreshPop1->setObjectName(QStringLiteral("AutoResfreshPop1"));
-    auto item = [this](const QString& text, const char* name) { return AddNamedItem(AutoResfreshPop1, text, name); };
-    List->addListItems(AutoResfreshPop1, this, [this] { LoadList(); });
-    AutoResfreshPop1->addSeparator();
-    N5 = item(QStringLiteral("修改单据"), "N5");
-    N6 = item(QStringLiteral("操作日志"), "N6");
-    AutoResfreshPop1->addSeparator();
+    billMenu = new QMenu(this);
+    billMenu->setObjectName(QStringLiteral("AutoResfreshPop1"));
+    auto item = [this](const QString& text, const char* name) { return AddNamedItem(billMenu, text, name); };
+    List->addListItems(billMenu, this, [this] { LoadList(); });
+    billMenu->addSeparator();
+    editBillAction = item(QStringLiteral("修改单据"), "N5");
+    billLogAction = item(QStringLiteral("操作日志"), "N6");
+    billMenu->addSeparator();
     QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
-    AutoResfreshPop1->addSeparator();
-    N9 = item(QStringLiteral("表格列配置"), "N9");
+    billMenu->addSeparator();
+    gridColumnsAction = item(QStringLiteral("表格列配置"), "N9");
 
-    connect(N5, &QAction::triggered, this, &BillQueryWindow::ChangeBill);
-    connect(N6, &QAction::triggered, this, &BillQueryWindow::ShowLog);
+    connect(editBillAction, &QAction::triggered, this, &BillQueryWindow::ChangeBill);
+    connect(billLogAction, &QAction::triggered, this, &BillQueryWindow::ShowLog);
     connect(exportItem, &QAction::triggered, this, &BillQueryWindow::ExportList);
-    connect(N9, &QAction::triggered, this, &BillQueryWindow::ConfigureColumns);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { AutoResfreshPop1->popup(ListView1->viewport()->mapToGlobal(at)); });
-    connect(ListView1, &QAbstractItemView::doubleClicked, this, [this] { ChangeBill(); });
-    connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, AutoResfreshPop1); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
-    connect(SpeedButton3, &QToolButton::clicked, this, &BillQueryWindow::Search);
-    connect(Edit1, &QLineEdit::returnPressed, this, &BillQueryWindow::Search);
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
+    connect(gridColumnsAction, &QAction::triggered, this, &BillQueryWindow::ConfigureColumns);
+    connect(billView, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { billMenu->popup(billView->viewport()->mapToGlobal(at)); });
+    connect(billView, &QAbstractItemView::doubleClicked, this, [this] { ChangeBill(); });
+    connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, billMenu); });
+    connect(exitButton, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
+    connect(searchButton, &QToolButton::clicked, this, &BillQueryWindow::Search);
+    connect(conditionEdit, &QLineEdit::returnPressed, this, &BillQueryWindow::Search);
+    connect(periodBox, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
+    connect(fieldBox, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
     connect(BoxPrintStyle, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
     FollowPrintStyles(BoxPrintStyle);
-    connect(BitBtn1, &QPushButton::clicked, this, &BillQueryWindow::PrintBills);
-    connect(BitBtn2, &QPushButton::clicked, this, &BillQueryWindow::CopyBill);
-    connect(BitBtn3, &QPushButton::clicked, this, &BillQueryWindow::DeleteBills);
-    for (QComboBox* box : {ComboBox2, ComboBox1, BoxPrintStyle})
+    connect(printButton, &QPushButton::clicked, this, &BillQueryWindow::PrintBills);
+    connect(copyButton, &QPushButton::clicked, this, &BillQueryWindow::CopyBill);
+    connect(deleteButton, &QPushButton::clicked, this, &BillQueryWindow::DeleteBills);
+    for (QComboBox* box : {periodBox, fieldBox, BoxPrintStyle})
         box->installEventFilter(this);
 
     setMinimumSize(835, 500);
@@ -183,7 +183,7 @@ void BillQueryWindow::BuildColumns()
     Model->setColumns(layout.columns, BillListHiddenFields());
 }
 
-BillPeriod BillQueryWindow::period() const { return BillPeriodOf(ComboBox2->currentIndex()); }
+BillPeriod BillQueryWindow::period() const { return BillPeriodOf(periodBox->currentIndex()); }
 
 void BillQueryWindow::showEvent(QShowEvent* event)
 {
@@ -193,11 +193,11 @@ void BillQueryWindow::showEvent(QShowEvent* event)
     shown_ = true;
     QueryCondition = {BillPeriodCondition(BillPeriod::Today, Today()), {}};
     LoadList();
-    for (QComboBox* box : {ComboBox2, ComboBox1}) {
+    for (QComboBox* box : {periodBox, fieldBox}) {
         const QSignalBlocker quiet(box);
         box->setCurrentIndex(0);
     }
-    Edit1->setFocus();
+    conditionEdit->setFocus();
     FillPrintStyleBox(BoxPrintStyle);
 }
 
@@ -213,10 +213,10 @@ void BillQueryWindow::keyPressEvent(QKeyEvent* event)
 bool BillQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (isEnter(event)) {
-        if (watched == ComboBox2)
-            ComboBox1->setFocus();
+        if (watched == periodBox)
+            fieldBox->setFocus();
         else
-            Edit1->setFocus();
+            conditionEdit->setFocus();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -226,41 +226,41 @@ void BillQueryWindow::periodChanged()
 {
     QueryCondition = {BillPeriodCondition(period(), Today()), {}};
     LoadList();
-    ComboBox1->setFocus();
+    fieldBox->setFocus();
 }
 
 void BillQueryWindow::fieldChanged()
 {
-    if (ComboBox1->currentIndex() == int(BillSearchField::ShowAll)) {
+    if (fieldBox->currentIndex() == int(BillSearchField::ShowAll)) {
         QueryCondition = {BillPeriodCondition(period(), Today()), {}};
         LoadList();
     }
-    Edit1->setFocus();
+    conditionEdit->setFocus();
 }
 
 void BillQueryWindow::LoadList()
 {
     if (ThePleaseWaitNote)
         ThePleaseWaitNote->showNow();
-    ListView1->setUpdatesEnabled(false);
+    billView->setUpdatesEnabled(false);
     // a failed read keeps the old rows
     Model->load(BillListStatement(SelectList, QueryCondition.text), BillCountStatement(QueryCondition.text),
         QueryCondition.values);
     List->afterLoad();
-    ListView1->setUpdatesEnabled(true);
+    billView->setUpdatesEnabled(true);
     if (ThePleaseWaitNote)
         ThePleaseWaitNote->hide();
 }
 
 void BillQueryWindow::Search()
 {
-    const auto condition = BillSearchCondition(BillSearchField(ComboBox1->currentIndex()), Edit1->text());
+    const auto condition = BillSearchCondition(BillSearchField(fieldBox->currentIndex()), conditionEdit->text());
     if (!condition)
         return;
     QueryCondition = *condition + BillPeriodSuffix(period(), Today());
     LoadList();
-    Edit1->setFocus();
-    Edit1->setCursorPosition(Edit1->text().size());
+    conditionEdit->setFocus();
+    conditionEdit->setCursorPosition(conditionEdit->text().size());
 }
 
 void BillQueryWindow::RefreshRow(int row)
@@ -393,7 +393,7 @@ void BillQueryWindow::ShowLog()
     ShowBillLog(List->CurrentKey, 1);
 }
 
-void BillQueryWindow::ExportList() { ExportListView(ListView1); }
+void BillQueryWindow::ExportList() { ExportListView(billView); }
 
 void BillQueryWindow::ConfigureColumns()
 {

@@ -28,21 +28,21 @@ public:
 
     static QString Caption(); // "单据查询"
 
-    QComboBox* ComboBox2 = nullptr; // 查询范围
-    QComboBox* ComboBox1 = nullptr; // 字段名
-    QLineEdit* Edit1 = nullptr; // 条件
-    QToolButton* SpeedButton3 = nullptr; // 查询
+    QComboBox* periodBox = nullptr; // 查询范围
+    QComboBox* fieldBox = nullptr; // 字段名
+    QLineEdit* conditionEdit = nullptr; // 条件
+    QToolButton* searchButton = nullptr; // 查询
     QComboBox* BoxPrintStyle = nullptr;
     QToolButton* SpdOperator = nullptr; // 其它操作
-    QToolButton* SpeedButton2 = nullptr; // 退出
-    QPushButton* BitBtn1 = nullptr; // 打印
-    QPushButton* BitBtn2 = nullptr; // 复制单据
-    QPushButton* BitBtn3 = nullptr; // 删除
-    QTableView* ListView1 = nullptr;
-    QMenu* AutoResfreshPop1 = nullptr;
-    QAction* N5 = nullptr; // 修改单据
-    QAction* N6 = nullptr; // 操作日志
-    QAction* N9 = nullptr; // 表格列配置
+    QToolButton* exitButton = nullptr; // 退出
+    QPushButton* printButton = nullptr; // 打印
+    QPushButton* copyButton = nullptr; // 复制单据
+    QPushButton* deleteButton = nullptr; // 删除
+    QTableView* billView = nullptr;
+    QMenu* billMenu = nullptr;
+    QAction* editBillAction = nullptr; // 修改单据
+    QAction* billLogAction = nullptr; // 操作日志
+    QAction* gridColumnsAction = nullptr; // 表格列配置
 
     ListModel* Model = nullptr;
     ListBinding* List = nullptr;

@@ -21,20 +21,20 @@ FailureListDialog::FailureListDialog(QWidget* parent) : QDialog(parent)
     title->addWidget(new QLabel(QStringLiteral("的记录："), this));
     title->addStretch(1);
     layout->addLayout(title);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setStyleSheet(QStringLiteral("background: #f0f0f0;"));
-    Memo1->setFixedSize(425, 201);
-    layout->addWidget(Memo1);
+    failureText = new QPlainTextEdit(this);
+    failureText->setObjectName(QStringLiteral("Memo1"));
+    failureText->setReadOnly(true);
+    failureText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    failureText->setStyleSheet(QStringLiteral("background: #f0f0f0;"));
+    failureText->setFixedSize(425, 201);
+    layout->addWidget(failureText);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    BitBtn3 = new QPushButton(QStringLiteral("退出(&C)"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    bottom->addWidget(BitBtn3);
+    exitButton = new QPushButton(QStringLiteral("退出(&C)"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn3"));
+    bottom->addWidget(exitButton);
     layout->addLayout(bottom);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(444, 288);
 }
 
@@ -44,13 +44,13 @@ void FailureListDialog::setFailureText(const QString& text)
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (lines.endsWith(QLatin1Char('\n')))
         lines.chop(1);
-    Memo1->setPlainText(lines);
+    failureText->setPlainText(lines);
 }
 
 void FailureListDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    BitBtn3->setFocus();
+    exitButton->setFocus();
 }
 
 void ShowFailureList(const QString& text, QWidget* parent)

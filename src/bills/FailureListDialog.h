@@ -12,8 +12,8 @@ class FailureListDialog : public QDialog {
 public:
     explicit FailureListDialog(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* BitBtn3 = nullptr; // 退出(&C)
+    QPlainTextEdit* failureText = nullptr;
+    QPushButton* exitButton = nullptr; // 退出(&C)
 
     // The whole failure text; its line breaks (CR LF or LF) split it into
     // lines, and a break at the end starts no further line.

@@ -40,30 +40,30 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 0);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查询范围："), this));
-    ComboBox2 = new QComboBox(this);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems({QStringLiteral("今日日志"), QStringLiteral("本月日志"), QStringLiteral("全部日志")});
-    top->addWidget(ComboBox2);
+    periodBox = new QComboBox(this);
+    periodBox->setObjectName(QStringLiteral("ComboBox2"));
+    periodBox->addItems({QStringLiteral("今日日志"), QStringLiteral("本月日志"), QStringLiteral("全部日志")});
+    top->addWidget(periodBox);
     top->addWidget(new QLabel(QStringLiteral("关键词："), this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    top->addWidget(Edit1, 1);
-    SpeedButton3 = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
-    top->addWidget(SpeedButton3);
+    keywordEdit = new QLineEdit(this);
+    keywordEdit->setObjectName(QStringLiteral("Edit1"));
+    top->addWidget(keywordEdit, 1);
+    searchButton = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
+    top->addWidget(searchButton);
     top->addStretch(1);
-    SpeedButton2 = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
-    top->addWidget(SpeedButton2);
+    exitButton = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
+    top->addWidget(exitButton);
     layout->addLayout(top);
 
-    ListView1 = new QTableView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setToolTip(QStringLiteral("单击右键操作"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(ListView1, 1);
+    logView = new QTableView(this);
+    logView->setObjectName(QStringLiteral("ListView1"));
+    logView->setToolTip(QStringLiteral("单击右键操作"));
+    logView->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(logView, 1);
 
     Model = new ListModel(this);
     Model->setCheckable(true);
-    List = new ListBinding(ListView1, Model, QStringLiteral("logid"), 1);
+    List = new ListBinding(logView, Model, QStringLiteral("logid"), 1);
     Model->setColumns({{QStringLiteral("opname"), QStringLiteral("操作员"), 120, false},
                           {QStringLiteral("opdate"), QStringLiteral("操作时间"), 130, false},
                           {QStringLiteral("billcode"), QStringLiteral("单据编号"), 145, false},
@@ -71,24 +71,24 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
         {QStringLiteral("logid"), QStringLiteral("billcode")});
     layout->addWidget(List->createStatusBar(this, true));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const QString& text, const char* name) { return AddNamedItem(PopupMenu1, text, name); };
-    List->addListItems(PopupMenu1, this, [this] { LoadList(); });
-    PopupMenu1->addSeparator();
+    logMenu = new QMenu(this);
+    logMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& text, const char* name) { return AddNamedItem(logMenu, text, name); };
+    List->addListItems(logMenu, this, [this] { LoadList(); });
+    logMenu->addSeparator();
     DeleteItem = item(QStringLiteral("删除"), "DeleteItem");
-    PopupMenu1->addSeparator();
+    logMenu->addSeparator();
     QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
 
     connect(DeleteItem, &QAction::triggered, this, &SystemLogWindow::DeleteRows);
-    connect(exportItem, &QAction::triggered, this, [this] { ExportListView(ListView1); });
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
-    connect(SpeedButton3, &QToolButton::clicked, this, &SystemLogWindow::Search);
-    connect(Edit1, &QLineEdit::returnPressed, this, &SystemLogWindow::Search);
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
-    ComboBox2->installEventFilter(this);
+    connect(exportItem, &QAction::triggered, this, [this] { ExportListView(logView); });
+    connect(logView, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { logMenu->popup(logView->viewport()->mapToGlobal(at)); });
+    connect(exitButton, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
+    connect(searchButton, &QToolButton::clicked, this, &SystemLogWindow::Search);
+    connect(keywordEdit, &QLineEdit::returnPressed, this, &SystemLogWindow::Search);
+    connect(periodBox, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
+    periodBox->installEventFilter(this);
 
     setMinimumSize(835, 500);
     const SessionState& s = session();
@@ -105,12 +105,12 @@ void SystemLogWindow::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     {
-        const QSignalBlocker quiet(ComboBox2);
-        ComboBox2->setCurrentIndex(0);
+        const QSignalBlocker quiet(periodBox);
+        periodBox->setCurrentIndex(0);
     }
     Condition = {LogPeriodCondition(LogPeriod::Today, Today()), {}};
     LoadList();
-    Edit1->setFocus();
+    keywordEdit->setFocus();
 }
 
 void SystemLogWindow::keyPressEvent(QKeyEvent* event)
@@ -124,10 +124,10 @@ void SystemLogWindow::keyPressEvent(QKeyEvent* event)
 
 bool SystemLogWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ComboBox2 && event->type() == QEvent::KeyPress) {
+    if (watched == periodBox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Edit1->setFocus();
+            keywordEdit->setFocus();
             return true;
         }
     }
@@ -136,28 +136,28 @@ bool SystemLogWindow::eventFilter(QObject* watched, QEvent* event)
 
 void SystemLogWindow::periodChanged()
 {
-    Condition = {LogPeriodCondition(LogPeriodOf(ComboBox2->currentIndex()), Today()), {}};
+    Condition = {LogPeriodCondition(LogPeriodOf(periodBox->currentIndex()), Today()), {}};
     LoadList();
-    Edit1->setFocus();
+    keywordEdit->setFocus();
 }
 
 void SystemLogWindow::Search()
 {
-    Condition = LogKeywordCondition(Edit1->text()) + LogPeriodSuffix(LogPeriodOf(ComboBox2->currentIndex()), Today());
+    Condition = LogKeywordCondition(keywordEdit->text()) + LogPeriodSuffix(LogPeriodOf(periodBox->currentIndex()), Today());
     LoadList();
-    Edit1->setFocus();
-    Edit1->setCursorPosition(Edit1->text().size());
+    keywordEdit->setFocus();
+    keywordEdit->setCursorPosition(keywordEdit->text().size());
 }
 
 void SystemLogWindow::LoadList()
 {
     if (ThePleaseWaitNote)
         ThePleaseWaitNote->showNow();
-    ListView1->setUpdatesEnabled(false);
+    logView->setUpdatesEnabled(false);
     // a failed read keeps the old rows
     Model->load(LogListStatement(Condition.text), LogCountStatement(Condition.text), Condition.values);
     List->afterLoad();
-    ListView1->setUpdatesEnabled(true);
+    logView->setUpdatesEnabled(true);
     if (ThePleaseWaitNote)
         ThePleaseWaitNote->hide();
 }

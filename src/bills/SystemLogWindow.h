@@ -24,12 +24,12 @@ public:
 
     static QString Caption(); // "系统日志"
 
-    QComboBox* ComboBox2 = nullptr; // 查询范围
-    QLineEdit* Edit1 = nullptr; // 关键词
-    QToolButton* SpeedButton3 = nullptr; // 查询
-    QToolButton* SpeedButton2 = nullptr; // 退出
-    QTableView* ListView1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QComboBox* periodBox = nullptr; // 查询范围
+    QLineEdit* keywordEdit = nullptr; // 关键词
+    QToolButton* searchButton = nullptr; // 查询
+    QToolButton* exitButton = nullptr; // 退出
+    QTableView* logView = nullptr;
+    QMenu* logMenu = nullptr;
     QAction* DeleteItem = nullptr; // 删除
 
     ListModel* Model = nullptr;

@@ -40,20 +40,20 @@ DictionaryEditDialog::DictionaryEditDialog(
     panel->setFrameShadow(QFrame::Sunken);
     auto* grid = new QGridLayout(panel);
     grid->setVerticalSpacing(14);
-    Label1 = new QLabel(description_.label + QStringLiteral("："), panel);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    grid->addWidget(Label1, 0, 0, Qt::AlignRight);
-    Edit1 = new QLineEdit(panel);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(50);
-    DropUnstorableInput(Edit1);
-    grid->addWidget(Edit1, 0, 1);
+    nameLabel = new QLabel(description_.label + QStringLiteral("："), panel);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
+    grid->addWidget(nameLabel, 0, 0, Qt::AlignRight);
+    nameEdit = new QLineEdit(panel);
+    nameEdit->setObjectName(QStringLiteral("Edit1"));
+    nameEdit->setMaxLength(50);
+    DropUnstorableInput(nameEdit);
+    grid->addWidget(nameEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("助记码："), panel), 1, 0, Qt::AlignRight);
-    Edit2 = new QLineEdit(panel);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setMaxLength(50);
-    DropUnstorableInput(Edit2);
-    grid->addWidget(Edit2, 1, 1);
+    mnemonicEdit = new QLineEdit(panel);
+    mnemonicEdit->setObjectName(QStringLiteral("Edit2"));
+    mnemonicEdit->setMaxLength(50);
+    DropUnstorableInput(mnemonicEdit);
+    grid->addWidget(mnemonicEdit, 1, 1);
     grid->setRowStretch(2, 1);
     outer->addWidget(panel, 1);
 
@@ -64,19 +64,19 @@ DictionaryEditDialog::DictionaryEditDialog(
     AddEndingButtons(this, side, buttons,
         {[this] { Save(false); }, [this] { return Save(EditMode); }, [this] { Cancelled = true; },
             [this](int step) { MoveRecord(step); }});
-    SpeedButton1 = buttons.SpeedButton1;
-    SpeedButton2 = buttons.SpeedButton2;
-    BitBtn1 = buttons.BitBtn1;
-    BitBtn2 = buttons.BitBtn2;
-    BitBtn3 = buttons.BitBtn3;
+    previousButton = buttons.previousButton;
+    nextButton = buttons.nextButton;
+    saveNewButton = buttons.saveNewButton;
+    saveExitButton = buttons.saveExitButton;
+    cancelButton = buttons.cancelButton;
     side->addStretch(1);
     outer->addLayout(side);
 
     setFixedSize(340, 190);
     KeepFromMinimising(this);
-    EnterMovesFocus({Edit1, Edit2, BitBtn1});
-    Edit1->installEventFilter(this);
-    Edit2->installEventFilter(this);
+    EnterMovesFocus({nameEdit, mnemonicEdit, saveNewButton});
+    nameEdit->installEventFilter(this);
+    mnemonicEdit->installEventFilter(this);
 }
 
 void DictionaryEditDialog::showEvent(QShowEvent* event)
@@ -95,28 +95,28 @@ void DictionaryEditDialog::showEvent(QShowEvent* event)
 
 bool DictionaryEditDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == Edit1 || watched == Edit2))
+    if (event->type() == QEvent::FocusOut && (watched == nameEdit || watched == mnemonicEdit))
         fillSpellCode();
     return QDialog::eventFilter(watched, event);
 }
 
 void DictionaryEditDialog::fillSpellCode()
 {
-    if (Edit2->text().isEmpty() && !Edit1->text().isEmpty())
-        Edit2->setText(SpellCodeOf(Edit1->text()));
+    if (mnemonicEdit->text().isEmpty() && !nameEdit->text().isEmpty())
+        mnemonicEdit->setText(SpellCodeOf(nameEdit->text()));
 }
 
 void DictionaryEditDialog::focusName()
 {
-    Edit1->setFocus(Qt::OtherFocusReason);
-    Edit1->end(false);
+    nameEdit->setFocus(Qt::OtherFocusReason);
+    nameEdit->end(false);
 }
 
 void DictionaryEditDialog::loadFields(bool fromRow)
 {
     if (!fromRow || currentRow_ < 0) {
-        Edit1->clear();
-        Edit2->clear();
+        nameEdit->clear();
+        mnemonicEdit->clear();
         loadedName_.clear();
         loadedCode_.clear();
         return;
@@ -125,13 +125,13 @@ void DictionaryEditDialog::loadFields(bool fromRow)
     loadedName_ = m->text(currentRow_, 0);
     loadedCode_ = m->text(currentRow_, 1);
     EntryKey = m->hidden(currentRow_, QStringLiteral("entrykey")).toInt();
-    Edit1->setText(loadedName_);
-    Edit2->setText(loadedCode_);
+    nameEdit->setText(loadedName_);
+    mnemonicEdit->setText(loadedCode_);
 }
 
 bool DictionaryEditDialog::Changed() const
 {
-    return !Cancelled && (Edit1->text() != loadedName_ || Edit2->text() != loadedCode_);
+    return !Cancelled && (nameEdit->text() != loadedName_ || mnemonicEdit->text() != loadedCode_);
 }
 
 bool DictionaryEditDialog::MayLeave()
@@ -151,8 +151,8 @@ bool DictionaryEditDialog::MayLeave()
 bool DictionaryEditDialog::Save(bool editMode)
 {
     fillSpellCode(); // also when saved straight from the name box (Alt+S)
-    const QString name = Edit1->text();
-    const QString code = Edit2->text();
+    const QString name = nameEdit->text();
+    const QString code = mnemonicEdit->text();
     if (name.trimmed().isEmpty()) {
         InfoBox(description_.label + QStringLiteral("不能为空，请重新输入！"));
         focusName();

@@ -21,14 +21,14 @@ class DictionaryEditDialog : public QDialog {
 public:
     DictionaryEditDialog(ListBinding* list, const DictionaryDescription& description, QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr; // label + "："
-    QLineEdit* Edit1 = nullptr; // name
-    QLineEdit* Edit2 = nullptr; // 助记码
-    QToolButton* SpeedButton1 = nullptr; // 前一记录(&B)
-    QToolButton* SpeedButton2 = nullptr; // 后一记录(&N)
-    QPushButton* BitBtn1 = nullptr; // 保存新增(&S)
-    QPushButton* BitBtn2 = nullptr; // 保存退出(&A)
-    QPushButton* BitBtn3 = nullptr; // 取消退出(&C)
+    QLabel* nameLabel = nullptr; // label + "："
+    QLineEdit* nameEdit = nullptr; // name
+    QLineEdit* mnemonicEdit = nullptr; // 助记码
+    QToolButton* previousButton = nullptr; // 前一记录(&B)
+    QToolButton* nextButton = nullptr; // 后一记录(&N)
+    QPushButton* saveNewButton = nullptr; // 保存新增(&S)
+    QPushButton* saveExitButton = nullptr; // 保存退出(&A)
+    QPushButton* cancelButton = nullptr; // 取消退出(&C)
 
     bool EditMode = false;
     bool Cancelled = false;

@@ -44,51 +44,51 @@ DictionaryWindow::DictionaryWindow(QWidget* parent)
     layout->addLayout(bar);
 
     auto* body = new QHBoxLayout;
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setFixedWidth(145);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dictionaryTree = new QTreeWidget(this);
+    dictionaryTree->setObjectName(QStringLiteral("TreeView1"));
+    dictionaryTree->setHeaderHidden(true);
+    dictionaryTree->setFixedWidth(145);
+    dictionaryTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dictionaryTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (const DictionaryDescription& d : Dictionaries()) {
-        auto* node = new QTreeWidgetItem(TreeView1, {d.nodeText});
+        auto* node = new QTreeWidgetItem(dictionaryTree, {d.nodeText});
         if (TheSharedPictures) {
-            QIcon icon(TheSharedPictures->ImgTree.images.value(0));
-            icon.addPixmap(TheSharedPictures->ImgTree.images.value(1), QIcon::Selected);
+            QIcon icon(TheSharedPictures->treeImages.images.value(0));
+            icon.addPixmap(TheSharedPictures->treeImages.images.value(1), QIcon::Selected);
             node->setIcon(0, icon);
         }
     }
-    body->addWidget(TreeView1);
+    body->addWidget(dictionaryTree);
 
-    ListView1 = new QTableView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setToolTip(QStringLiteral("单击右键操作"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    body->addWidget(ListView1, 1);
+    entryView = new QTableView(this);
+    entryView->setObjectName(QStringLiteral("ListView1"));
+    entryView->setToolTip(QStringLiteral("单击右键操作"));
+    entryView->setContextMenuPolicy(Qt::CustomContextMenu);
+    body->addWidget(entryView, 1);
     layout->addLayout(body, 1);
 
     Model = new ListModel(this);
-    List = new ListBinding(ListView1, Model, QStringLiteral("entrykey"), 1);
+    List = new ListBinding(entryView, Model, QStringLiteral("entrykey"), 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    entryMenu = new QMenu(this);
+    entryMenu->setObjectName(QStringLiteral("PopupMenu1"));
     List->addListItems(
-        PopupMenu1, this, [this] { LoadList(); }, false);
-    DeleteAllItem = PopupMenu1->addAction(QStringLiteral("全部删除"));
+        entryMenu, this, [this] { LoadList(); }, false);
+    DeleteAllItem = entryMenu->addAction(QStringLiteral("全部删除"));
     DeleteAllItem->setObjectName(QStringLiteral("DeleteAllItem"));
-    PopupMenu1->addSeparator();
-    ExportItem = PopupMenu1->addAction(QStringLiteral("导出Excel"));
+    entryMenu->addSeparator();
+    ExportItem = entryMenu->addAction(QStringLiteral("导出Excel"));
     ExportItem->setObjectName(QStringLiteral("ExportItem"));
 
     connect(DeleteAllItem, &QAction::triggered, this, &DictionaryWindow::DeleteAll);
     connect(ExportItem, &QAction::triggered, this, [this] {
         Model->fetchAll();
-        ExportListView(ListView1);
+        ExportListView(entryView);
     });
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
-    connect(ListView1, &QTableView::doubleClicked, this, &DictionaryWindow::EditEntry);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClicked(node); });
+    connect(entryView, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { entryMenu->popup(entryView->viewport()->mapToGlobal(at)); });
+    connect(entryView, &QTableView::doubleClicked, this, &DictionaryWindow::EditEntry);
+    connect(dictionaryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClicked(node); });
     connect(SpBtAdd, &QToolButton::clicked, this, &DictionaryWindow::AddEntry);
     connect(SpBtEdit, &QToolButton::clicked, this, &DictionaryWindow::EditEntry);
     connect(SpBtDelete, &QToolButton::clicked, this, &DictionaryWindow::DeleteEntry);
@@ -105,11 +105,11 @@ void DictionaryWindow::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
-    if (QTreeWidgetItem* first = TreeView1->topLevelItem(0)) {
-        TreeView1->setCurrentItem(first);
+    if (QTreeWidgetItem* first = dictionaryTree->topLevelItem(0)) {
+        dictionaryTree->setCurrentItem(first);
         NodeClicked(first);
     }
-    ListView1->setFocus();
+    entryView->setFocus();
 }
 
 void DictionaryWindow::NodeClicked(QTreeWidgetItem* node)
@@ -127,11 +127,11 @@ void DictionaryWindow::LoadList()
 {
     if (Description.table.isEmpty())
         return;
-    ListView1->setUpdatesEnabled(false);
+    entryView->setUpdatesEnabled(false);
     // a failed read keeps the old rows
     Model->load(DictionaryListStatement(Description), QString());
     List->afterLoad();
-    ListView1->setUpdatesEnabled(true);
+    entryView->setUpdatesEnabled(true);
 }
 
 void DictionaryWindow::openEditor(bool editMode)

@@ -26,9 +26,9 @@ public:
     QToolButton* SpBtEdit = nullptr; // 修改
     QToolButton* SpBtDelete = nullptr; // 删除
     QToolButton* SpBtClose = nullptr; // 退出
-    QTreeWidget* TreeView1 = nullptr;
-    QTableView* ListView1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QTreeWidget* dictionaryTree = nullptr;
+    QTableView* entryView = nullptr;
+    QMenu* entryMenu = nullptr;
     QAction* DeleteAllItem = nullptr; // 全部删除
     QAction* ExportItem = nullptr; // 导出Excel
 

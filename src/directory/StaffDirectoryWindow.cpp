@@ -45,14 +45,14 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
     SpBtClose = button(QStringLiteral("退出"), "SpBtClose");
     layout->addLayout(bar);
 
-    ListView1 = new QTableView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setToolTip(QStringLiteral("单击右键操作"));
-    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(ListView1, 1);
+    staffView = new QTableView(this);
+    staffView->setObjectName(QStringLiteral("ListView1"));
+    staffView->setToolTip(QStringLiteral("单击右键操作"));
+    staffView->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(staffView, 1);
 
     Model = new ListModel(this);
-    List = new ListBinding(ListView1, Model, QStringLiteral("staffid"), 1);
+    List = new ListBinding(staffView, Model, QStringLiteral("staffid"), 1);
     Model->setColumns({{QStringLiteral("tablecode"), QStringLiteral("编号"), 160, false},
                           {QStringLiteral("name"), QStringLiteral("姓名"), 200, false},
                           {QStringLiteral("namecode"), QStringLiteral("助记码"), 100, false},
@@ -60,23 +60,23 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
         {QStringLiteral("staffid"), QStringLiteral("loginflag")});
     layout->addWidget(List->createStatusBar(this, false));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const QString& text, const char* name) { return AddNamedItem(PopupMenu1, text, name); };
+    staffMenu = new QMenu(this);
+    staffMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const QString& text, const char* name) { return AddNamedItem(staffMenu, text, name); };
     List->addListItems(
-        PopupMenu1, this, [this] { LoadList(); }, false);
+        staffMenu, this, [this] { LoadList(); }, false);
     DeleteAllItem = item(QStringLiteral("全部删除"), "DeleteAllItem");
     DeleteAllItem->setVisible(false); // operators are deleted one by one
-    PopupMenu1->addSeparator();
+    staffMenu->addSeparator();
     ExportItem = item(QStringLiteral("导出Excel"), "ExportItem");
-    PopupMenu1->addSeparator();
+    staffMenu->addSeparator();
     ClearPasswordItem = item(QStringLiteral("清除密码"), "ClearPasswordItem");
 
     connect(ExportItem, &QAction::triggered, this, &StaffDirectoryWindow::ExportList);
     connect(ClearPasswordItem, &QAction::triggered, this, &StaffDirectoryWindow::ClearPassword);
-    connect(ListView1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
-    connect(ListView1, &QTableView::doubleClicked, this, &StaffDirectoryWindow::EditStaff);
+    connect(staffView, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { staffMenu->popup(staffView->viewport()->mapToGlobal(at)); });
+    connect(staffView, &QTableView::doubleClicked, this, &StaffDirectoryWindow::EditStaff);
     connect(SpBtAdd, &QToolButton::clicked, this, &StaffDirectoryWindow::AddStaff);
     connect(SpBtEdit, &QToolButton::clicked, this, &StaffDirectoryWindow::EditStaff);
     connect(SpBtDelete, &QToolButton::clicked, this, &StaffDirectoryWindow::DeleteStaff);
@@ -97,7 +97,7 @@ void StaffDirectoryWindow::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     LoadList();
-    ListView1->setFocus();
+    staffView->setFocus();
 }
 
 void StaffDirectoryWindow::keyPressEvent(QKeyEvent* event)
@@ -111,11 +111,11 @@ void StaffDirectoryWindow::keyPressEvent(QKeyEvent* event)
 
 void StaffDirectoryWindow::LoadList()
 {
-    ListView1->setUpdatesEnabled(false);
+    staffView->setUpdatesEnabled(false);
     // a failed read keeps the old rows
     Model->load(StaffListStatement(), StaffCountStatement());
     List->afterLoad();
-    ListView1->setUpdatesEnabled(true);
+    staffView->setUpdatesEnabled(true);
 }
 
 void StaffDirectoryWindow::openEditor(bool editMode)
@@ -174,7 +174,7 @@ void StaffDirectoryWindow::ExportList()
     if (!RequireAdministrator())
         return;
     Model->fetchAll();
-    ExportListView(ListView1);
+    ExportListView(staffView);
 }
 
 void StaffDirectoryWindow::ClearPassword()

@@ -25,8 +25,8 @@ public:
     QToolButton* SpBtEdit = nullptr; // 修改
     QToolButton* SpBtDelete = nullptr; // 删除
     QToolButton* SpBtClose = nullptr; // 退出
-    QTableView* ListView1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QTableView* staffView = nullptr;
+    QMenu* staffMenu = nullptr;
     QAction* DeleteAllItem = nullptr; // 全部删除: never shown
     QAction* ExportItem = nullptr; // 导出Excel
     QAction* ClearPasswordItem = nullptr; // 清除密码

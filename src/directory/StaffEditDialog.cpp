@@ -61,38 +61,38 @@ StaffEditDialog::StaffEditDialog(ListBinding* list, QWidget* parent)
         grid->addWidget(edit, row, 1);
         return edit;
     };
-    Edit1 = field(QStringLiteral("编号："), "Edit1", 50, 0);
-    Edit1->setToolTip(QStringLiteral("编号为空，系统默认编号"));
-    Edit5 = field(QStringLiteral("姓名："), "Edit5", 100, 1);
-    Edit2 = field(QStringLiteral("助记码："), "Edit2", 100, 2);
+    codeEdit = field(QStringLiteral("编号："), "Edit1", 50, 0);
+    codeEdit->setToolTip(QStringLiteral("编号为空，系统默认编号"));
+    nameEdit = field(QStringLiteral("姓名："), "Edit5", 100, 1);
+    mnemonicEdit = field(QStringLiteral("助记码："), "Edit2", 100, 2);
     grid->addWidget(new QLabel(QStringLiteral("类型："), panel), 3, 0, Qt::AlignRight);
-    ComboBox1 = new QComboBox(panel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems({AdministratorType, QStringLiteral("录入人")});
-    ComboBox1->lineEdit()->setMaxLength(50);
-    DropUnstorableInput(ComboBox1);
-    grid->addWidget(ComboBox1, 3, 1);
+    typeBox = new QComboBox(panel);
+    typeBox->setObjectName(QStringLiteral("ComboBox1"));
+    typeBox->setEditable(true);
+    typeBox->setInsertPolicy(QComboBox::NoInsert);
+    typeBox->addItems({AdministratorType, QStringLiteral("录入人")});
+    typeBox->lineEdit()->setMaxLength(50);
+    DropUnstorableInput(typeBox);
+    grid->addWidget(typeBox, 3, 1);
     grid->setRowStretch(4, 1);
     outer->addWidget(panel, 1);
 
     auto* side = new QVBoxLayout;
     side->setSpacing(6);
-    CheckBox1 = new QCheckBox(QStringLiteral("登陆标志"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    side->addWidget(CheckBox1);
+    loginAllowedCheck = new QCheckBox(QStringLiteral("登陆标志"), this);
+    loginAllowedCheck->setObjectName(QStringLiteral("CheckBox1"));
+    side->addWidget(loginAllowedCheck);
     EditDialogButtons buttons;
     AddRecordButtons(this, side, buttons);
     side->addStretch(1);
     AddEndingButtons(this, side, buttons,
         {[this] { Save(false); }, [this] { return Save(StaffEditMode); }, [this] { StaffDiscard = true; },
             [this](int step) { MoveRecord(step); }});
-    SpeedButton1 = buttons.SpeedButton1;
-    SpeedButton2 = buttons.SpeedButton2;
-    BitBtn1 = buttons.BitBtn1;
-    BitBtn2 = buttons.BitBtn2;
-    BitBtn3 = buttons.BitBtn3;
+    previousButton = buttons.previousButton;
+    nextButton = buttons.nextButton;
+    saveNewButton = buttons.saveNewButton;
+    saveExitButton = buttons.saveExitButton;
+    cancelButton = buttons.cancelButton;
     outer->addLayout(side);
 
     setFixedSize(347, 260);
@@ -100,17 +100,17 @@ StaffEditDialog::StaffEditDialog(ListBinding* list, QWidget* parent)
 
     // Enter moves along the form and ends on the first enabled save button.
     auto toButton = [this] {
-        for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
+        for (QPushButton* b : {saveNewButton, saveExitButton, cancelButton})
             if (b->isEnabled()) {
                 b->setFocus(Qt::TabFocusReason);
                 return;
             }
     };
-    EnterMovesFocus({Edit1, Edit5, Edit2, ComboBox1});
-    OnEnter(ComboBox1, toButton);
-    OnEnter(ComboBox1->lineEdit(), toButton);
-    Edit5->installEventFilter(this);
-    Edit2->installEventFilter(this);
+    EnterMovesFocus({codeEdit, nameEdit, mnemonicEdit, typeBox});
+    OnEnter(typeBox, toButton);
+    OnEnter(typeBox->lineEdit(), toButton);
+    nameEdit->installEventFilter(this);
+    mnemonicEdit->installEventFilter(this);
 }
 
 void StaffEditDialog::showEvent(QShowEvent* event)
@@ -131,15 +131,15 @@ void StaffEditDialog::showEvent(QShowEvent* event)
 
 bool StaffEditDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == Edit5 || watched == Edit2))
+    if (event->type() == QEvent::FocusOut && (watched == nameEdit || watched == mnemonicEdit))
         fillSpellCode();
     return QDialog::eventFilter(watched, event);
 }
 
 void StaffEditDialog::fillSpellCode()
 {
-    if (Edit2->text().isEmpty() && !Edit5->text().isEmpty())
-        Edit2->setText(SpellCodeOf(Edit5->text()));
+    if (mnemonicEdit->text().isEmpty() && !nameEdit->text().isEmpty())
+        mnemonicEdit->setText(SpellCodeOf(nameEdit->text()));
 }
 
 void StaffEditDialog::focusField(QLineEdit* field)
@@ -151,11 +151,11 @@ void StaffEditDialog::focusField(QLineEdit* field)
 StaffValues StaffEditDialog::fields() const
 {
     StaffValues v;
-    v.code = Edit1->text();
-    v.name = Edit5->text();
-    v.spellCode = Edit2->text();
-    v.type = ComboBox1->currentText();
-    v.loginFlag = CheckBox1->isChecked();
+    v.code = codeEdit->text();
+    v.name = nameEdit->text();
+    v.spellCode = mnemonicEdit->text();
+    v.type = typeBox->currentText();
+    v.loginFlag = loginAllowedCheck->isChecked();
     return v;
 }
 
@@ -191,25 +191,25 @@ void StaffEditDialog::loadDialog(Load mode)
         loaded_ = StaffValues{};
         loaded_.type = AdministratorType;
         loaded_.loginFlag = true;
-        Edit1->clear();
-        Edit2->clear();
-        Edit5->clear();
-        ComboBox1->setCurrentIndex(0);
-        ComboBox1->setEditText(AdministratorType);
-        CheckBox1->setChecked(true);
+        codeEdit->clear();
+        mnemonicEdit->clear();
+        nameEdit->clear();
+        typeBox->setCurrentIndex(0);
+        typeBox->setEditText(AdministratorType);
+        loginAllowedCheck->setChecked(true);
     } else if (currentRow_ >= 0) {
         const StaffValues row = rowValues(currentRow_);
         if (mode == Load::ShowRow) {
-            Edit1->setText(row.code);
-            Edit5->setText(row.name);
-            Edit2->setText(row.spellCode);
-            ComboBox1->setEditText(row.type);
-            CheckBox1->setChecked(row.loginFlag);
+            codeEdit->setText(row.code);
+            nameEdit->setText(row.name);
+            mnemonicEdit->setText(row.spellCode);
+            typeBox->setEditText(row.type);
+            loginAllowedCheck->setChecked(row.loginFlag);
         }
         StaffKey = list_->model()->hidden(currentRow_, QStringLiteral("staffid")).toInt();
         loaded_ = row;
     }
-    focusField(Edit1);
+    focusField(codeEdit);
 }
 
 bool StaffEditDialog::Changed() const
@@ -240,12 +240,12 @@ bool StaffEditDialog::Save(bool editMode)
     values.code = values.code.trimmed();
     if (editMode && values.code.isEmpty()) {
         InfoBox(QStringLiteral("编号不能为空！"));
-        focusField(Edit1);
+        focusField(codeEdit);
         return false;
     }
     if (values.name.isEmpty()) {
         InfoBox(QStringLiteral("姓名不能为空！"));
-        focusField(Edit5);
+        focusField(nameEdit);
         return false;
     }
     if (editMode && currentRow_ < 0)
@@ -256,7 +256,7 @@ bool StaffEditDialog::Save(bool editMode)
         const StaffSaveResult result = ChangeOperator(StaffKey, loaded_, values);
         if (!result.ok()) {
             InfoBox(StaffSaveMessage(result));
-            focusField(result.error == StaffSaveError::DuplicateName ? Edit5 : Edit1);
+            focusField(result.error == StaffSaveError::DuplicateName ? nameEdit : codeEdit);
             return false;
         }
         // The logged-in operator's own row: the session follows, so that the
@@ -269,7 +269,7 @@ bool StaffEditDialog::Save(bool editMode)
                 TheMainWindow->showOperatorInStatusBar();
         }
         writeRow(currentRow_, values, StaffKey);
-        Edit1->setText(values.code);
+        codeEdit->setText(values.code);
         loadDialog(Load::Refresh);
         return true;
     }
@@ -279,7 +279,7 @@ bool StaffEditDialog::Save(bool editMode)
         InfoBox(StaffSaveMessage(result));
         const bool nameBox
             = result.error == StaffSaveError::DuplicateCode || result.error == StaffSaveError::DuplicateName;
-        focusField(nameBox ? Edit5 : Edit1);
+        focusField(nameBox ? nameEdit : codeEdit);
         StaffKey = 0;
         return false;
     }

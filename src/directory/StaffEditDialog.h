@@ -26,16 +26,16 @@ class StaffEditDialog : public QDialog {
 public:
     StaffEditDialog(ListBinding* list, QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr; // 编号
-    QLineEdit* Edit5 = nullptr; // 姓名
-    QLineEdit* Edit2 = nullptr; // 助记码
-    QComboBox* ComboBox1 = nullptr; // 类型
-    QCheckBox* CheckBox1 = nullptr; // 登陆标志
-    QToolButton* SpeedButton1 = nullptr; // 前一记录(&B)
-    QToolButton* SpeedButton2 = nullptr; // 后一记录(&N)
-    QPushButton* BitBtn1 = nullptr; // 保存新增(&S)
-    QPushButton* BitBtn2 = nullptr; // 保存退出(&A)
-    QPushButton* BitBtn3 = nullptr; // 取消退出(&C)
+    QLineEdit* codeEdit = nullptr; // 编号
+    QLineEdit* nameEdit = nullptr; // 姓名
+    QLineEdit* mnemonicEdit = nullptr; // 助记码
+    QComboBox* typeBox = nullptr; // 类型
+    QCheckBox* loginAllowedCheck = nullptr; // 登陆标志
+    QToolButton* previousButton = nullptr; // 前一记录(&B)
+    QToolButton* nextButton = nullptr; // 后一记录(&N)
+    QPushButton* saveNewButton = nullptr; // 保存新增(&S)
+    QPushButton* saveExitButton = nullptr; // 保存退出(&A)
+    QPushButton* cancelButton = nullptr; // 取消退出(&C)
 
     bool StaffEditMode = false;
     int StaffKey = 0;

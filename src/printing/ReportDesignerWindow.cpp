@@ -169,14 +169,14 @@ ReportDesignerWindow::ReportDesignerWindow(
     propertyScroll->setMinimumWidth(270);
     propertyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
     buildToolBar();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
-    layout->addWidget(ToolBar1);
+    layout->addWidget(toolBar);
     layout->addWidget(splitter, 1);
 
     connect(Canvas, &DesignerCanvas::selectionChanged, this, &ReportDesignerWindow::selectionChanged);
@@ -219,10 +219,10 @@ void ReportDesignerWindow::buildToolBar()
     connect(redoAct, &QAction::triggered, undo, &QUndoStack::redo);
     connect(undo, &QUndoStack::canRedoChanged, redoAct, &QAction::setEnabled);
     redoAct->setEnabled(false);
-    ToolBar1->addAction(save);
-    ToolBar1->addAction(undoAct);
-    ToolBar1->addAction(redoAct);
-    ToolBar1->addSeparator();
+    toolBar->addAction(save);
+    toolBar->addAction(undoAct);
+    toolBar->addAction(redoAct);
+    toolBar->addSeparator();
 
     // the clipboard and delete work on the page, not in the property boxes
     auto canvasAction = [this](const QString& text, const char* name, const QKeySequence& key) {
@@ -230,7 +230,7 @@ void ReportDesignerWindow::buildToolBar()
         act->setShortcut(key);
         act->setShortcutContext(Qt::WidgetShortcut);
         Canvas->addAction(act);
-        ToolBar1->addAction(act);
+        toolBar->addAction(act);
         return act;
     };
     connect(canvasAction(QStringLiteral("剪切"), "ActCut", QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered,
@@ -241,9 +241,9 @@ void ReportDesignerWindow::buildToolBar()
         this, &ReportDesignerWindow::paste);
     connect(canvasAction(QStringLiteral("删除"), "ActDelete", QKeySequence(Qt::Key_Delete)), &QAction::triggered, this,
         [this] { Document->deleteObjects(Canvas->selection()); });
-    ToolBar1->addSeparator();
+    toolBar->addSeparator();
 
-    auto* alignButton = new QToolButton(ToolBar1);
+    auto* alignButton = new QToolButton(toolBar);
     alignButton->setObjectName(QStringLiteral("AlignButton"));
     alignButton->setText(QStringLiteral("对齐"));
     alignButton->setPopupMode(QToolButton::InstantPopup);
@@ -258,16 +258,16 @@ void ReportDesignerWindow::buildToolBar()
         connect(act, &QAction::triggered, this, [this, tool] { Document->align(Canvas->selection(), tool); });
     }
     alignButton->setMenu(alignMenu);
-    ToolBar1->addWidget(alignButton);
+    toolBar->addWidget(alignButton);
     QAction* front = addAction(QStringLiteral("置于顶层"), "ActFront");
     connect(front, &QAction::triggered, this, [this] { Document->bringToFront(Canvas->selection()); });
     QAction* back = addAction(QStringLiteral("置于底层"), "ActBack");
     connect(back, &QAction::triggered, this, [this] { Document->sendToBack(Canvas->selection()); });
-    ToolBar1->addAction(front);
-    ToolBar1->addAction(back);
-    ToolBar1->addSeparator();
+    toolBar->addAction(front);
+    toolBar->addAction(back);
+    toolBar->addSeparator();
 
-    auto* insertButton = new QToolButton(ToolBar1);
+    auto* insertButton = new QToolButton(toolBar);
     insertButton->setObjectName(QStringLiteral("InsertButton"));
     insertButton->setText(QStringLiteral("插入"));
     insertButton->setPopupMode(QToolButton::InstantPopup);
@@ -285,9 +285,9 @@ void ReportDesignerWindow::buildToolBar()
     picture->setObjectName(QStringLiteral("ActInsertPicture"));
     connect(picture, &QAction::triggered, this, &ReportDesignerWindow::InsertPicture);
     insertButton->setMenu(insertMenu);
-    ToolBar1->addWidget(insertButton);
+    toolBar->addWidget(insertButton);
 
-    auto* bandButton = new QToolButton(ToolBar1);
+    auto* bandButton = new QToolButton(toolBar);
     bandButton->setObjectName(QStringLiteral("BandButton"));
     bandButton->setText(QStringLiteral("区"));
     bandButton->setPopupMode(QToolButton::InstantPopup);
@@ -313,25 +313,25 @@ void ReportDesignerWindow::buildToolBar()
             Document->removeBand(Canvas->currentBand());
     });
     bandButton->setMenu(bandMenu);
-    ToolBar1->addWidget(bandButton);
-    ToolBar1->addSeparator();
+    toolBar->addWidget(bandButton);
+    toolBar->addSeparator();
 
     QAction* grid = addAction(QStringLiteral("网格对齐"), "ActGrid");
     grid->setCheckable(true);
     grid->setChecked(Canvas->snapToGrid());
     connect(grid, &QAction::toggled, this, [this](bool on) { Canvas->setSnapToGrid(on); });
-    ToolBar1->addAction(grid);
-    ZoomBox = new QComboBox(ToolBar1);
+    toolBar->addAction(grid);
+    ZoomBox = new QComboBox(toolBar);
     ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
     ZoomBox->addItems({QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
         QStringLiteral("200%"), QStringLiteral("300%"), QStringLiteral("400%"), QStringLiteral("适合宽度")});
     ZoomBox->setCurrentText(QStringLiteral("100%"));
     connect(ZoomBox, &QComboBox::textActivated, this, &ReportDesignerWindow::setZoomText);
-    ToolBar1->addWidget(ZoomBox);
-    ToolBar1->addSeparator();
+    toolBar->addWidget(ZoomBox);
+    toolBar->addSeparator();
     // a template of several pages: which one is shown
     if (Document->pageCount() > 1) {
-        PageBox = new QComboBox(ToolBar1);
+        PageBox = new QComboBox(toolBar);
         PageBox->setObjectName(QStringLiteral("PageBox"));
         const std::vector<const report::Node*> pages = Document->tpl().pages();
         for (size_t i = 0; i < pages.size(); ++i)
@@ -340,14 +340,14 @@ void ReportDesignerWindow::buildToolBar()
             Canvas->setSelection({});
             Document->setCurrentPage(index);
         });
-        ToolBar1->addWidget(PageBox);
+        toolBar->addWidget(PageBox);
     }
     QAction* page = addAction(QStringLiteral("页面设置"), "ActPage");
     connect(page, &QAction::triggered, this, &ReportDesignerWindow::PageSetup);
     QAction* preview = addAction(QStringLiteral("预览"), "ActPreview");
     connect(preview, &QAction::triggered, this, &ReportDesignerWindow::Preview);
-    ToolBar1->addAction(page);
-    ToolBar1->addAction(preview);
+    toolBar->addAction(page);
+    toolBar->addAction(preview);
 }
 
 void ReportDesignerWindow::setZoomText(const QString& text)

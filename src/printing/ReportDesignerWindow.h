@@ -40,7 +40,7 @@ public:
     report::DesignDocument* Document = nullptr;
     DesignerCanvas* Canvas = nullptr;
     QListWidget* FieldList = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* toolBar = nullptr;
     QComboBox* ZoomBox = nullptr;
     QComboBox* PageBox = nullptr; // only for a template of several pages
 

@@ -30,59 +30,59 @@ GridColumnsDialog::GridColumnsDialog(const QString& gridName, const QString& tit
     KeepFromMinimising(this);
     setWindowTitle(titlePrefix + QStringLiteral("表格列配置(如不显示某些字段可将宽度设置为-1)"));
 
-    StringGrid1 = new QTableWidget(this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setColumnCount(4);
-    StringGrid1->setHorizontalHeaderLabels({QStringLiteral("默认列名"), QStringLiteral("自定义列名"),
+    columnGrid = new QTableWidget(this);
+    columnGrid->setObjectName(QStringLiteral("StringGrid1"));
+    columnGrid->setColumnCount(4);
+    columnGrid->setHorizontalHeaderLabels({QStringLiteral("默认列名"), QStringLiteral("自定义列名"),
         QStringLiteral("自定义列宽"), QStringLiteral("自定义顺序")});
     const int widths[] = {65, 100, 70, 70};
     for (int c = 0; c < 4; ++c)
-        StringGrid1->setColumnWidth(c, widths[c]);
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setDefaultSectionSize(22);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    StringGrid1->setTabKeyNavigation(true);
-    delegate_ = new GridDelegate(StringGrid1);
+        columnGrid->setColumnWidth(c, widths[c]);
+    columnGrid->horizontalHeader()->setStretchLastSection(true);
+    columnGrid->verticalHeader()->hide();
+    columnGrid->verticalHeader()->setDefaultSectionSize(22);
+    columnGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    columnGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    columnGrid->setTabKeyNavigation(true);
+    delegate_ = new GridDelegate(columnGrid);
     delegate_->setEditorFactory([](QWidget* parent, const QModelIndex&) -> QWidget* {
         auto* box = new QLineEdit(parent);
         box->setMaxLength(50);
         DropUnstorableInput(box);
         return box;
     });
-    StringGrid1->setItemDelegate(delegate_);
+    columnGrid->setItemDelegate(delegate_);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("恢复默认"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    restoreDefaultsButton = new QPushButton(QStringLiteral("恢复默认"), this);
+    restoreDefaultsButton->setObjectName(QStringLiteral("BitBtn2"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn3"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
+    for (QPushButton* b : {saveButton, restoreDefaultsButton, exitButton}) {
         b->setAutoDefault(false);
         b->setFixedSize(80, 28);
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(StringGrid1, 1);
+    layout->addWidget(columnGrid, 1);
     layout->addLayout(buttons);
     setFixedSize(560, 480); // wide enough for the caption
 
-    connect(BitBtn1, &QPushButton::clicked, this, &GridColumnsDialog::SaveClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &GridColumnsDialog::RestoreClick);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &GridColumnsDialog::SaveClick);
+    connect(restoreDefaultsButton, &QPushButton::clicked, this, &GridColumnsDialog::RestoreClick);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     LoadGrid();
 }
 
 void GridColumnsDialog::LoadGrid()
 {
     const QList<GridColumnRow> rows = LoadGridColumns(GridName);
-    StringGrid1->setRowCount(0);
-    StringGrid1->setRowCount(int(rows.size()));
+    columnGrid->setRowCount(0);
+    columnGrid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const QString texts[] = {rows[r].defaultCaption, rows[r].caption, rows[r].width, rows[r].position};
         for (int c = 0; c < 4; ++c) {
@@ -97,19 +97,19 @@ void GridColumnsDialog::LoadGrid()
                 if ((r + 1) % 2 == 0)
                     item->setBackground(EvenRows);
             }
-            StringGrid1->setItem(r, c, item);
+            columnGrid->setItem(r, c, item);
         }
     }
     if (!rows.isEmpty())
-        StringGrid1->setCurrentCell(0, 1);
+        columnGrid->setCurrentCell(0, 1);
 }
 
 void GridColumnsDialog::SaveClick()
 {
     delegate_->commitOpenEditor();
     QList<GridColumnRow> rows;
-    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
-        auto text = [this, r](int c) { return StringGrid1->item(r, c) ? StringGrid1->item(r, c)->text() : QString(); };
+    for (int r = 0; r < columnGrid->rowCount(); ++r) {
+        auto text = [this, r](int c) { return columnGrid->item(r, c) ? columnGrid->item(r, c)->text() : QString(); };
         rows << GridColumnRow{text(0), text(1), text(2), text(3)};
     }
     const QString problem = CheckGridColumns(GridName, rows);

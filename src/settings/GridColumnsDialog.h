@@ -17,10 +17,10 @@ public:
     // gridName: the grid of g_config; titlePrefix goes in front of the caption.
     GridColumnsDialog(const QString& gridName, const QString& titlePrefix, QWidget* parent = nullptr);
 
-    QTableWidget* StringGrid1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 保存
-    QPushButton* BitBtn2 = nullptr; // 恢复默认
-    QPushButton* BitBtn3 = nullptr; // 退出
+    QTableWidget* columnGrid = nullptr;
+    QPushButton* saveButton = nullptr; // 保存
+    QPushButton* restoreDefaultsButton = nullptr; // 恢复默认
+    QPushButton* exitButton = nullptr; // 退出
 
     const QString GridName;
     bool Saved = false;

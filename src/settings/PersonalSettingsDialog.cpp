@@ -25,49 +25,49 @@ PersonalSettingsDialog::PersonalSettingsDialog(QWidget* parent)
 
     auto* label = new QLabel(QStringLiteral("离开锁定时间："), this);
     label->setGeometry(20, 20, 100, 24);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(120, 20, 80, 24);
-    Edit1->setMaxLength(11);
-    DropUnstorableInput(Edit1);
-    CheckBox1 = new QCheckBox(QStringLiteral("打印单据前先预览"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(20, 56, 260, 22);
-    CheckBox2 = new QCheckBox(QStringLiteral("保存单据后直接打印预览"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setGeometry(20, 84, 260, 22);
+    idleMinutesEdit = new QLineEdit(this);
+    idleMinutesEdit->setObjectName(QStringLiteral("Edit1"));
+    idleMinutesEdit->setGeometry(120, 20, 80, 24);
+    idleMinutesEdit->setMaxLength(11);
+    DropUnstorableInput(idleMinutesEdit);
+    previewBeforePrintCheck = new QCheckBox(QStringLiteral("打印单据前先预览"), this);
+    previewBeforePrintCheck->setObjectName(QStringLiteral("CheckBox1"));
+    previewBeforePrintCheck->setGeometry(20, 56, 260, 22);
+    previewAfterSaveCheck = new QCheckBox(QStringLiteral("保存单据后直接打印预览"), this);
+    previewAfterSaveCheck->setObjectName(QStringLiteral("CheckBox2"));
+    previewAfterSaveCheck->setGeometry(20, 84, 260, 22);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn1->setGeometry(90, 126, 96, 30);
-    BitBtn2 = new QPushButton(QStringLiteral("退出(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    BitBtn2->setGeometry(194, 126, 96, 30);
+    saveButton = new QPushButton(QStringLiteral("保存(&S)"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    saveButton->setAutoDefault(false);
+    saveButton->setGeometry(90, 126, 96, 30);
+    exitButton = new QPushButton(QStringLiteral("退出(&C)"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    exitButton->setAutoDefault(false);
+    exitButton->setGeometry(194, 126, 96, 30);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &PersonalSettingsDialog::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    OnEnter(Edit1, [this] { BitBtn1Click(); });
-    Edit1->installEventFilter(this);
+    connect(saveButton, &QPushButton::clicked, this, &PersonalSettingsDialog::BitBtn1Click);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    OnEnter(idleMinutesEdit, [this] { BitBtn1Click(); });
+    idleMinutesEdit->installEventFilter(this);
 }
 
 void PersonalSettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     const PersonalSettings s = SessionPersonalSettings();
-    Edit1->setText(QString::number(s.idleMinutes));
-    CheckBox1->setChecked(s.printPreview);
-    CheckBox2->setChecked(s.defaultPrint);
-    Edit1->setFocus();
-    Edit1->selectAll();
+    idleMinutesEdit->setText(QString::number(s.idleMinutes));
+    previewBeforePrintCheck->setChecked(s.printPreview);
+    previewAfterSaveCheck->setChecked(s.defaultPrint);
+    idleMinutesEdit->setFocus();
+    idleMinutesEdit->selectAll();
 }
 
 bool PersonalSettingsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving the box: what is no whole number, or is negative, becomes 0.
-    if (watched == Edit1 && event->type() == QEvent::FocusOut)
-        Edit1->setText(IdleMinutesOnLeaving(Edit1->text()));
+    if (watched == idleMinutesEdit && event->type() == QEvent::FocusOut)
+        idleMinutesEdit->setText(IdleMinutesOnLeaving(idleMinutesEdit->text()));
     return QDialog::eventFilter(watched, event);
 }
 
@@ -76,15 +76,15 @@ void PersonalSettingsDialog::BitBtn1Click()
     // Enter straight from the box skips the correction on leaving it: a
     // negative number is kept (it never locks), a text is refused.
     bool whole = false;
-    const int minutes = Edit1->text().toInt(&whole);
+    const int minutes = idleMinutesEdit->text().toInt(&whole);
     if (!whole) {
         InfoBox(QStringLiteral("离开锁定时间必须为整数！"));
-        Edit1->setFocus();
+        idleMinutesEdit->setFocus();
         return;
     }
-    if (!SavePersonalSettings(session().OperatorName, {minutes, CheckBox1->isChecked(), CheckBox2->isChecked()})) {
+    if (!SavePersonalSettings(session().OperatorName, {minutes, previewBeforePrintCheck->isChecked(), previewAfterSaveCheck->isChecked()})) {
         InfoBox(QStringLiteral("保存失败！"));
-        Edit1->setFocus();
+        idleMinutesEdit->setFocus();
         return;
     }
     Saved = true;

@@ -15,11 +15,11 @@ class PersonalSettingsDialog : public QDialog {
 public:
     explicit PersonalSettingsDialog(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr; // 离开锁定时间：
-    QCheckBox* CheckBox1 = nullptr; // 打印单据前先预览
-    QCheckBox* CheckBox2 = nullptr; // 保存单据后直接打印预览
-    QPushButton* BitBtn1 = nullptr; // 保存(&S)
-    QPushButton* BitBtn2 = nullptr; // 退出(&C)
+    QLineEdit* idleMinutesEdit = nullptr; // 离开锁定时间：
+    QCheckBox* previewBeforePrintCheck = nullptr; // 打印单据前先预览
+    QCheckBox* previewAfterSaveCheck = nullptr; // 保存单据后直接打印预览
+    QPushButton* saveButton = nullptr; // 保存(&S)
+    QPushButton* exitButton = nullptr; // 退出(&C)
 
     bool Saved = false;
 

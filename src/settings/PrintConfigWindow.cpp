@@ -62,28 +62,28 @@ PrintConfigWindow::PrintConfigWindow(QWidget* parent)
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    DBGridEh6 = new QTableView(this);
-    DBGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
-    layout->addWidget(DBGridEh6, 1);
+    styleView = new QTableView(this);
+    styleView->setObjectName(QStringLiteral("DBGridEh6"));
+    layout->addWidget(styleView, 1);
 
-    ADOQuery1 = new StyleListModel(this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    List = new ListBinding(DBGridEh6, ADOQuery1, QStringLiteral("RecID"), 0, ListBinding::Selection::Navy);
-    ADOQuery1->setColumns({{QStringLiteral("stylename"), QStringLiteral("样式名称"), 110, false},
+    styleList = new StyleListModel(this);
+    styleList->setObjectName(QStringLiteral("ADOQuery1"));
+    List = new ListBinding(styleView, styleList, QStringLiteral("RecID"), 0, ListBinding::Selection::Navy);
+    styleList->setColumns({{QStringLiteral("stylename"), QStringLiteral("样式名称"), 110, false},
                               {QStringLiteral("MydefineName"), QStringLiteral("自定义标题"), 70, false},
                               {QStringLiteral("PrintFile"), QStringLiteral("打印文件"), 90, false},
                               {QStringLiteral("defaultmark"), QStringLiteral("默认样式"), 60, false}},
         {QStringLiteral("RecID"), QStringLiteral("defaultstyle"), QStringLiteral("curno")});
     // The selected row: white on blue.
-    QPalette palette = DBGridEh6->palette();
+    QPalette palette = styleView->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Highlight, QColor(49, 106, 197));
         palette.setColor(group, QPalette::HighlightedText, QColor(Qt::white));
     }
-    DBGridEh6->setPalette(palette);
+    styleView->setPalette(palette);
     // The order is the list's own: "默认样式" first.
-    disconnect(DBGridEh6->horizontalHeader(), &QHeaderView::sectionClicked, List, nullptr);
-    DBGridEh6->horizontalHeader()->setSectionsClickable(false);
+    disconnect(styleView->horizontalHeader(), &QHeaderView::sectionClicked, List, nullptr);
+    styleView->horizontalHeader()->setSectionsClickable(false);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
@@ -95,25 +95,25 @@ PrintConfigWindow::PrintConfigWindow(QWidget* parent)
         buttons->addWidget(b);
         return b;
     };
-    BitBtn1 = button(QStringLiteral("编辑报表"), "BitBtn1");
-    BitBtn2 = button(QStringLiteral("新增样式"), "BitBtn2");
-    BitBtn3 = button(QStringLiteral("修改样式"), "BitBtn3");
-    BitBtn4 = button(QStringLiteral("导入计量单"), "BitBtn4");
-    BitBtn5 = button(QStringLiteral("导出样式"), "BitBtn5");
-    BitBtn6 = button(QStringLiteral("恢复默认样式"), "BitBtn6");
-    BitBtn7 = button(QStringLiteral("删除样式"), "BitBtn7");
+    editReportButton = button(QStringLiteral("编辑报表"), "BitBtn1");
+    newStyleButton = button(QStringLiteral("新增样式"), "BitBtn2");
+    changeStyleButton = button(QStringLiteral("修改样式"), "BitBtn3");
+    importButton = button(QStringLiteral("导入计量单"), "BitBtn4");
+    exportButton = button(QStringLiteral("导出样式"), "BitBtn5");
+    restoreSampleButton = button(QStringLiteral("恢复默认样式"), "BitBtn6");
+    deleteButton = button(QStringLiteral("删除样式"), "BitBtn7");
     buttons->addStretch(1);
-    BitBtn8 = button(QStringLiteral("退出(&C)"), "BitBtn8");
+    exitButton = button(QStringLiteral("退出(&C)"), "BitBtn8");
     layout->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &PrintConfigWindow::EditReport);
-    connect(BitBtn2, &QPushButton::clicked, this, &PrintConfigWindow::AddStyle);
-    connect(BitBtn3, &QPushButton::clicked, this, &PrintConfigWindow::ChangeStyle);
-    connect(BitBtn4, &QPushButton::clicked, this, &PrintConfigWindow::ImportStyle);
-    connect(BitBtn5, &QPushButton::clicked, this, &PrintConfigWindow::ExportStyle);
-    connect(BitBtn6, &QPushButton::clicked, this, &PrintConfigWindow::RestoreStyle);
-    connect(BitBtn7, &QPushButton::clicked, this, &PrintConfigWindow::DeleteStyle);
-    connect(BitBtn8, &QPushButton::clicked, this, &QDialog::reject);
+    connect(editReportButton, &QPushButton::clicked, this, &PrintConfigWindow::EditReport);
+    connect(newStyleButton, &QPushButton::clicked, this, &PrintConfigWindow::AddStyle);
+    connect(changeStyleButton, &QPushButton::clicked, this, &PrintConfigWindow::ChangeStyle);
+    connect(importButton, &QPushButton::clicked, this, &PrintConfigWindow::ImportStyle);
+    connect(exportButton, &QPushButton::clicked, this, &PrintConfigWindow::ExportStyle);
+    connect(restoreSampleButton, &QPushButton::clicked, this, &PrintConfigWindow::RestoreStyle);
+    connect(deleteButton, &QPushButton::clicked, this, &PrintConfigWindow::DeleteStyle);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void PrintConfigWindow::showEvent(QShowEvent* event)
@@ -125,18 +125,18 @@ void PrintConfigWindow::showEvent(QShowEvent* event)
     if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     LoadList();
-    DBGridEh6->setFocus();
+    styleView->setFocus();
 }
 
 void PrintConfigWindow::LoadList(int recId)
 {
     QString error;
-    if (!ADOQuery1->load(PrintStyleListSql(), QString(), &error) && !error.isEmpty())
+    if (!styleList->load(PrintStyleListSql(), QString(), &error) && !error.isEmpty())
         InfoBox(error);
-    ADOQuery1->fetchAll();
+    styleList->fetchAll();
     List->afterLoad();
-    for (int row = 0; recId > 0 && row < ADOQuery1->rowCount(); ++row) {
-        if (ADOQuery1->hidden(row, QStringLiteral("RecID")).toInt() == recId) {
+    for (int row = 0; recId > 0 && row < styleList->rowCount(); ++row) {
+        if (styleList->hidden(row, QStringLiteral("RecID")).toInt() == recId) {
             List->selectRow(row);
             break;
         }
@@ -145,7 +145,7 @@ void PrintConfigWindow::LoadList(int recId)
 
 int PrintConfigWindow::selectedRow() const
 {
-    if (ADOQuery1->rowCount() == 0)
+    if (styleList->rowCount() == 0)
         return -1;
     // Like the grid's current record: there is one whenever there are rows.
     const int row = List->selectedRow();
@@ -158,11 +158,11 @@ QString PrintConfigWindow::selected(const QString& field) const
     if (row < 0)
         return {};
     if (field == QLatin1String("RecID") || field == QLatin1String("defaultstyle") || field == QLatin1String("curno"))
-        return ADOQuery1->hidden(row, field);
-    const QList<ListColumn>& columns = ADOQuery1->columns();
+        return styleList->hidden(row, field);
+    const QList<ListColumn>& columns = styleList->columns();
     for (int c = 0; c < columns.size(); ++c)
         if (columns[c].field == field)
-            return ADOQuery1->text(row, c);
+            return styleList->text(row, c);
     return {};
 }
 
@@ -283,5 +283,5 @@ void PrintConfigWindow::DeleteStyle()
         return;
     }
     LoadList();
-    List->selectRow(qMin(row, ADOQuery1->rowCount() - 1));
+    List->selectRow(qMin(row, styleList->rowCount() - 1));
 }

@@ -20,17 +20,17 @@ class PrintConfigWindow : public QDialog {
 public:
     explicit PrintConfigWindow(QWidget* parent = nullptr);
 
-    QTableView* DBGridEh6 = nullptr;
-    ListModel* ADOQuery1 = nullptr;
+    QTableView* styleView = nullptr;
+    ListModel* styleList = nullptr;
     ListBinding* List = nullptr;
-    QPushButton* BitBtn1 = nullptr; // 编辑报表
-    QPushButton* BitBtn2 = nullptr; // 新增样式
-    QPushButton* BitBtn3 = nullptr; // 修改样式
-    QPushButton* BitBtn4 = nullptr; // 导入计量单
-    QPushButton* BitBtn5 = nullptr; // 导出样式
-    QPushButton* BitBtn6 = nullptr; // 恢复默认样式
-    QPushButton* BitBtn7 = nullptr; // 删除样式
-    QPushButton* BitBtn8 = nullptr; // 退出(&C)
+    QPushButton* editReportButton = nullptr; // 编辑报表
+    QPushButton* newStyleButton = nullptr; // 新增样式
+    QPushButton* changeStyleButton = nullptr; // 修改样式
+    QPushButton* importButton = nullptr; // 导入计量单
+    QPushButton* exportButton = nullptr; // 导出样式
+    QPushButton* restoreSampleButton = nullptr; // 恢复默认样式
+    QPushButton* deleteButton = nullptr; // 删除样式
+    QPushButton* exitButton = nullptr; // 退出(&C)
 
     // Reads the list again and selects the style recId (the first row when
     // it is not there).

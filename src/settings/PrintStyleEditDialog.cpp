@@ -44,43 +44,43 @@ PrintStyleEditDialog::PrintStyleEditDialog(
         return e;
     };
     label(QStringLiteral("样式类型："), 16);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(114, 16, 190, 24);
+    styleTypeBox = new QComboBox(this);
+    styleTypeBox->setObjectName(QStringLiteral("ComboBox1"));
+    styleTypeBox->setGeometry(114, 16, 190, 24);
     label(QStringLiteral("样式名称："), 48);
-    Edit1 = edit("Edit1", 48);
+    styleNameEdit = edit("Edit1", 48);
     label(QStringLiteral("自定义标题："), 80);
-    Edit2 = edit("Edit2", 80);
+    titleEdit = edit("Edit2", 80);
     label(QStringLiteral("打印文件："), 112);
-    Edit3 = edit("Edit3", 112);
-    Edit3->setMaxLength(32767);
-    Edit3->setReadOnly(true);
-    QPalette grey = Edit3->palette();
+    printFileEdit = edit("Edit3", 112);
+    printFileEdit->setMaxLength(32767);
+    printFileEdit->setReadOnly(true);
+    QPalette grey = printFileEdit->palette();
     grey.setColor(QPalette::Base, palette().color(QPalette::Window));
-    Edit3->setPalette(grey);
-    CheckBox1 = new QCheckBox(QStringLiteral("默认样式"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(114, 142, 190, 22);
+    printFileEdit->setPalette(grey);
+    defaultStyleCheck = new QCheckBox(QStringLiteral("默认样式"), this);
+    defaultStyleCheck->setObjectName(QStringLiteral("CheckBox1"));
+    defaultStyleCheck->setGeometry(114, 142, 190, 22);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn1->setGeometry(114, 182, 92, 30);
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    BitBtn2->setGeometry(212, 182, 92, 30);
+    saveButton = new QPushButton(QStringLiteral("保存(&S)"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    saveButton->setAutoDefault(false);
+    saveButton->setGeometry(114, 182, 92, 30);
+    cancelButton = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    cancelButton->setAutoDefault(false);
+    cancelButton->setGeometry(212, 182, 92, 30);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &PrintStyleEditDialog::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    connect(saveButton, &QPushButton::clicked, this, &PrintStyleEditDialog::BitBtn1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(styleTypeBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (!isVisible())
             return;
-        Edit2->setText(text);
+        titleEdit->setText(text);
         focusName();
     });
-    EnterMovesFocus({ComboBox1, Edit1, Edit2, Edit3, BitBtn1});
-    for (QPushButton* b : {BitBtn1, BitBtn2})
+    EnterMovesFocus({styleTypeBox, styleNameEdit, titleEdit, printFileEdit, saveButton});
+    for (QPushButton* b : {saveButton, cancelButton})
         OnEnter(b, [b] { b->click(); });
 }
 
@@ -88,33 +88,33 @@ void PrintStyleEditDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     {
-        const QSignalBlocker quiet(ComboBox1);
-        ComboBox1->clear();
-        ComboBox1->addItem(StyleType);
-        ComboBox1->setCurrentIndex(0);
+        const QSignalBlocker quiet(styleTypeBox);
+        styleTypeBox->clear();
+        styleTypeBox->addItem(StyleType);
+        styleTypeBox->setCurrentIndex(0);
     }
     if (mode_ == Mode::Change) {
-        Edit1->setText(style_.styleName);
-        Edit2->setText(style_.titleName);
-        Edit3->setText(style_.printFile);
-        CheckBox1->setChecked(style_.defaultStyle);
+        styleNameEdit->setText(style_.styleName);
+        titleEdit->setText(style_.titleName);
+        printFileEdit->setText(style_.printFile);
+        defaultStyleCheck->setChecked(style_.defaultStyle);
     } else {
-        Edit2->setText(StyleType);
+        titleEdit->setText(StyleType);
     }
-    ComboBox1->setEnabled(false);
+    styleTypeBox->setEnabled(false);
     focusName();
 }
 
 void PrintStyleEditDialog::focusName()
 {
-    Edit1->setFocus();
-    Edit1->deselect();
-    Edit1->setCursorPosition(Edit1->text().size());
+    styleNameEdit->setFocus();
+    styleNameEdit->deselect();
+    styleNameEdit->setCursorPosition(styleNameEdit->text().size());
 }
 
 void PrintStyleEditDialog::BitBtn1Click()
 {
-    const PrintStyleInput input{Edit1->text(), Edit2->text(), CheckBox1->isChecked()};
+    const PrintStyleInput input{styleNameEdit->text(), titleEdit->text(), defaultStyleCheck->isChecked()};
     const StyleSaveResult result = mode_ == Mode::Change
         ? ChangePrintStyle(style_.recId, style_.styleName, input)
         : AddPrintStyle(input, typeCode_ == 1 ? sourceFile_ : QString());

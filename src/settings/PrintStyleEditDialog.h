@@ -24,13 +24,13 @@ public:
     PrintStyleEditDialog(
         Mode mode, int typeCode, const QString& sourceFile, const PrintStyleRow& style, QWidget* parent = nullptr);
 
-    QComboBox* ComboBox1 = nullptr; // 样式类型：
-    QLineEdit* Edit1 = nullptr; // 样式名称：
-    QLineEdit* Edit2 = nullptr; // 自定义标题：
-    QLineEdit* Edit3 = nullptr; // 打印文件：
-    QCheckBox* CheckBox1 = nullptr; // 默认样式
-    QPushButton* BitBtn1 = nullptr; // 保存(&S)
-    QPushButton* BitBtn2 = nullptr; // 取消(&C)
+    QComboBox* styleTypeBox = nullptr; // 样式类型：
+    QLineEdit* styleNameEdit = nullptr; // 样式名称：
+    QLineEdit* titleEdit = nullptr; // 自定义标题：
+    QLineEdit* printFileEdit = nullptr; // 打印文件：
+    QCheckBox* defaultStyleCheck = nullptr; // 默认样式
+    QPushButton* saveButton = nullptr; // 保存(&S)
+    QPushButton* cancelButton = nullptr; // 取消(&C)
 
     bool Saved = false;
     int SavedRecId = 0;

@@ -290,15 +290,15 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
     settings_ = new SettingsModel(loadedSettings_, palette(), this);
     rules_ = new RulesModel(loadedRules_, palette(), this);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
 
     auto* settingsPage = new QWidget;
     auto* settingsLayout = new QVBoxLayout(settingsPage);
     settingsLayout->setContentsMargins(2, 2, 2, 2);
-    DBGridEh2 = grid(settingsPage, "DBGridEh2");
-    DBGridEh2->setModel(settings_);
-    settingsDelegate_ = new GridDelegate(DBGridEh2);
+    settingsGrid = grid(settingsPage, "DBGridEh2");
+    settingsGrid->setModel(settings_);
+    settingsDelegate_ = new GridDelegate(settingsGrid);
     settingsDelegate_->setEditorFactory([this](QWidget* parent, const QModelIndex&) -> QWidget* {
         auto* box = new QLineEdit(parent);
         box->setMaxLength(255);
@@ -316,19 +316,19 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
         });
         return box;
     });
-    DBGridEh2->setItemDelegate(settingsDelegate_);
+    settingsGrid->setItemDelegate(settingsDelegate_);
     const int settingWidths[] = {245, 200, 330};
     for (int c = 0; c < 3; ++c)
-        DBGridEh2->setColumnWidth(c, settingWidths[c]);
-    settingsLayout->addWidget(DBGridEh2);
-    PageControl1->addTab(settingsPage, QStringLiteral("功能配置"));
+        settingsGrid->setColumnWidth(c, settingWidths[c]);
+    settingsLayout->addWidget(settingsGrid);
+    pages->addTab(settingsPage, QStringLiteral("功能配置"));
 
     auto* rulesPage = new QWidget;
     auto* rulesLayout = new QVBoxLayout(rulesPage);
     rulesLayout->setContentsMargins(2, 2, 2, 2);
-    DBGridEh6 = grid(rulesPage, "DBGridEh6");
-    DBGridEh6->setModel(rules_);
-    rulesDelegate_ = new GridDelegate(DBGridEh6);
+    rulesGrid = grid(rulesPage, "DBGridEh6");
+    rulesGrid->setModel(rules_);
+    rulesDelegate_ = new GridDelegate(rulesGrid);
     rulesDelegate_->setEditorFactory([this](QWidget* parent, const QModelIndex& index) -> QWidget* {
         // Every keystroke and every choice reaches the rule at once, so the
         // example follows the editing.
@@ -358,35 +358,35 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
         });
         return box;
     });
-    DBGridEh6->setItemDelegate(rulesDelegate_);
+    rulesGrid->setItemDelegate(rulesDelegate_);
     // leaving a cell posts the row (after the view let go of the editor:
     // connected after the view's own handler)
     connect(rulesDelegate_, &QAbstractItemDelegate::closeEditor, rules_, [this] { rules_->post(); });
     const int ruleWidths[] = {100, 70, 110, 60, 90, 115, 100, 125};
     for (int c = 0; c < RulesModel::Count; ++c)
-        DBGridEh6->setColumnWidth(c, ruleWidths[c]);
-    rulesLayout->addWidget(DBGridEh6, 1);
+        rulesGrid->setColumnWidth(c, ruleWidths[c]);
+    rulesLayout->addWidget(rulesGrid, 1);
     LabelWarning = new QLabel(rulesPage);
     LabelWarning->setObjectName(QStringLiteral("LabelWarning"));
     LabelWarning->setStyleSheet(QStringLiteral("color: red;"));
     LabelWarning->setWordWrap(true);
     rulesLayout->addWidget(LabelWarning);
-    PageControl1->addTab(rulesPage, QStringLiteral("编号配置"));
+    pages->addTab(rulesPage, QStringLiteral("编号配置"));
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("退出(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    saveButton = new QPushButton(QStringLiteral("保存(&S)"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton = new QPushButton(QStringLiteral("退出(&C)"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
+    for (QPushButton* b : {saveButton, exitButton}) {
         b->setAutoDefault(false);
         b->setFixedSize(96, 30);
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(pages, 1);
     layout->addLayout(buttons);
 
     // Ctrl+Tab changes the page from inside a grid too (the grids keep Tab
@@ -395,16 +395,16 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
              QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this,
-            [this] { PageControl1->setCurrentIndex(1 - PageControl1->currentIndex()); });
+            [this] { pages->setCurrentIndex(1 - pages->currentIndex()); });
     }
     // the keyboard goes on in the grid of the page chosen
-    connect(PageControl1, &QTabWidget::currentChanged, this,
-        [this](int page) { (page == 0 ? DBGridEh2 : DBGridEh6)->setFocus(Qt::OtherFocusReason); });
-    connect(BitBtn1, &QPushButton::clicked, this, &SystemSettingsWindow::SaveClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh2, &QAbstractItemView::doubleClicked, this, &SystemSettingsWindow::settingDoubleClicked);
-    connect(DBGridEh6, &QAbstractItemView::doubleClicked, this, &SystemSettingsWindow::ruleDoubleClicked);
-    DBGridEh6->installEventFilter(this);
+    connect(pages, &QTabWidget::currentChanged, this,
+        [this](int page) { (page == 0 ? settingsGrid : rulesGrid)->setFocus(Qt::OtherFocusReason); });
+    connect(saveButton, &QPushButton::clicked, this, &SystemSettingsWindow::SaveClick);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(settingsGrid, &QAbstractItemView::doubleClicked, this, &SystemSettingsWindow::settingDoubleClicked);
+    connect(rulesGrid, &QAbstractItemView::doubleClicked, this, &SystemSettingsWindow::ruleDoubleClicked);
+    rulesGrid->installEventFilter(this);
 
     // The warning reads the rule's table: once the editing pauses.
     warningTimer_ = new QTimer(this);
@@ -414,10 +414,10 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
     connect(rules_, &QAbstractItemModel::dataChanged, warningTimer_, qOverload<>(&QTimer::start));
     updateWarning();
     if (settings_->rowCount() > 0)
-        DBGridEh2->setCurrentIndex(settings_->index(0, 1));
-    DBGridEh2->setFocus(); // the keys go to the values from the start
+        settingsGrid->setCurrentIndex(settings_->index(0, 1));
+    settingsGrid->setFocus(); // the keys go to the values from the start
     if (rules_->rowCount() > 0)
-        DBGridEh6->setCurrentIndex(rules_->index(0, RulesModel::BillMark));
+        rulesGrid->setCurrentIndex(rules_->index(0, RulesModel::BillMark));
 }
 
 QList<AccountSetting> SystemSettingsWindow::Settings() const { return settings_->rows(); }
@@ -436,9 +436,9 @@ void SystemSettingsWindow::ruleDoubleClicked(const QModelIndex& index) { rules_-
 bool SystemSettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Space toggles a switch of the rules too: the keyboard's double-click.
-    if (watched == DBGridEh6 && event->type() == QEvent::KeyPress
+    if (watched == rulesGrid && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-        const QModelIndex current = DBGridEh6->currentIndex();
+        const QModelIndex current = rulesGrid->currentIndex();
         if (current.column() == RulesModel::NoType || current.column() == RulesModel::DateSeparator) {
             rules_->toggle(current.row(), current.column());
             return true;
@@ -456,7 +456,7 @@ void SystemSettingsWindow::updateWarning()
     LabelWarning->setText(lines.join(QLatin1Char('\n')));
     LabelWarning->setVisible(!lines.isEmpty());
     // seen from the other page too
-    PageControl1->setTabIcon(1, lines.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    pages->setTabIcon(1, lines.isEmpty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
 }
 
 void SystemSettingsWindow::SaveClick()

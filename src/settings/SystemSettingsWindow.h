@@ -24,12 +24,12 @@ class SystemSettingsWindow : public QDialog {
 public:
     explicit SystemSettingsWindow(QWidget* parent = nullptr);
 
-    QTabWidget* PageControl1 = nullptr; // "功能配置", "编号配置"
-    QTableView* DBGridEh2 = nullptr; // the settings, over the model Query2
-    QTableView* DBGridEh6 = nullptr; // the rules, over the model Query6
+    QTabWidget* pages = nullptr; // "功能配置", "编号配置"
+    QTableView* settingsGrid = nullptr; // the settings, over the model named "Query2"
+    QTableView* rulesGrid = nullptr; // the rules, over the model named "Query6"
     QLabel* LabelWarning = nullptr; // rules near the end of their width
-    QPushButton* BitBtn1 = nullptr; // 保存(&S)
-    QPushButton* BitBtn2 = nullptr; // 退出(&C)
+    QPushButton* saveButton = nullptr; // 保存(&S)
+    QPushButton* exitButton = nullptr; // 退出(&C)
 
     bool Saved = false;
 

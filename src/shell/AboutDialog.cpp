@@ -39,14 +39,14 @@ AboutDialog::AboutDialog(QWidget* parent)
     const InstallSettings settings(session().AppDir);
     webAddress_ = settings.makerWebAddress();
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 534, 190);
-    Image1->setPixmap(DrawBanner(QSize(534, 190), QStringLiteral("称重计量 · 磅单打印")));
+    bannerImage = new QLabel(this);
+    bannerImage->setObjectName(QStringLiteral("Image1"));
+    bannerImage->setGeometry(0, 0, 534, 190);
+    bannerImage->setPixmap(DrawBanner(QSize(534, 190), QStringLiteral("称重计量 · 磅单打印")));
 
     label(this, QStringLiteral("Kelvo计量单打印软件 开发组 出品"), 40, 204, 450, "Label1");
     label(this, QStringLiteral("版本："), 40, 232, 80, "Label6");
-    Label7 = label(this, QString(), 120, 232, 380, "Label7");
+    versionLabel = label(this, QString(), 120, 232, 380, "Label7");
     // The contact lines that are set, one under the other.
     int y = 258;
     if (!settings.makerTelephone().trimmed().isEmpty()) {
@@ -60,23 +60,23 @@ AboutDialog::AboutDialog(QWidget* parent)
         y += 26;
     }
     label(this, QStringLiteral("官方网站："), 40, y, 80, "Label8")->setVisible(!webAddress_.isEmpty());
-    Label9 = label(this, webAddress_, 120, y, 380, "Label9");
-    Label9->setVisible(!webAddress_.isEmpty());
-    Label9->setCursor(Qt::PointingHandCursor);
-    Label9->setToolTip(QStringLiteral("访问官方网站"));
-    Label9->setStyleSheet(QStringLiteral("color: #1f4e96; text-decoration: underline;"));
-    Label9->installEventFilter(this);
+    webAddressLabel = label(this, webAddress_, 120, y, 380, "Label9");
+    webAddressLabel->setVisible(!webAddress_.isEmpty());
+    webAddressLabel->setCursor(Qt::PointingHandCursor);
+    webAddressLabel->setToolTip(QStringLiteral("访问官方网站"));
+    webAddressLabel->setStyleSheet(QStringLiteral("color: #1f4e96; text-decoration: underline;"));
+    webAddressLabel->installEventFilter(this);
 }
 
 void AboutDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Label7->setText(VersionLabelText(ProgramFileVersion(), session().BuildNumber));
+    versionLabel->setText(VersionLabelText(ProgramFileVersion(), session().BuildNumber));
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label9 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == webAddressLabel && event->type() == QEvent::MouseButtonRelease) {
         shellRequests().openWebPage(webAddress_);
         return true;
     }

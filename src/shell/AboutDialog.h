@@ -10,9 +10,9 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
-    QLabel* Image1 = nullptr;
-    QLabel* Label7 = nullptr; // version
-    QLabel* Label9 = nullptr; // web address
+    QLabel* bannerImage = nullptr;
+    QLabel* versionLabel = nullptr; // version
+    QLabel* webAddressLabel = nullptr; // web address
 
 protected:
     void showEvent(QShowEvent* event) override;

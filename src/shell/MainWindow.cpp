@@ -140,14 +140,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     layout->addWidget(MdiArea, 1);
     setCentralWidget(central);
 
-    StatusBar1 = new StatusPanels(5, this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusPanels = new StatusPanels(5, this);
+    statusPanels->setObjectName(QStringLiteral("StatusBar1"));
     const int widths[] = {145, 130, 50, 50, 50};
     for (int i = 0; i < 5; ++i)
-        StatusBar1->setPanelWidth(i, widths[i]);
-    StatusBar1->setPanelText(0, QStringLiteral("就绪"));
-    StatusBar1->setPanelAlignment(0, Qt::AlignLeft);
-    setStatusBar(StatusBar1);
+        statusPanels->setPanelWidth(i, widths[i]);
+    statusPanels->setPanelText(0, QStringLiteral("就绪"));
+    statusPanels->setPanelAlignment(0, Qt::AlignLeft);
+    setStatusBar(statusPanels);
 
     LockTM = new QTimer(this);
     LockTM->setObjectName(QStringLiteral("LockTM"));
@@ -198,7 +198,7 @@ void MainWindow::buildMenus()
     }
 
     // The toolbar buttons follow their menu entries.
-    for (QAction* action : ToolBar1->actions()) {
+    for (QAction* action : toolBar->actions()) {
         const QString target = action->property("menuEntry").toString();
         if (target.isEmpty())
             continue;
@@ -280,14 +280,14 @@ void MainWindow::runGuarded(const MenuCommand& command, const std::function<void
 
 void MainWindow::buildToolBar()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar1->setIconSize(QSize(24, 24));
-    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(24, 24));
+    toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, toolBar);
 
     const InstallSettings settings(session().AppDir);
     QString printHint
@@ -312,19 +312,19 @@ void MainWindow::buildToolBar()
             QStringLiteral("免费升级到最新版本")},
         {"ToolButton5", QStringLiteral("退出系统"), ToolbarPicture::Exit, "N31", QString()},
     };
-    ToolBar1->addSeparator();
+    toolBar->addSeparator();
     int i = 0;
     for (const Button& b : buttons) {
-        QAction* action = ToolBar1->addAction(ToolbarIcon(b.picture), b.text);
+        QAction* action = toolBar->addAction(ToolbarIcon(b.picture), b.text);
         action->setObjectName(QString::fromLatin1(b.name));
         action->setProperty("menuEntry", QString::fromLatin1(b.menuEntry));
         if (!b.hint.isEmpty())
             action->setToolTip(b.hint);
-        if (QWidget* w = ToolBar1->widgetForAction(action))
+        if (QWidget* w = toolBar->widgetForAction(action))
             w->setMinimumWidth(79);
         // separators after the query, print and upgrade buttons, and at the end
         if (i == 1 || i == 2 || i == 3 || i == 4)
-            ToolBar1->addSeparator();
+            toolBar->addSeparator();
         ++i;
     }
 }
@@ -526,8 +526,8 @@ void MainWindow::FormShow()
 
 void MainWindow::showOperatorInStatusBar()
 {
-    StatusBar1->setPanelText(3, QStringLiteral("姓名：") + session().OperatorName);
-    StatusBar1->setPanelText(4, QStringLiteral("类型：") + session().OperatorType);
+    statusPanels->setPanelText(3, QStringLiteral("姓名：") + session().OperatorName);
+    statusPanels->setPanelText(4, QStringLiteral("类型：") + session().OperatorType);
 }
 
 void MainWindow::LoadTitle()
@@ -553,8 +553,8 @@ void MainWindow::LoadTitle()
 void MainWindow::showToday()
 {
     const QString line = CalendarLineText(Today());
-    if (line != StatusBar1->panelText(2)) {
-        StatusBar1->setPanelText(2, line);
+    if (line != statusPanels->panelText(2)) {
+        statusPanels->setPanelText(2, line);
         layoutStatusPanels();
     }
     const QDateTime now = Now();
@@ -576,12 +576,12 @@ void MainWindow::layoutStatusPanels()
     // The calendar line keeps room for its whole text; the empty panel
     // before it gives way on a narrow window.
     const int calendar
-        = std::max(int(w * 0.3), StatusBar1->fontMetrics().horizontalAdvance(StatusBar1->panelText(2)) + 16);
-    StatusBar1->setPanelWidth(0, int(w * 0.1));
-    StatusBar1->setPanelWidth(1, std::max(0, int(w * 0.6) - calendar));
-    StatusBar1->setPanelWidth(2, calendar);
-    StatusBar1->setPanelWidth(3, int(w * 0.15));
-    StatusBar1->setPanelWidth(4, int(w * 0.15));
+        = std::max(int(w * 0.3), statusPanels->fontMetrics().horizontalAdvance(statusPanels->panelText(2)) + 16);
+    statusPanels->setPanelWidth(0, int(w * 0.1));
+    statusPanels->setPanelWidth(1, std::max(0, int(w * 0.6) - calendar));
+    statusPanels->setPanelWidth(2, calendar);
+    statusPanels->setPanelWidth(3, int(w * 0.15));
+    statusPanels->setPanelWidth(4, int(w * 0.15));
 }
 
 // ---- exit ------------------------------------------------------------------

@@ -23,10 +23,10 @@ public:
 
     static QString DefaultTitle(); // "Kelvo计量单打印软件15.0"
 
-    QToolBar* ToolBar1 = nullptr;
+    QToolBar* toolBar = nullptr;
     PageControlEx* pageControl = nullptr; // object name PageControlEx
     QMdiArea* MdiArea = nullptr;
-    StatusPanels* StatusBar1 = nullptr;
+    StatusPanels* statusPanels = nullptr;
     QTimer* LockTM = nullptr;
     QTimer* DayTM = nullptr; // renews the calendar line when the date changes
     bool UpgradeRequested = false;

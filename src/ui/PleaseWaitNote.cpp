@@ -47,19 +47,19 @@ PleaseWaitNote::PleaseWaitNote(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Form_XT_MyHint"));
     setWindowTitle(QStringLiteral("提示"));
     ShapeNoteWindow(this);
-    StaticText1 = new QLabel(QString::fromUtf8(DefaultText), this);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    QFont bold = StaticText1->font();
+    textLabel = new QLabel(QString::fromUtf8(DefaultText), this);
+    textLabel->setObjectName(QStringLiteral("StaticText1"));
+    QFont bold = textLabel->font();
     bold.setBold(true);
-    StaticText1->setFont(bold);
-    StaticText1->setAlignment(Qt::AlignCenter);
-    StaticText1->setWordWrap(true);
+    textLabel->setFont(bold);
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(StaticText1);
+    layout->addWidget(textLabel);
 }
 
-void PleaseWaitNote::setText(const QString& text) { StaticText1->setText(text); }
+void PleaseWaitNote::setText(const QString& text) { textLabel->setText(text); }
 
-QString PleaseWaitNote::text() const { return StaticText1->text(); }
+QString PleaseWaitNote::text() const { return textLabel->text(); }
 
 void PleaseWaitNote::showNow() { ShowNoteNow(this); }

@@ -13,7 +13,7 @@ public:
 
     explicit PleaseWaitNote(QWidget* parent = nullptr);
 
-    QLabel* StaticText1 = nullptr;
+    QLabel* textLabel = nullptr;
 
     void setText(const QString& text);
     QString text() const;

@@ -20,33 +20,33 @@ ProgressNote::ProgressNote(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("Form_Importprocess"));
     setWindowTitle(QStringLiteral("处理中......请耐心等待"));
     ShapeNoteWindow(this);
-    Label1 = new QLabel(DefaultText(), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont bold = Label1->font();
+    textLabel = new QLabel(DefaultText(), this);
+    textLabel->setObjectName(QStringLiteral("Label1"));
+    QFont bold = textLabel->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    BtnStop = new QPushButton(QStringLiteral("停止"), this);
-    BtnStop->setObjectName(QStringLiteral("BtnStop"));
-    BtnStop->hide();
-    connect(BtnStop, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    textLabel->setFont(bold);
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setWordWrap(true);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setTextVisible(false);
+    stopButton = new QPushButton(QStringLiteral("停止"), this);
+    stopButton->setObjectName(QStringLiteral("BtnStop"));
+    stopButton->hide();
+    connect(stopButton, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(Label1, 1);
-    layout->addWidget(ProgressBar1);
-    layout->addWidget(BtnStop, 0, Qt::AlignHCenter);
+    layout->addWidget(textLabel, 1);
+    layout->addWidget(progressBar);
+    layout->addWidget(stopButton, 0, Qt::AlignHCenter);
 }
 
 void ProgressNote::start(int steps, const QString& text, bool stoppable)
 {
     text_ = text.isEmpty() ? DefaultText() : text;
-    Label1->setText(text_);
-    ProgressBar1->setRange(0, steps);
-    ProgressBar1->setValue(0);
+    textLabel->setText(text_);
+    progressBar->setRange(0, steps);
+    progressBar->setValue(0);
     stopRequested_ = false;
     const Qt::WindowModality modality = stoppable ? Qt::ApplicationModal : Qt::NonModal;
     if (windowModality() != modality) {
@@ -54,27 +54,27 @@ void ProgressNote::start(int steps, const QString& text, bool stoppable)
         setWindowModality(modality);
     }
     stoppable_ = stoppable;
-    BtnStop->setVisible(stoppable);
+    stopButton->setVisible(stoppable);
     ShowNoteNow(this);
     if (stoppable) {
         activateWindow(); // for Esc
-        BtnStop->setFocus();
+        stopButton->setFocus();
     }
 }
 
-void ProgressNote::step() { stepTo(ProgressBar1->value() + 1); }
+void ProgressNote::step() { stepTo(progressBar->value() + 1); }
 
 void ProgressNote::stepTo(int value)
 {
-    ProgressBar1->setValue(value);
-    ProgressBar1->repaint();
+    progressBar->setValue(value);
+    progressBar->repaint();
     paintNow();
 }
 
 void ProgressNote::say(const QString& text)
 {
-    Label1->setText(text.isEmpty() ? text_ : text);
-    Label1->repaint();
+    textLabel->setText(text.isEmpty() ? text_ : text);
+    textLabel->repaint();
     paintNow();
 }
 

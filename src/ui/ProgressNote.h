@@ -8,7 +8,7 @@ class QPushButton;
 
 // The progress note: like the please-wait note, with a bar. A caller sets
 // the bar's range to the number of steps, shows the note and steps the bar.
-// A note started as stoppable also has the button "停止" (BtnStop; Esc does
+// A note started as stoppable also has the button "停止" (stopButton; Esc does
 // the same): the caller looks at stopRequested() between its steps. Such a
 // note is application-modal while it shows, so the steps may let input
 // through to it without any other window taking any.
@@ -17,9 +17,9 @@ class ProgressNote : public QWidget {
 public:
     explicit ProgressNote(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* BtnStop = nullptr;
+    QLabel* textLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* stopButton = nullptr;
 
     // Range 0..steps, shown and painted at once, with the text (the
     // default "正在处理数据，请稍候......" when empty).

@@ -73,11 +73,11 @@ QPixmap billState(bool printed)
 SharedPictures::SharedPictures(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Form_XT_ShareControl"));
-    ImgTree.size = {16, 16};
-    ImgTree.images = {folder(false), folder(true), leaf()};
-    ImgBasicGrid_20.size = {20, 20};
-    ImgBillState1.size = {20, 20};
-    ImgBillState1.images = {billState(false), billState(true)};
+    treeImages.size = {16, 16};
+    treeImages.images = {folder(false), folder(true), leaf()};
+    rowHeightImages.size = {20, 20};
+    billStateImages.size = {20, 20};
+    billStateImages.images = {billState(false), billState(true)};
 }
 
 void CreateSharedForms()

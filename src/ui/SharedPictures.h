@@ -12,17 +12,17 @@ struct ImageList {
 };
 
 // Never shown: holds the picture lists that several windows share.
-//   ImgTree          pictures of tree nodes (closed folder, open folder, leaf)
-//   ImgBasicGrid_20  20x20 and empty: makes list rows 20 pixels high
-//   ImgBillState1    20x20 bill states (not printed, printed)
+//   treeImages       pictures of tree nodes (closed folder, open folder, leaf)
+//   rowHeightImages  20x20 and empty: makes list rows 20 pixels high
+//   billStateImages  20x20 bill states (not printed, printed)
 class SharedPictures : public QObject {
     Q_OBJECT
 public:
     explicit SharedPictures(QObject* parent = nullptr);
 
-    ImageList ImgTree;
-    ImageList ImgBasicGrid_20;
-    ImageList ImgBillState1;
+    ImageList treeImages;
+    ImageList rowHeightImages;
+    ImageList billStateImages;
 };
 
 extern SharedPictures* TheSharedPictures;

@@ -40,10 +40,10 @@ class TestChangePassword : public QObject {
     }
     void save(ChangePasswordDialog& dialog, const QString& old, const QString& next, const QString& again)
     {
-        dialog.MaskEdit1->setText(old);
-        dialog.MaskEdit2->setText(next);
-        dialog.MaskEdit3->setText(again);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.oldPasswordEdit->setText(old);
+        dialog.newPasswordEdit->setText(next);
+        dialog.repeatPasswordEdit->setText(again);
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
     }
 
 private slots:
@@ -65,9 +65,9 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("更改登陆密码"));
         QCOMPARE(dialog.size(), QSize(347, 243));
-        QCOMPARE(dialog.ComboBox1->currentText(), Admin);
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
-        for (QLineEdit* edit : {dialog.MaskEdit1, dialog.MaskEdit2, dialog.MaskEdit3}) {
+        QCOMPARE(dialog.operatorBox->currentText(), Admin);
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.oldPasswordEdit));
+        for (QLineEdit* edit : {dialog.oldPasswordEdit, dialog.newPasswordEdit, dialog.repeatPasswordEdit}) {
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
             QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), int('*'));
         }
@@ -77,12 +77,12 @@ private slots:
     {
         ChangePasswordDialog dialog;
         dialog.show();
-        dialog.MaskEdit1->setText(QStringLiteral("old"));
-        dialog.MaskEdit3->setFocus();
+        dialog.oldPasswordEdit->setText(QStringLiteral("old"));
+        dialog.repeatPasswordEdit->setFocus();
         QShowEvent again; // back from a minimise
         QCoreApplication::sendEvent(&dialog, &again);
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit3));
-        QCOMPARE(dialog.MaskEdit1->text(), QStringLiteral("old"));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.repeatPasswordEdit));
+        QCOMPARE(dialog.oldPasswordEdit->text(), QStringLiteral("old"));
     }
 
     void repetitionDiffers()
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("两次新密码不一致，请重新输入！")});
         QVERIFY(dialog.isVisible());
         QVERIFY(isNull(1));
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit2));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.newPasswordEdit));
     }
 
     void length_data()
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(loginWorks(Admin, QStringLiteral("new1")), accepted);
         if (!accepted) {
             QVERIFY(loginWorks(Admin, QStringLiteral("old1")));
-            QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+            QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.oldPasswordEdit));
         }
     }
 
@@ -156,13 +156,13 @@ private slots:
         ChangePasswordDialog dialog;
         dialog.show();
         boxes->setNextAnswer(MessageButton::No);
-        QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.clearPasswordButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("是否确定重置登陆密码为空？")});
         QVERIFY(loginWorks(Admin, QStringLiteral("old1")));
 
         boxes->clear();
         boxes->setNextAnswer(MessageButton::Yes);
-        QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.clearPasswordButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(),
             (QStringList{QStringLiteral("是否确定重置登陆密码为空？"), QStringLiteral("重置密码成功！")}));
         QVERIFY(dialog.isVisible());
@@ -181,7 +181,7 @@ private slots:
         dialog.show();
         save(dialog, QStringLiteral("old1"), QStringLiteral("new1"), QStringLiteral("new1"));
         boxes->setNextAnswer(MessageButton::Yes);
-        QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.clearPasswordButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(),
             (QStringList{QStringLiteral("修改密码失败！\n数据库错误：forced"),
                 QStringLiteral("是否确定重置登陆密码为空？"), QStringLiteral("重置密码失败！\n数据库错误：forced")}));
@@ -221,9 +221,9 @@ private slots:
         ChangePasswordDialog dialog;
         dialog.show();
         // the name is shown, not chosen: the chain starts at the old password
-        QVERIFY(!dialog.ComboBox1->isEnabled());
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
-        const QList<QWidget*> chain{dialog.MaskEdit2, dialog.MaskEdit3, dialog.BitBtn1};
+        QVERIFY(!dialog.operatorBox->isEnabled());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.oldPasswordEdit));
+        const QList<QWidget*> chain{dialog.newPasswordEdit, dialog.repeatPasswordEdit, dialog.saveButton};
         for (QWidget* next : chain) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             QCOMPARE(dialog.focusWidget(), next);

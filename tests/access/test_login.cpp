@@ -58,11 +58,11 @@ class TestLogin : public QObject {
         dialog->show();
         if (mode != LoginDialog::Lock) {
             dialog->BoxOp->setEditText(name);
-            dialog->CheckBox1->setChecked(remember);
+            dialog->rememberCheck->setChecked(remember);
         }
-        dialog->MaskEdit1->clear();
-        QTest::keyClicks(dialog->MaskEdit1, password);
-        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        dialog->passwordEdit->clear();
+        QTest::keyClicks(dialog->passwordEdit, password);
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         return dialog;
     }
 
@@ -101,7 +101,7 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("系统登陆"));
         QCOMPARE(dialog.size(), QSize(534, 355));
-        QCOMPARE(dialog.MaskEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.MaskEdit1),
+        QCOMPARE(dialog.passwordEdit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.passwordEdit),
             int('*'));
         // the list: one empty entry, then the operators who may log in
         QCOMPARE(dialog.BoxOp->count(), 2);
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(dialog.BoxOp->itemText(1), Admin);
         QVERIFY(dialog.BoxOp->isEditable());
         QCOMPARE(dialog.BoxOp->maxVisibleItems(), 20);
-        QVERIFY(!dialog.CheckBox1->isChecked());
+        QVERIFY(!dialog.rememberCheck->isChecked());
         QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.BoxOp));
         // no maker address set: no link to a page that does not exist
         QVERIFY(dialog.LabelWeb->isHidden());
@@ -188,7 +188,7 @@ private slots:
         dialog.show();
         db->exec(QStringLiteral("alter table aa_staff rename to aa_staff_gone"));
         dialog.BoxOp->setEditText(Admin);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("登陆失败！\n")), qPrintable(boxes->texts().first()));
@@ -269,11 +269,11 @@ private slots:
         LoginDialog again;
         again.show();
         QCOMPARE(again.BoxOp->currentText(), Admin);
-        QVERIFY(again.CheckBox1->isChecked());
+        QVERIFY(again.rememberCheck->isChecked());
         QVERIFY(again.usesRememberedLogin());
-        QCOMPARE(again.MaskEdit1->text(), LoginDialog::RememberedPlaceholder());
-        QCOMPARE(again.focusWidget(), static_cast<QWidget*>(again.BitBtn1));
-        QTest::keyClick(again.BitBtn1, Qt::Key_Return);
+        QCOMPARE(again.passwordEdit->text(), LoginDialog::RememberedPlaceholder());
+        QCOMPARE(again.focusWidget(), static_cast<QWidget*>(again.okButton));
+        QTest::keyClick(again.okButton, Qt::Key_Return);
         QVERIFY(session().LoginOk);
         QVERIFY(!again.isVisible());
 
@@ -285,8 +285,8 @@ private slots:
         LoginDialog fourth;
         fourth.show();
         QCOMPARE(fourth.BoxOp->currentText(), QString());
-        QVERIFY(!fourth.CheckBox1->isChecked());
-        QCOMPARE(fourth.MaskEdit1->text(), QString());
+        QVERIFY(!fourth.rememberCheck->isChecked());
+        QCOMPARE(fourth.passwordEdit->text(), QString());
     }
 
     // A remembered login written into the database, as the stations once
@@ -322,8 +322,8 @@ private slots:
         again.show();
         // a check value that does not fit is not even offered
         QVERIFY(!again.usesRememberedLogin());
-        QVERIFY(again.MaskEdit1->text().isEmpty());
-        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QVERIFY(again.passwordEdit->text().isEmpty());
+        QTest::mouseClick(again.okButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
     }
 
@@ -354,7 +354,7 @@ private slots:
         LoginDialog again;
         again.show();
         QVERIFY(!again.usesRememberedLogin());
-        QVERIFY(again.MaskEdit1->text().isEmpty());
+        QVERIFY(again.passwordEdit->text().isEmpty());
         QCOMPARE(ReadRememberedLogin().name, QString()); // forgotten on the way
         QVERIFY(boxes->texts().isEmpty());
     }
@@ -366,10 +366,10 @@ private slots:
         session().LoginOk = false;
         LoginDialog again;
         again.show();
-        again.MaskEdit1->selectAll();
-        QTest::keyClicks(again.MaskEdit1, QStringLiteral("wrong"));
+        again.passwordEdit->selectAll();
+        QTest::keyClicks(again.passwordEdit, QStringLiteral("wrong"));
         QVERIFY(!again.usesRememberedLogin());
-        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(again.okButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
     }
@@ -396,15 +396,15 @@ private slots:
         LoginDialog again;
         again.show();
         QVERIFY(again.usesRememberedLogin());
-        again.MaskEdit1->setFocus();
+        again.passwordEdit->setFocus();
         if (cursorAtStart)
-            again.MaskEdit1->home(false);
+            again.passwordEdit->home(false);
         else
-            again.MaskEdit1->end(false);
-        QTest::keyClicks(again.MaskEdit1, typed);
+            again.passwordEdit->end(false);
+        QTest::keyClicks(again.passwordEdit, typed);
         QVERIFY(!again.usesRememberedLogin());
-        QCOMPARE(again.MaskEdit1->text(), typed);
-        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QCOMPARE(again.passwordEdit->text(), typed);
+        QTest::mouseClick(again.okButton, Qt::LeftButton);
         QCOMPARE(session().LoginOk, accepted);
     }
 
@@ -414,20 +414,20 @@ private slots:
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         LoginDialog again;
         again.show();
-        again.MaskEdit1->setFocus();
-        again.MaskEdit1->end(false);
-        QTest::keyClick(again.MaskEdit1, Qt::Key_Backspace);
+        again.passwordEdit->setFocus();
+        again.passwordEdit->end(false);
+        QTest::keyClick(again.passwordEdit, Qt::Key_Backspace);
         QVERIFY(!again.usesRememberedLogin());
-        QCOMPARE(again.MaskEdit1->text(), QString());
+        QCOMPARE(again.passwordEdit->text(), QString());
     }
 
     void labelTogglesRemember()
     {
         LoginDialog dialog;
         dialog.show();
-        QVERIFY(!dialog.CheckBox1->isChecked());
+        QVERIFY(!dialog.rememberCheck->isChecked());
         QTest::mouseClick(dialog.LabelRemember, Qt::LeftButton);
-        QVERIFY(dialog.CheckBox1->isChecked());
+        QVERIFY(dialog.rememberCheck->isChecked());
     }
 
     void webLink()
@@ -448,7 +448,7 @@ private slots:
         session().LoginOk = true;
         LoginDialog dialog;
         dialog.show();
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
         QVERIFY(!dialog.isVisible());
         QVERIFY(boxes->texts().isEmpty());
@@ -476,20 +476,20 @@ private slots:
         QCOMPARE(dialog.BoxOp->count(), 1);
         QCOMPARE(dialog.BoxOp->currentText(), Admin);
         QVERIFY(!dialog.BoxOp->isEnabled());
-        QVERIFY(dialog.CheckBox1->isHidden());
+        QVERIFY(dialog.rememberCheck->isHidden());
         QVERIFY(dialog.LabelRemember->isHidden());
-        QVERIFY(dialog.MaskEdit1->text().isEmpty());
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+        QVERIFY(dialog.passwordEdit->text().isEmpty());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.passwordEdit));
 
-        QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("nope"));
-        QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);
+        QTest::keyClicks(dialog.passwordEdit, QStringLiteral("nope"));
+        QTest::keyClick(dialog.passwordEdit, Qt::Key_Return);
         QVERIFY(dialog.isVisible());
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.passwordEdit));
 
-        dialog.MaskEdit1->clear();
-        QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("s3cret"));
-        QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);
+        dialog.passwordEdit->clear();
+        QTest::keyClicks(dialog.passwordEdit, QStringLiteral("s3cret"));
+        QTest::keyClick(dialog.passwordEdit, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QVERIFY(session().LoginOk);
         // nothing remembered or forgotten
@@ -506,7 +506,7 @@ private slots:
         dialog.LoginMode = LoginDialog::Lock;
         dialog.show();
         boxes->setNextAnswer(MessageButton::No);
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(terminated, 0);
         QCOMPARE(boxes->shown().last().text, QStringLiteral("是否确定退出？"));

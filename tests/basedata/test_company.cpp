@@ -39,34 +39,34 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("公司信息"));
         QCOMPARE(dialog.size(), QSize(553, 318));
-        QCOMPARE(dialog.Edit3->text(), QStringLiteral("甲公司"));
-        QCOMPARE(dialog.Edit1->text(), QStringLiteral("张三"));
-        QCOMPARE(dialog.Edit2->text(), QStringLiteral("0571-1"));
-        QCOMPARE(dialog.Edit4->text(), QStringLiteral("0571-2"));
-        QCOMPARE(dialog.Edit5->text(), QStringLiteral("310000"));
-        QCOMPARE(dialog.Edit6->text(), QStringLiteral("杭州"));
-        QCOMPARE(dialog.Memo1->toPlainText(), QStringLiteral("简介"));
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.Edit3));
-        QCOMPARE(dialog.Edit3->maxLength(), 200);
-        QCOMPARE(dialog.Edit5->maxLength(), 10);
+        QCOMPARE(dialog.companyNameEdit->text(), QStringLiteral("甲公司"));
+        QCOMPARE(dialog.contactEdit->text(), QStringLiteral("张三"));
+        QCOMPARE(dialog.telephoneEdit->text(), QStringLiteral("0571-1"));
+        QCOMPARE(dialog.faxEdit->text(), QStringLiteral("0571-2"));
+        QCOMPARE(dialog.postcodeEdit->text(), QStringLiteral("310000"));
+        QCOMPARE(dialog.addressEdit->text(), QStringLiteral("杭州"));
+        QCOMPARE(dialog.profileEdit->toPlainText(), QStringLiteral("简介"));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.companyNameEdit));
+        QCOMPARE(dialog.companyNameEdit->maxLength(), 200);
+        QCOMPARE(dialog.postcodeEdit->maxLength(), 10);
     }
 
     void shownAgainKeepsWhatWasTyped()
     {
         CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("正在输入的公司"));
-        dialog.Memo1->setPlainText(QStringLiteral("未保存"));
+        dialog.companyNameEdit->setText(QStringLiteral("正在输入的公司"));
+        dialog.profileEdit->setPlainText(QStringLiteral("未保存"));
         // what the window system sends when the dialog comes back from a
         // minimise or "show desktop"
         QShowEvent again;
         QCoreApplication::sendEvent(&dialog, &again);
-        QCOMPARE(dialog.Edit3->text(), QStringLiteral("正在输入的公司"));
-        QCOMPARE(dialog.Memo1->toPlainText(), QStringLiteral("未保存"));
+        QCOMPARE(dialog.companyNameEdit->text(), QStringLiteral("正在输入的公司"));
+        QCOMPARE(dialog.profileEdit->toPlainText(), QStringLiteral("未保存"));
         // closed and opened again: the stored details, afresh
         dialog.reject();
         dialog.show();
-        QCOMPARE(dialog.Edit3->text(), QStringLiteral("Kelvo计量单打印软件用户"));
+        QCOMPARE(dialog.companyNameEdit->text(), QStringLiteral("Kelvo计量单打印软件用户"));
     }
 
     void refusedNames_data()
@@ -84,8 +84,8 @@ private slots:
         QFETCH(QString, message);
         CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(name);
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(name);
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{message});
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.Saved);
@@ -97,10 +97,10 @@ private slots:
         db->exec(QStringLiteral("insert into xt_userinfo(username)values('第二行')"));
         CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("   "));
-        dialog.Edit1->setText(QStringLiteral("O'Neil"));
-        dialog.Memo1->setPlainText(QStringLiteral("一行\n二行"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("   "));
+        dialog.contactEdit->setText(QStringLiteral("O'Neil"));
+        dialog.profileEdit->setPlainText(QStringLiteral("一行\n二行"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存成功！")});
         QVERIFY(dialog.Saved);
         QVERIFY(!dialog.isVisible());
@@ -123,8 +123,8 @@ private slots:
         db->refuseWrites("update", "xt_userinfo");
         CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("某公司"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("某公司"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存失败！\n数据库错误：forced")});
         QVERIFY(!dialog.Saved);
         QVERIFY(dialog.isVisible());
@@ -136,9 +136,9 @@ private slots:
         db->exec(QStringLiteral("delete from xt_userinfo"));
         CompanyInfoDialog dialog;
         dialog.show();
-        QCOMPARE(dialog.Edit3->text(), QString());
-        dialog.Edit3->setText(QStringLiteral("新公司"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QCOMPARE(dialog.companyNameEdit->text(), QString());
+        dialog.companyNameEdit->setText(QStringLiteral("新公司"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QVERIFY(dialog.Saved);
         QCOMPARE(db->count(QStringLiteral("xt_userinfo")), 1);
         QCOMPARE(NewestCompanyName(), QStringLiteral("新公司"));
@@ -150,13 +150,13 @@ private slots:
         dialog.setPromptMode();
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
-        QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("下次再说(&C)"));
+        QCOMPARE(dialog.exitButton->text(), QStringLiteral("下次再说(&C)"));
         // nothing but a close box (which is "下次再说"): no minimise or
         // maximise box that would hide the prompt
         QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-        dialog.Edit3->setText(QStringLiteral("某某称重站"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("某某称重站"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QVERIFY(boxes->texts().isEmpty());
         QVERIFY(dialog.Saved);
         QCOMPARE(NewestCompanyName(), QStringLiteral("某某称重站"));
@@ -167,8 +167,8 @@ private slots:
         CompanyInfoDialog dialog;
         dialog.setPromptMode();
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("某某称重站"));
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("某某称重站"));
+        QTest::mouseClick(dialog.exitButton, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QVERIFY(!dialog.Saved);
         QCOMPARE(NewestCompanyName(), QStringLiteral("Kelvo计量单打印软件用户"));
@@ -178,7 +178,7 @@ private slots:
     {
         CompanyInfoDialog dialog;
         dialog.show();
-        const QList<QWidget*> chain{dialog.Edit1, dialog.Edit2, dialog.Edit4, dialog.Edit5, dialog.Edit6, dialog.Memo1};
+        const QList<QWidget*> chain{dialog.contactEdit, dialog.telephoneEdit, dialog.faxEdit, dialog.postcodeEdit, dialog.addressEdit, dialog.profileEdit};
         for (QWidget* next : chain) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             QCOMPARE(dialog.focusWidget(), next);

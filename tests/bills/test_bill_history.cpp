@@ -524,7 +524,7 @@ private slots:
         QCOMPARE(keys(w), (QList<int>{5, 2, 1}));
         w->List->checkAll();
         // the other station takes the database once bill 1 is deleted
-        QProgressBar* bar = TheProgressNote->ProgressBar1;
+        QProgressBar* bar = TheProgressNote->progressBar;
         auto taken = connect(bar, &QProgressBar::valueChanged, [&other](int value) {
             if (value == 1)
                 other.beginTrans();
@@ -534,12 +534,12 @@ private slots:
         onBusy.setInterval(10);
         connect(&onBusy, &QTimer::timeout, [&] {
             if (sawBusy || !TheProgressNote->isVisible()
-                || !TheProgressNote->Label1->text().contains(QStringLiteral("其他站点正在使用数据库")))
+                || !TheProgressNote->textLabel->text().contains(QStringLiteral("其他站点正在使用数据库")))
                 return;
             sawBusy = true;
-            QVERIFY(TheProgressNote->BtnStop->isVisible());
+            QVERIFY(TheProgressNote->stopButton->isVisible());
             if (whenBusy == "stop")
-                QTest::mouseClick(TheProgressNote->BtnStop, Qt::LeftButton);
+                QTest::mouseClick(TheProgressNote->stopButton, Qt::LeftButton);
             else if (whenBusy == "escape")
                 QTest::keyClick(TheProgressNote, Qt::Key_Escape);
             else if (whenBusy == "release")

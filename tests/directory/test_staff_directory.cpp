@@ -98,7 +98,7 @@ class TestStaffDirectory : public QObject {
     // F5 reads a row added meanwhile, Esc closes the directory.
     void checkTheKeysReachTheList(StaffDirectoryWindow* w)
     {
-        QTRY_COMPARE(QApplication::focusWidget(), w->ListView1);
+        QTRY_COMPARE(QApplication::focusWidget(), w->staffView);
         QCOMPARE(QApplication::activeWindow(), main_.get());
         addStaff(9, QStringLiteral("YG0009"), QStringLiteral("李四"), QStringLiteral("录入人"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
@@ -159,9 +159,9 @@ private slots:
         auto opened = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { d->done(0); });
         namedChild<QToolButton>(w, "SpBtAdd")->click();
         namedChild<QToolButton>(w, "SpBtEdit")->click();
-        const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
-        QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
-        QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, at);
+        const QPoint at = w->staffView->visualRect(w->Model->index(1, 0)).center();
+        QTest::mouseClick(w->staffView->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
+        QTest::mouseDClick(w->staffView->viewport(), Qt::LeftButton, {}, at);
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         namedChild<QAction>(w, "ExportItem")->trigger();
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
@@ -219,11 +219,11 @@ private slots:
     {
         StaffDirectoryWindow* w = open();
         auto d = editor(w, false);
-        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("管理员"));
-        QVERIFY(d->CheckBox1->isChecked());
-        d->Edit5->setText(QStringLiteral("李四"));
-        d->ComboBox1->setEditText(QStringLiteral("录入人"));
-        d->BitBtn2->click();
+        QCOMPARE(d->typeBox->currentText(), QStringLiteral("管理员"));
+        QVERIFY(d->loginAllowedCheck->isChecked());
+        d->nameEdit->setText(QStringLiteral("李四"));
+        d->typeBox->setEditText(QStringLiteral("录入人"));
+        d->saveExitButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(fixture_->db.scalar("select tablecode from aa_staff where name='李四'"), QStringLiteral("YG0004"));
         const int row = w->List->selectedRow();
@@ -241,20 +241,20 @@ private slots:
         auto d = editor(w, false);
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
-        d->Edit5->setFocus();
-        d->Edit5->insert(QStringLiteral("王五"));
-        QTest::keyClick(d->Edit5, Qt::Key_Return); // Enter moves on to the spelling code
-        QVERIFY(d->Edit2->hasFocus());
-        QCOMPARE(d->Edit2->text(), QStringLiteral("WW"));
+        d->nameEdit->setFocus();
+        d->nameEdit->insert(QStringLiteral("王五"));
+        QTest::keyClick(d->nameEdit, Qt::Key_Return); // Enter moves on to the spelling code
+        QVERIFY(d->mnemonicEdit->hasFocus());
+        QCOMPARE(d->mnemonicEdit->text(), QStringLiteral("WW"));
         // a typed code stays
-        d->Edit2->setText(QStringLiteral("ABC"));
-        d->Edit5->setFocus();
-        d->Edit2->setFocus();
-        QCOMPARE(d->Edit2->text(), QStringLiteral("ABC"));
-        QTest::keyClick(d->Edit2, Qt::Key_Return);
-        QVERIFY(d->ComboBox1->hasFocus());
-        QTest::keyClick(d->ComboBox1, Qt::Key_Return);
-        QVERIFY(d->BitBtn1->hasFocus());
+        d->mnemonicEdit->setText(QStringLiteral("ABC"));
+        d->nameEdit->setFocus();
+        d->mnemonicEdit->setFocus();
+        QCOMPARE(d->mnemonicEdit->text(), QStringLiteral("ABC"));
+        QTest::keyClick(d->mnemonicEdit, Qt::Key_Return);
+        QVERIFY(d->typeBox->hasFocus());
+        QTest::keyClick(d->typeBox, Qt::Key_Return);
+        QVERIFY(d->saveNewButton->hasFocus());
     }
 
     // Saved straight from the name box (Alt+S), the keyboard never leaves
@@ -265,9 +265,9 @@ private slots:
         auto d = editor(w, false);
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
-        d->Edit5->setFocus();
-        d->Edit5->insert(QStringLiteral("王五")); // typed: the focus stays in the box
-        QTest::keyClick(d->Edit5, Qt::Key_S, Qt::AltModifier);
+        d->nameEdit->setFocus();
+        d->nameEdit->insert(QStringLiteral("王五")); // typed: the focus stays in the box
+        QTest::keyClick(d->nameEdit, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(fixture_->db.count("aa_staff", "name='王五'"), 1);
         QCOMPARE(fixture_->db.scalar("select namecode from aa_staff where name='王五'"), QStringLiteral("WW"));
     }
@@ -277,24 +277,24 @@ private slots:
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         auto d = editor(w, true);
-        QCOMPARE(d->Edit1->text(), QStringLiteral("YG0002"));
-        QCOMPARE(d->Edit5->text(), QStringLiteral("张三"));
-        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("录入人"));
-        QVERIFY(d->CheckBox1->isChecked()); // the login flag as loaded from the list
-        d->BitBtn1->click(); // the shown values as a new operator: the code is taken
+        QCOMPARE(d->codeEdit->text(), QStringLiteral("YG0002"));
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("张三"));
+        QCOMPARE(d->typeBox->currentText(), QStringLiteral("录入人"));
+        QVERIFY(d->loginAllowedCheck->isChecked()); // the login flag as loaded from the list
+        d->saveNewButton->click(); // the shown values as a new operator: the code is taken
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("编号重复！")});
-        d->Edit1->setText(QStringLiteral("YG0010"));
-        d->BitBtn1->click(); // and so is the name
+        d->codeEdit->setText(QStringLiteral("YG0010"));
+        d->saveNewButton->click(); // and so is the name
         QCOMPARE(fixture_->boxes.texts().last(), QStringLiteral("姓名重复！"));
         QCOMPARE(fixture_->db.count("aa_staff"), 3);
-        d->Edit5->setText(QStringLiteral("张三丰"));
-        d->BitBtn1->click();
+        d->nameEdit->setText(QStringLiteral("张三丰"));
+        d->saveNewButton->click();
         QCOMPARE(fixture_->boxes.texts().size(), 2);
         QCOMPARE(fixture_->db.count("aa_staff", "tablecode='YG0010' and name='张三丰' and type='录入人'"), 1);
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and name='张三'"), 1);
         // the dialog is ready for the next new operator, on the new row
         QVERIFY(d->isVisible());
-        QVERIFY(d->Edit1->text().isEmpty() && d->Edit5->text().isEmpty());
+        QVERIFY(d->codeEdit->text().isEmpty() && d->nameEdit->text().isEmpty());
         QCOMPARE(d->currentRow(), 3);
         QCOMPARE(w->List->selectedRow(), 3);
         QCOMPARE(w->Model->text(3, 1), QStringLiteral("张三丰"));
@@ -305,10 +305,10 @@ private slots:
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 3));
         auto d = editor(w, true);
-        QCOMPARE(d->Edit5->text(), QStringLiteral("O'Neil"));
-        d->Edit1->setText(QStringLiteral("Q'1"));
-        d->CheckBox1->setChecked(false);
-        d->BitBtn2->click();
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("O'Neil"));
+        d->codeEdit->setText(QStringLiteral("Q'1"));
+        d->loginAllowedCheck->setChecked(false);
+        d->saveExitButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=3 and tablecode='Q''1' and loginflag=false"), 1);
         const int row = rowOfKey(w, 3);
@@ -318,10 +318,10 @@ private slots:
         namedChild<QAction>(w, "RefreshItem")->trigger();
         w->List->selectRow(rowOfKey(w, 3));
         d = editor(w, true);
-        QVERIFY(!d->CheckBox1->isChecked());
+        QVERIFY(!d->loginAllowedCheck->isChecked());
         w->List->selectRow(rowOfKey(w, 2));
         d = editor(w, true);
-        QVERIFY(d->CheckBox1->isChecked());
+        QVERIFY(d->loginAllowedCheck->isChecked());
     }
 
     void refusalsKeepTheDialogOpen_data()
@@ -361,15 +361,15 @@ private slots:
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, key));
         auto d = editor(w, true);
-        d->Edit1->setText(code);
-        d->Edit5->setText(name);
-        d->ComboBox1->setEditText(type);
-        d->BitBtn2->click();
+        d->codeEdit->setText(code);
+        d->nameEdit->setText(name);
+        d->typeBox->setEditText(type);
+        d->saveExitButton->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{message});
         QVERIFY(d->isVisible());
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=1 and type='管理员'"), 1);
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and name='张三' and tablecode='YG0002'"), 1);
-        d->BitBtn3->click();
+        d->cancelButton->click();
     }
 
     void theChangeGuardsThreeAnswers_data()
@@ -389,7 +389,7 @@ private slots:
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         auto d = editor(w, true);
-        d->Edit5->setText(QStringLiteral("张三丰"));
+        d->nameEdit->setText(QStringLiteral("张三丰"));
         fixture_->boxes.setNextAnswer(MessageButton(answer));
         QTest::keyClick(d.get(), Qt::Key_Escape);
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
@@ -407,8 +407,8 @@ private slots:
         QTest::keyClick(d.get(), Qt::Key_Escape);
         QVERIFY(!d->isVisible());
         d = editor(w, true);
-        d->Edit5->setText(QStringLiteral("改了"));
-        d->BitBtn3->click();
+        d->nameEdit->setText(QStringLiteral("改了"));
+        d->cancelButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(fixture_->boxes.shown().size(), 0);
         QCOMPARE(fixture_->db.count("aa_staff", "name='改了'"), 0);
@@ -419,23 +419,23 @@ private slots:
         StaffDirectoryWindow* w = open(); // rows: 系统管理员, 张三, O'Neil
         w->List->selectRow(0);
         auto d = editor(w, true);
-        d->SpeedButton1->click();
+        d->previousButton->click();
         QCOMPARE(d->currentRow(), 0);
-        QCOMPARE(d->Edit5->text(), QStringLiteral("系统管理员"));
-        d->SpeedButton2->click();
-        d->SpeedButton2->click();
-        QCOMPARE(d->Edit5->text(), QStringLiteral("O'Neil"));
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("系统管理员"));
+        d->nextButton->click();
+        d->nextButton->click();
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("O'Neil"));
         QCOMPARE(w->List->selectedRow(), 2);
         QCOMPARE(namedChild<QLabel>(w, "PanelCurrent")->text(), QStringLiteral("当前行：3"));
-        d->SpeedButton2->click();
+        d->nextButton->click();
         QCOMPARE(d->currentRow(), 2);
         QCOMPARE(d->StaffKey, 3);
         // moving away from a change asks first; Cancel stays on the row
-        d->Edit5->setText(QStringLiteral("改了"));
+        d->nameEdit->setText(QStringLiteral("改了"));
         fixture_->boxes.setNextAnswer(MessageButton::Cancel);
-        d->SpeedButton1->click();
+        d->previousButton->click();
         QCOMPARE(d->currentRow(), 2);
-        QCOMPARE(d->Edit5->text(), QStringLiteral("改了"));
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("改了"));
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
     }
 
@@ -451,11 +451,11 @@ private slots:
         QFETCH(bool, previous);
         QFETCH(QString, shown);
         StaffDirectoryWindow* w = open();
-        w->ListView1->selectionModel()->clear();
+        w->staffView->selectionModel()->clear();
         auto d = editor(w, false);
         QCOMPARE(d->currentRow(), -1);
-        (previous ? d->SpeedButton1 : d->SpeedButton2)->click();
-        QCOMPARE(d->Edit5->text(), shown);
+        (previous ? d->previousButton : d->nextButton)->click();
+        QCOMPARE(d->nameEdit->text(), shown);
         QVERIFY(d->StaffEditMode);
         QCOMPARE(w->Model->text(w->List->selectedRow(), 1), shown);
     }
@@ -467,8 +467,8 @@ private slots:
         QString seen;
         DialogWatch watch;
         auto ran = watch.whenShown<StaffEditDialog>([&seen](StaffEditDialog* d) {
-            seen = d->Edit5->text() + (d->StaffEditMode ? "/edit" : "/new");
-            d->BitBtn3->click();
+            seen = d->nameEdit->text() + (d->StaffEditMode ? "/edit" : "/new");
+            d->cancelButton->click();
         });
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         QVERIFY(*ran);
@@ -493,7 +493,7 @@ private slots:
         DialogWatch watch;
         auto editing = watch.whenShown<StaffEditDialog>([&edited](StaffEditDialog* d) {
             edited = d->StaffKey;
-            d->BitBtn3->click();
+            d->cancelButton->click();
         });
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         QVERIFY(*editing);
@@ -513,8 +513,8 @@ private slots:
     void theKeyboardComesBackAfterTheEditDialogClosesWithEsc()
     {
         StaffDirectoryWindow* w = open();
-        w->ListView1->setFocus();
-        QTRY_VERIFY(w->ListView1->hasFocus());
+        w->staffView->setFocus();
+        QTRY_VERIFY(w->staffView->hasFocus());
         DialogWatch watch;
         auto closed
             = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
@@ -527,8 +527,8 @@ private slots:
     {
         session().OperatorType = QStringLiteral("录入人");
         StaffDirectoryWindow* w = open();
-        w->ListView1->setFocus();
-        QTRY_VERIFY(w->ListView1->hasFocus());
+        w->staffView->setFocus();
+        QTRY_VERIFY(w->staffView->hasFocus());
         InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real message box
         QString denial;
@@ -567,10 +567,10 @@ private slots:
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 1));
         auto d = editor(w, true);
-        d->Edit5->setText(QStringLiteral("站长"));
-        d->BitBtn2->click();
+        d->nameEdit->setText(QStringLiteral("站长"));
+        d->saveExitButton->click();
         QCOMPARE(session().OperatorName, QStringLiteral("站长"));
-        QCOMPARE(main_->StatusBar1->panelText(3), QStringLiteral("姓名：站长"));
+        QCOMPARE(main_->statusPanels->panelText(3), QStringLiteral("姓名：站长"));
         // the password change finds the operator under the new name
         QCOMPARE(
             ChangeOperatorPassword(session().OperatorName, QString(), QStringLiteral("pw")), PasswordChange::Changed);

@@ -197,10 +197,10 @@ private slots:
         DialogWatch watch;
         auto ran = watch.whenShown<PersonalSettingsDialog>([](PersonalSettingsDialog* d) {
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
-            d->Edit1->setText(QStringLiteral("1"));
-            d->CheckBox1->setChecked(false); // print without a preview
-            d->CheckBox2->setChecked(true);
-            d->BitBtn1->click();
+            d->idleMinutesEdit->setText(QStringLiteral("1"));
+            d->previewBeforePrintCheck->setChecked(false); // print without a preview
+            d->previewAfterSaveCheck->setChecked(true);
+            d->saveButton->click();
         });
         main->command("N4")->trigger();
         QVERIFY(*ran);
@@ -210,7 +210,7 @@ private slots:
         auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         entry->NewBill();
-        QVERIFY(entry->CheckBox1->isChecked());
+        QVERIFY(entry->previewAfterSaveCheck->isChecked());
 
         // the next print goes to the printer without a preview
         const int style = fixture_->db.scalar("select recid from pr_printcfg where printfile='ss_sale1.fr3'").toInt();
@@ -223,8 +223,8 @@ private slots:
         idle.now = idle.last + 59000;
         auto unlock = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             QCOMPARE(d->LoginMode, int(LoginDialog::Lock));
-            d->MaskEdit1->setText(QStringLiteral("anything")); // no password set yet
-            d->BitBtn1->click();
+            d->passwordEdit->setText(QStringLiteral("anything")); // no password set yet
+            d->okButton->click();
         });
         main->LockTMTimer();
         QVERIFY(!*unlock);

@@ -76,11 +76,11 @@ class TestPrintConfig : public QObject {
     static QStringList names(PrintConfigWindow& w)
     {
         QStringList list;
-        for (int r = 0; r < w.ADOQuery1->rowCount(); ++r)
-            list << w.ADOQuery1->text(r, 0);
+        for (int r = 0; r < w.styleList->rowCount(); ++r)
+            list << w.styleList->text(r, 0);
         return list;
     }
-    static QString selectedName(PrintConfigWindow& w) { return w.ADOQuery1->text(w.List->selectedRow(), 0); }
+    static QString selectedName(PrintConfigWindow& w) { return w.styleList->text(w.List->selectedRow(), 0); }
     QStringList boxTexts() const { return fixture_->boxes.texts(); }
 
 private slots:
@@ -119,8 +119,8 @@ private slots:
         QCOMPARE(widths, (QList<int>{110, 70, 90, 60}));
         // "默认样式" first
         QCOMPARE(names(w), (QStringList{QStringLiteral("计量单241连续纸"), QStringLiteral("计量单")}));
-        QCOMPARE(w.ADOQuery1->text(0, 3), QStringLiteral("√"));
-        QCOMPARE(w.ADOQuery1->text(1, 2), QStringLiteral("ss_sale1.fr3"));
+        QCOMPARE(w.styleList->text(0, 3), QStringLiteral("√"));
+        QCOMPARE(w.styleList->text(1, 2), QStringLiteral("ss_sale1.fr3"));
         // the first row (record 1) tinted, the second not
         QCOMPARE(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(231, 242, 245));
         QVERIFY(!grid->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
@@ -135,7 +135,7 @@ private slots:
             (QStringList{QStringLiteral("编辑报表"), QStringLiteral("新增样式"), QStringLiteral("修改样式"),
                 QStringLiteral("导入计量单"), QStringLiteral("导出样式"), QStringLiteral("恢复默认样式"),
                 QStringLiteral("删除样式"), QStringLiteral("退出(&C)")}));
-        QVERIFY(w.BitBtn1->isEnabled());
+        QVERIFY(w.editReportButton->isEnabled());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
     }
@@ -149,24 +149,24 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int row = 0;
-        while (w.ADOQuery1->text(row, 2) != QLatin1String("ss_sale1.fr3"))
+        while (w.styleList->text(row, 2) != QLatin1String("ss_sale1.fr3"))
             ++row;
         w.List->selectRow(row);
-        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(w.editReportButton, Qt::LeftButton);
         QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join("|")));
         QCOMPARE(fixture_->printer.designs, QStringList{QDir::cleanPath(path(QStringLiteral("Print/ss_sale1.fr3")))});
         QVERIFY(boxTexts().isEmpty());
 
         QFile::remove(path(QStringLiteral("Print/ss_sale1.fr3")));
-        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(w.editReportButton, Qt::LeftButton);
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("报表文件不存在或丢失！")});
         QCOMPARE(fixture_->printer.designs.size(), 1);
 
         fixture_->db.exec(QStringLiteral("update pr_printcfg set PrintFile='' where curno=1"));
         w.LoadList();
         w.List->selectRow(row);
-        QCOMPARE(w.ADOQuery1->text(row, 2), QString());
-        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QCOMPARE(w.styleList->text(row, 2), QString());
+        QTest::mouseClick(w.editReportButton, Qt::LeftButton);
         QCOMPARE(boxTexts().last(), QStringLiteral("请选择您要编辑的报表！"));
         QCOMPARE(fixture_->printer.designs.size(), 1);
     }
@@ -192,22 +192,22 @@ private slots:
             QCOMPARE(w->parentWidget(), static_cast<QWidget*>(TheMainWindow));
             auto opened = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("编辑样式"));
-                QCOMPARE(boxItems(d->ComboBox1), QStringList{QStringLiteral("计量单")});
-                QVERIFY(!d->ComboBox1->isEnabled());
-                QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
-                QVERIFY(d->Edit3->isReadOnly());
-                QTRY_VERIFY(d->Edit1->hasFocus());
-                typeText(d->Edit1, QStringLiteral("大字"));
-                QTest::keyClick(d->Edit1, Qt::Key_Return);
-                QVERIFY(d->Edit2->hasFocus());
-                d->CheckBox1->setChecked(true);
-                QTest::keyClick(d->Edit2, Qt::Key_Return);
-                QVERIFY(d->Edit3->hasFocus());
-                QTest::keyClick(d->Edit3, Qt::Key_Return);
-                QVERIFY(d->BitBtn1->hasFocus());
-                QTest::keyClick(d->BitBtn1, Qt::Key_Return); // saves
+                QCOMPARE(boxItems(d->styleTypeBox), QStringList{QStringLiteral("计量单")});
+                QVERIFY(!d->styleTypeBox->isEnabled());
+                QCOMPARE(d->titleEdit->text(), QStringLiteral("计量单"));
+                QVERIFY(d->printFileEdit->isReadOnly());
+                QTRY_VERIFY(d->styleNameEdit->hasFocus());
+                typeText(d->styleNameEdit, QStringLiteral("大字"));
+                QTest::keyClick(d->styleNameEdit, Qt::Key_Return);
+                QVERIFY(d->titleEdit->hasFocus());
+                d->defaultStyleCheck->setChecked(true);
+                QTest::keyClick(d->titleEdit, Qt::Key_Return);
+                QVERIFY(d->printFileEdit->hasFocus());
+                QTest::keyClick(d->printFileEdit, Qt::Key_Return);
+                QVERIFY(d->saveButton->hasFocus());
+                QTest::keyClick(d->saveButton, Qt::Key_Return); // saves
             });
-            w->BitBtn2->click();
+            w->newStyleButton->click();
             QVERIFY(*opened);
             QCOMPARE(names(*w),
                 (QStringList{QStringLiteral("计量单"), QStringLiteral("大字"), QStringLiteral("计量单241连续纸")}));
@@ -216,22 +216,22 @@ private slots:
 
             // to another style's name: refused, the dialog stays open
             auto renamed = watch.whenShown<PrintStyleEditDialog>([this](PrintStyleEditDialog* d) {
-                QCOMPARE(d->Edit1->text(), QStringLiteral("大字"));
-                QCOMPARE(d->Edit3->text(), QStringLiteral("ss_sale3.fr3"));
-                QVERIFY(d->CheckBox1->isChecked());
-                d->Edit1->setText(QStringLiteral("计量单"));
-                d->BitBtn1->click();
+                QCOMPARE(d->styleNameEdit->text(), QStringLiteral("大字"));
+                QCOMPARE(d->printFileEdit->text(), QStringLiteral("ss_sale3.fr3"));
+                QVERIFY(d->defaultStyleCheck->isChecked());
+                d->styleNameEdit->setText(QStringLiteral("计量单"));
+                d->saveButton->click();
                 QCOMPARE(boxTexts().last(), QStringLiteral("样式名称重复！"));
                 QVERIFY(d->isVisible());
-                QVERIFY(d->Edit1->hasFocus());
-                d->Edit1->setText(QStringLiteral("大字车号"));
-                d->BitBtn1->click();
+                QVERIFY(d->styleNameEdit->hasFocus());
+                d->styleNameEdit->setText(QStringLiteral("大字车号"));
+                d->saveButton->click();
             });
-            w->BitBtn3->click();
+            w->changeStyleButton->click();
             QVERIFY(*renamed);
             QCOMPARE(selectedName(*w), QStringLiteral("大字车号"));
             ++*step;
-            w->BitBtn8->click();
+            w->exitButton->click();
         });
         main->command("N5")->trigger();
         QVERIFY(*added);
@@ -258,7 +258,7 @@ private slots:
             opened = true;
             d->reject();
         });
-        w.BitBtn4->click();
+        w.importButton->click();
         QVERIFY(!opened);
         QCOMPARE(fixture_->dialogs.requests.size(), 1);
         QCOMPARE(fixture_->dialogs.requests[0].filters, QStringList{QStringLiteral("*.fr3 (*.fr3 *.FR3)")});
@@ -278,11 +278,11 @@ private slots:
         fixture_->dialogs.setNextChoice(FileChoice{source, QString()});
         DialogWatch watch;
         auto ran = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
-            QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
-            d->Edit1->setText(QStringLiteral("公司"));
-            d->BitBtn1->click();
+            QCOMPARE(d->titleEdit->text(), QStringLiteral("计量单"));
+            d->styleNameEdit->setText(QStringLiteral("公司"));
+            d->saveButton->click();
         });
-        w.BitBtn4->click();
+        w.importButton->click();
         QVERIFY(*ran);
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), WithWarnings);
         QCOMPARE(boxTexts().size(), 1);
@@ -300,13 +300,13 @@ private slots:
         w.show();
         w.List->selectRow(1);
         fixture_->boxes.setNextAnswer(MessageButton::No);
-        w.BitBtn7->click();
+        w.deleteButton->click();
         QCOMPARE(fixture_->boxes.shown().last().caption, QStringLiteral("询问"));
         QCOMPARE(fixture_->boxes.shown().last().text, QStringLiteral("是否确定删除？"));
         QCOMPARE(fixture_->boxes.shown().last().icon, MessageIcon::Question);
         QCOMPARE(names(w).size(), 2);
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
-        w.BitBtn7->click();
+        w.deleteButton->click();
         QCOMPARE(names(w), QStringList{QStringLiteral("计量单")});
         QCOMPARE(printFiles(), QStringList{QStringLiteral("ss_sale1.fr3")});
         QCOMPARE(selectedName(w), QStringLiteral("计量单"));
@@ -320,7 +320,7 @@ private slots:
         const QString target = path(QStringLiteral("out/x.fr3"));
         QDir().mkpath(path(QStringLiteral("out")));
         fixture_->dialogs.setNextChoice(FileChoice{target, QString()});
-        w.BitBtn5->click();
+        w.exportButton->click();
         QCOMPARE(fixture_->dialogs.requests.last().fileName, QStringLiteral("计量单241连续纸.fr3"));
         QCOMPARE(boxTexts().last(), QStringLiteral("导出成功！"));
         QCOMPARE(read(target), QByteArray("two"));
@@ -328,16 +328,16 @@ private slots:
         // the style's file is missing
         QVERIFY(QFile::remove(path(QStringLiteral("Print/ss_sale2.fr3"))));
         fixture_->dialogs.setNextChoice(FileChoice{path(QStringLiteral("out/y.fr3")), QString()});
-        w.BitBtn5->click();
+        w.exportButton->click();
         QCOMPARE(boxTexts().last(), QStringLiteral("导出失败！"));
         QVERIFY(!QFile::exists(path(QStringLiteral("out/y.fr3"))));
 
         // restored from the sample, also when missing
-        w.BitBtn6->click();
+        w.restoreSampleButton->click();
         QCOMPARE(boxTexts().last(), QStringLiteral("恢复成功！"));
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale2.fr3"))), Sample);
         QVERIFY(QFile::remove(path(QStringLiteral("Print_bak/Sample.fr3"))));
-        w.BitBtn6->click();
+        w.restoreSampleButton->click();
         QCOMPARE(boxTexts().last(), QStringLiteral("报表文件不存在或丢失！"));
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale2.fr3"))), Sample);
     }
@@ -347,21 +347,21 @@ private slots:
         fixture_->db.exec(QStringLiteral("delete from pr_printcfg"));
         PrintConfigWindow w;
         w.show();
-        for (QPushButton* b : {w.BitBtn3, w.BitBtn5, w.BitBtn6, w.BitBtn7})
+        for (QPushButton* b : {w.changeStyleButton, w.exportButton, w.restoreSampleButton, w.deleteButton})
             b->click();
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(fixture_->dialogs.requests.size(), 0);
         DialogWatch watch;
         auto ran = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
-            d->BitBtn1->click(); // no name yet
-            d->Edit1->setText(QStringLiteral("第一"));
-            d->BitBtn1->click();
+            d->saveButton->click(); // no name yet
+            d->styleNameEdit->setText(QStringLiteral("第一"));
+            d->saveButton->click();
         });
-        w.BitBtn2->click();
+        w.newStyleButton->click();
         QVERIFY(*ran);
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("样式名称不能为空！")});
         QCOMPARE(names(w), QStringList{QStringLiteral("第一")});
-        QCOMPARE(w.ADOQuery1->text(0, 2), QStringLiteral("ss_sale1.fr3"));
+        QCOMPARE(w.styleList->text(0, 2), QStringLiteral("ss_sale1.fr3"));
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale1.fr3"))), Sample);
     }
 };

@@ -460,7 +460,7 @@ private slots:
         QVERIFY(*ran);
         QVERIFY2(main->windowTitle().startsWith(QStringLiteral("某某称重站")), qPrintable(main->windowTitle()));
 
-        entry->Form->Edit1()->setText(QStringLiteral("苏A12345"));
+        entry->Form->carNumberEdit()->setText(QStringLiteral("苏A12345"));
         entry->SaveBill();
         QCOMPARE(
             fixture_->db.scalar("select billcode from ss_sale where carno='苏A12345'"), QStringLiteral("-201405-0001"));

@@ -96,8 +96,8 @@ private slots:
             QCOMPARE(d->LoginMode, int(LoginDialog::Lock));
             QCOMPARE(d->windowTitle(), QStringLiteral("离开锁定"));
             QVERIFY(!main.LockTM->isActive());
-            d->MaskEdit1->setText(QStringLiteral("anything")); // no password set yet
-            d->BitBtn1->click();
+            d->passwordEdit->setText(QStringLiteral("anything")); // no password set yet
+            d->okButton->click();
         });
         main.LockTMTimer();
         QVERIFY(locked);
@@ -115,7 +115,7 @@ private slots:
         DialogWatch watch;
         watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             locked = true;
-            d->BitBtn1->click();
+            d->okButton->click();
         });
         main.LockTMTimer();
         QVERIFY(!locked);
@@ -130,7 +130,7 @@ private slots:
         main.show();
         boxes->setNextAnswer(MessageButton::Yes);
         DialogWatch watch;
-        auto leave = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->BitBtn2->click(); });
+        auto leave = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->cancelButton->click(); });
         main.command("N29")->trigger(); // "离开锁定", F12
         QVERIFY(*leave);
         QCOMPARE(terminated, 1);
@@ -150,11 +150,11 @@ private slots:
         DialogWatch watch;
         auto first = watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             ++tries;
-            d->MaskEdit1->setText(QStringLiteral("wrong"));
-            d->BitBtn1->click();
+            d->passwordEdit->setText(QStringLiteral("wrong"));
+            d->okButton->click();
             QVERIFY(d->isVisible());
             boxes->setNextAnswer(MessageButton::Yes);
-            d->BitBtn2->click(); // leave the program instead
+            d->cancelButton->click(); // leave the program instead
         });
         main.lockNow();
         QCOMPARE(tries, 1);

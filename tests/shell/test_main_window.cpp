@@ -107,11 +107,11 @@ private slots:
     void showSteps()
     {
         auto main = showMain();
-        QCOMPARE(main->StatusBar1->panelText(0), QStringLiteral("就绪"));
-        QCOMPARE(main->StatusBar1->panelText(1), QString());
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
-        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：管理员"));
+        QCOMPARE(main->statusPanels->panelText(0), QStringLiteral("就绪"));
+        QCOMPARE(main->statusPanels->panelText(1), QString());
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：管理员"));
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(main->LockTM->interval(), 10000);
         QVERIFY(session().MainWindowShown);
@@ -134,8 +134,8 @@ private slots:
             failed = true; // the program's event filter shows it
         }
         QVERIFY(failed);
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
-        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：管理员"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：管理员"));
         QVERIFY(main->LockTM->isActive());
         QVERIFY(session().MainWindowShown);
     }
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(main->frameGeometry().width(), 1000);
         const int expected[] = {100, 300, 300, 150, 150};
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(main->StatusBar1->panelWidth(i), expected[i]);
+            QCOMPARE(main->statusPanels->panelWidth(i), expected[i]);
         QCOMPARE(session().MainClientWidth, main->MdiArea->width());
         QCOMPARE(session().MainClientHeight, main->MdiArea->height());
         main->resize(500, 300);
@@ -189,7 +189,7 @@ private slots:
     {
         clock->set(QDateTime(QDate(2014, 5, 20), QTime(23, 59, 58)));
         auto main = showMain();
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
         auto* dayTimer = main->findChild<QTimer*>(QStringLiteral("DayTM"));
         QVERIFY(dayTimer);
         QVERIFY(dayTimer->isActive());
@@ -198,17 +198,17 @@ private slots:
 
         clock->advanceSeconds(3); // 00:00:01 of the next day
         fire();
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-21 星期三 甲午(马)年四月廿三"));
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-05-21 星期三 甲午(马)年四月廿三"));
         QVERIFY(dayTimer->isActive()); // and on to the next midnight
         QVERIFY(dayTimer->remainingTime() > 0);
 
         // a clock set back (time synchronisation) is followed too
         clock->set(QDateTime(QDate(2014, 1, 31), QTime(12, 0)));
         fire();
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-01-31 星期五 甲午(马)年正月初一"));
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-01-31 星期五 甲午(马)年正月初一"));
         // the panel keeps room for the whole line
-        QVERIFY(main->StatusBar1->panelWidth(2)
-            > main->StatusBar1->fontMetrics().horizontalAdvance(main->StatusBar1->panelText(2)));
+        QVERIFY(main->statusPanels->panelWidth(2)
+            > main->statusPanels->fontMetrics().horizontalAdvance(main->statusPanels->panelText(2)));
     }
 
     void entryWindowIsTheFirstTab()
@@ -347,7 +347,7 @@ private slots:
         for (const char* name :
             {"N7", "N11", "N12", "N3", "N22", "N28", "N30", "N29", "N31", "N39", "N40", "N45", "N52"})
             QVERIFY2(main->command(name)->isEnabled(), name);
-        for (QAction* a : main->ToolBar1->actions()) {
+        for (QAction* a : main->toolBar->actions()) {
             if (a->isSeparator())
                 continue;
             QCOMPARE(a->isEnabled(), a->objectName() == QStringLiteral("ToolButton5"));
@@ -415,8 +415,8 @@ private slots:
         auto ran = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("公司信息"));
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
-            d->Edit3->setText(QStringLiteral("某某称重站"));
-            d->BitBtn2->click();
+            d->companyNameEdit->setText(QStringLiteral("某某称重站"));
+            d->saveButton->click();
         });
         main->command("N7")->trigger();
         QVERIFY(*ran);
@@ -436,22 +436,22 @@ private slots:
         auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             QCOMPARE(d->LoginMode, int(LoginDialog::SwitchOperator));
             QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
-            d->BitBtn2->click();
+            d->cancelButton->click();
         });
         main->command("N30")->trigger();
         QVERIFY(*cancel);
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：系统管理员"));
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 0);
         // accepted: the new operator in the status bar, the idle lock on
         auto accept = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             d->BoxOp->setEditText(QStringLiteral("李四"));
-            d->BitBtn1->click();
+            d->okButton->click();
         });
         main->command("N30")->trigger();
         QVERIFY(*accept);
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：李四"));
-        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：录入人"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：李四"));
+        QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：录入人"));
         QCOMPARE(session().IdleMinutes, 3);
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 1);
@@ -508,7 +508,7 @@ private slots:
         DialogWatch watch;
         auto ran = watch.whenShown<AboutDialog>([](AboutDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("关于..."));
-            QCOMPARE(d->Label7->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
+            QCOMPARE(d->versionLabel->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
             QTest::keyClick(d, Qt::Key_Escape);
         });
         main->command("N52")->trigger();

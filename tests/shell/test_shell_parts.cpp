@@ -145,15 +145,15 @@ private slots:
         hint.setText(QStringLiteral("正在备份数据，请稍候......"));
         hint.showNow();
         QVERIFY(hint.isVisible());
-        QCOMPARE(hint.StaticText1->text(), QStringLiteral("正在备份数据，请稍候......"));
+        QCOMPARE(hint.textLabel->text(), QStringLiteral("正在备份数据，请稍候......"));
 
         ProgressNote progress;
         QCOMPARE(progress.windowTitle(), QStringLiteral("处理中......请耐心等待"));
         progress.start(3);
         progress.step();
         progress.step();
-        QCOMPARE(progress.ProgressBar1->maximum(), 3);
-        QCOMPARE(progress.ProgressBar1->value(), 2);
+        QCOMPARE(progress.progressBar->maximum(), 3);
+        QCOMPARE(progress.progressBar->value(), 2);
     }
 };
 

@@ -48,7 +48,7 @@ private slots:
         DialogWatch watch;
         auto login = watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             loginShown = true;
-            d->BitBtn2->click();
+            d->cancelButton->click();
         });
         StartupOutcome outcome = start(empty.path());
         QCOMPARE(outcome.exitCode, 1);
@@ -95,7 +95,7 @@ private slots:
         DialogWatch watch;
         auto login = watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             loginShown = true;
-            d->BitBtn2->click();
+            d->cancelButton->click();
         });
         StartupOutcome outcome = start(dir.path());
         QVERIFY(!outcome.mainWindow);
@@ -123,7 +123,7 @@ private slots:
         // a restart releases the lock first: the new instance is let in
         running.release();
         DialogWatch watch;
-        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->BitBtn2->click(); });
+        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->cancelButton->click(); });
         StartupOutcome next = start(db.dir());
         QVERIFY(!next.secondInstance);
         QVERIFY(*cancel);
@@ -136,7 +136,7 @@ private slots:
         auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             QCOMPARE(d->LoginMode, int(LoginDialog::StartUp));
             QVERIFY(!d->parentWidget());
-            d->BitBtn2->click();
+            d->cancelButton->click();
         });
         auto company = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) { d->reject(); });
         StartupOutcome outcome = start(db.dir());
@@ -167,7 +167,7 @@ private slots:
             = PlantBackupLeftovers(dayBackup, station.pid()) + PlantRestoreLeftovers(db.dir(), station.pid());
 
         DialogWatch watch;
-        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->BitBtn2->click(); });
+        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->cancelButton->click(); });
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*cancel);
         QCOMPARE(Existing(dead), QStringList());
@@ -180,13 +180,13 @@ private slots:
         DialogWatch watch;
         auto login = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             d->BoxOp->setEditText(QStringLiteral("系统管理员"));
-            d->BitBtn1->click();
+            d->okButton->click();
         });
         auto company = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
-            QCOMPARE(d->BitBtn1->text(), QStringLiteral("下次再说(&C)"));
+            QCOMPARE(d->exitButton->text(), QStringLiteral("下次再说(&C)"));
             QVERIFY(!d->parentWidget());
-            d->BitBtn1->click();
+            d->exitButton->click();
         });
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*login);
@@ -223,7 +223,7 @@ private slots:
         DialogWatch watch;
         auto login = watch.whenShown<LoginDialog>([name](LoginDialog* d) {
             d->BoxOp->setEditText(name);
-            d->BitBtn1->click();
+            d->okButton->click();
         });
         bool prompted = false;
         auto company = watch.whenShown<CompanyInfoDialog>([&prompted](CompanyInfoDialog* d) {

@@ -461,7 +461,7 @@ void TestListExport::aListReadAsNeededIsWrittenWhole()
 
     QCOMPARE(watching.texts().size(), 1);
     QVERIFY(!watching.noteShownAtMessage);
-    QVERIFY(note->ProgressBar1->value() > 100); // of 200 steps
+    QVERIFY(note->progressBar->value() > 100); // of 200 steps
 
     QFile file(path(QStringLiteral("bills.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
