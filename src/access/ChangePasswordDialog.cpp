@@ -14,13 +14,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace logon;
+
 namespace {
 
 QLineEdit* passwordBox(QWidget* parent, const char* name, int y)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    MakePasswordBox(edit);
+    ui::MakePasswordBox(edit);
     edit->setGeometry(16, y, 190, 24);
     return edit;
 }
@@ -40,7 +42,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
             | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_UserChangePWD"));
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("更改登陆密码"));
     setFixedSize(347, 243);
 

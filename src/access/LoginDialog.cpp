@@ -23,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+using namespace logon;
+
 QString LoginDialog::RememberedPlaceholder() { return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022"); }
 
 LoginDialog::LoginDialog(QWidget* owner)
@@ -32,7 +34,7 @@ LoginDialog::LoginDialog(QWidget* owner)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_UserLogin"));
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("系统登陆"));
     setFixedSize(534, 355);
     setModal(true);
@@ -53,14 +55,14 @@ LoginDialog::LoginDialog(QWidget* owner)
     BoxOp->setCompleter(nullptr);
     BoxOp->setInsertPolicy(QComboBox::NoInsert);
     BoxOp->setGeometry(190, 208, 210, 26);
-    DropUnstorableInput(BoxOp);
+    ui::DropUnstorableInput(BoxOp);
 
     auto* label2 = new QLabel(QStringLiteral("密   码："), this);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setGeometry(120, 244, 70, 26);
     passwordEdit = new QLineEdit(this);
     passwordEdit->setObjectName(QStringLiteral("MaskEdit1"));
-    MakePasswordBox(passwordEdit);
+    ui::MakePasswordBox(passwordEdit);
     QFont bold = passwordEdit->font();
     bold.setBold(true);
     passwordEdit->setFont(bold);

@@ -25,7 +25,7 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label, int x,
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMaxLength(maxLength);
-    DropUnstorableInput(edit);
+    ui::DropUnstorableInput(edit);
     edit->setGeometry(x + 80, y, width, 24);
     return edit;
 }
@@ -37,7 +37,7 @@ CompanyInfoDialog::CompanyInfoDialog(QWidget* owner)
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
 {
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setObjectName(QStringLiteral("Frm_Company"));
     setWindowTitle(QStringLiteral("公司信息"));
     setFixedSize(553, 318);
@@ -76,7 +76,8 @@ CompanyInfoDialog::CompanyInfoDialog(QWidget* owner)
     exitButton->setGeometry(434, 276, 96, 30);
     connect(saveButton, &QPushButton::clicked, this, &CompanyInfoDialog::BitBtn2Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    EnterMovesFocus({companyNameEdit, contactEdit, telephoneEdit, faxEdit, postcodeEdit, addressEdit, profileEdit});
+    logon::EnterMovesFocus(
+        {companyNameEdit, contactEdit, telephoneEdit, faxEdit, postcodeEdit, addressEdit, profileEdit});
 }
 
 void CompanyInfoDialog::setPromptMode()

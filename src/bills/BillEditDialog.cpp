@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace bills;
+
 BillEditDialog::BillEditDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form_SS_Edit1"));

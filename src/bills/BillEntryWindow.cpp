@@ -23,6 +23,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+using namespace bills;
+
 QString BillEntryWindow::Caption() { return QStringLiteral("单据录入"); }
 
 BillEntryWindow::BillEntryWindow(QWidget* parent) : QWidget(parent)
@@ -84,7 +86,7 @@ void BillEntryWindow::showEvent(QShowEvent* event)
 void BillEntryWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        CloseChildForm(this);
+        shell::CloseChildForm(this);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -231,5 +233,5 @@ void BillEntryWindow::PrintPreview()
         InfoBox(QStringLiteral("请先在打印配置中添加打印样式！"));
         return;
     }
-    PrintBill(false, SavedSaleId, QString(), BoxPrintStyle->currentData().toInt());
+    printing::PrintBill(false, SavedSaleId, QString(), BoxPrintStyle->currentData().toInt());
 }

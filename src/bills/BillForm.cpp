@@ -36,9 +36,9 @@ QFont pixelFont(const QFont& base, int pixels, bool bold)
 // Enter in an editable combo box arrives at its line edit.
 void onEnter(QWidget* box, std::function<void()> action)
 {
-    OnEnter(box, action);
+    logon::OnEnter(box, action);
     if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
-        OnEnter(combo->lineEdit(), action);
+        logon::OnEnter(combo->lineEdit(), action);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     BoxJLZ->setInsertPolicy(QComboBox::NoInsert);
     BoxJLZ->setMaxVisibleItems(20);
     BoxJLZ->setMinimumWidth(200);
-    DropUnstorableInput(BoxJLZ);
+    ui::DropUnstorableInput(BoxJLZ);
     stationStrip->addWidget(BoxJLZ);
     outer->addLayout(stationStrip);
 
@@ -85,7 +85,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
         auto* box = new QLineEdit(this);
         box->setObjectName(column.boxName);
         box->setMaxLength(column.inputLimit);
-        DropUnstorableInput(box);
+        ui::DropUnstorableInput(box);
         line->addWidget(box, column.wideBox ? 3 : 1);
         edits_.insert(column.column, box);
     }
@@ -109,7 +109,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     BoxCZY->setEditable(true);
     BoxCZY->setInsertPolicy(QComboBox::NoInsert);
     BoxCZY->setMaxVisibleItems(20);
-    DropUnstorableInput(BoxCZY);
+    ui::DropUnstorableInput(BoxCZY);
     last->addWidget(BoxCZY, 1);
     outer->addLayout(last);
 
@@ -206,7 +206,7 @@ void BillForm::chainEnter(std::function<QWidget*()> endOfChain)
     onEnter(BoxCZY, toEnd);
 }
 
-BillWindowFrame BuildBillWindow(QWidget* window)
+BillWindowFrame bills::BuildBillWindow(QWidget* window)
 {
     // Width and height of the form as designed.
     constexpr int ContentWidth = 912;
@@ -232,7 +232,7 @@ BillWindowFrame BuildBillWindow(QWidget* window)
     return frame;
 }
 
-QPushButton* AddBarButton(const BillWindowFrame& frame, const QString& caption, const char* objectName)
+QPushButton* bills::AddBarButton(const BillWindowFrame& frame, const QString& caption, const char* objectName)
 {
     auto* button = new QPushButton(caption, frame.content);
     button->setObjectName(QString::fromLatin1(objectName));

@@ -54,7 +54,11 @@ struct BillWindowFrame {
     QWidget* content = nullptr; // the column
     QHBoxLayout* bottomBar = nullptr;
 };
+namespace bills {
+
 BillWindowFrame BuildBillWindow(QWidget* window);
 
 // A button of the bottom bar; Enter on it, focused, presses it.
 QPushButton* AddBarButton(const BillWindowFrame& frame, const QString& caption, const char* objectName);
+
+} // namespace bills

@@ -17,8 +17,8 @@ BillLogDialog::BillLogDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("操作日志"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    SpBtAdd = NewFlatButton(this, QStringLiteral("导出"), "SpBtAdd");
-    SpBtClose = NewFlatButton(this, QStringLiteral("退出"), "SpBtClose");
+    SpBtAdd = ui::NewFlatButton(this, QStringLiteral("导出"), "SpBtAdd");
+    SpBtClose = ui::NewFlatButton(this, QStringLiteral("退出"), "SpBtClose");
     top->addWidget(SpBtAdd);
     top->addStretch(1);
     top->addWidget(SpBtClose);
@@ -35,7 +35,7 @@ BillLogDialog::BillLogDialog(QWidget* parent) : QDialog(parent)
     setMinimumSize(430, 500);
     resize(430, 500);
 
-    connect(SpBtAdd, &QToolButton::clicked, this, [this] { ExportListView(logView); });
+    connect(SpBtAdd, &QToolButton::clicked, this, [this] { ui::ExportListView(logView); });
     connect(SpBtClose, &QToolButton::clicked, this, &QDialog::reject);
 }
 

@@ -4,8 +4,8 @@
 #include "base/Clock.h"
 #include "bills/BillStore.h"
 #include "bills/BillWindows.h"
-#include "bills/PrintStyleBox.h"
 #include "bills/FailureListDialog.h"
+#include "bills/PrintStyleBox.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
@@ -19,9 +19,9 @@
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
+#include "ui/PleaseWaitNote.h"
 #include "ui/PopupBelow.h"
 #include "ui/ProgressNote.h"
-#include "ui/PleaseWaitNote.h"
 #include "ui/SharedPictures.h"
 
 #include <QAction>
@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
+
+using namespace bills;
 
 namespace {
 
@@ -89,16 +91,16 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
     conditionEdit = new QLineEdit(this);
     conditionEdit->setObjectName(QStringLiteral("Edit1"));
     top->addWidget(conditionEdit, 1);
-    searchButton = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
+    searchButton = ui::NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
     top->addWidget(searchButton);
     top->addStretch(1);
     BoxPrintStyle = dropDownList(this, "BoxPrintStyle", {});
     BoxPrintStyle->setToolTip(QStringLiteral("打印样式"));
     BoxPrintStyle->setMinimumWidth(140);
     top->addWidget(BoxPrintStyle);
-    SpdOperator = NewFlatButton(this, QStringLiteral("其它操作"), "SpdOperator");
+    SpdOperator = ui::NewFlatButton(this, QStringLiteral("其它操作"), "SpdOperator");
     top->addWidget(SpdOperator);
-    exitButton = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
+    exitButton = ui::NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
     top->addWidget(exitButton);
     layout->addLayout(top);
 
@@ -131,7 +133,7 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
 
     billMenu = new QMenu(this);
     billMenu->setObjectName(QStringLiteral("AutoResfreshPop1"));
-    auto item = [this](const QString& text, const char* name) { return AddNamedItem(billMenu, text, name); };
+    auto item = [this](const QString& text, const char* name) { return ui::AddNamedItem(billMenu, text, name); };
     List->addListItems(billMenu, this, [this] { LoadList(); });
     billMenu->addSeparator();
     editBillAction = item(QStringLiteral("修改单据"), "N5");
@@ -148,8 +150,8 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
     connect(billView, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { billMenu->popup(billView->viewport()->mapToGlobal(at)); });
     connect(billView, &QAbstractItemView::doubleClicked, this, [this] { ChangeBill(); });
-    connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, billMenu); });
-    connect(exitButton, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
+    connect(SpdOperator, &QToolButton::clicked, this, [this] { ui::PopupBelow(SpdOperator, billMenu); });
+    connect(exitButton, &QToolButton::clicked, this, [this] { shell::CloseChildForm(this); });
     connect(searchButton, &QToolButton::clicked, this, &BillQueryWindow::Search);
     connect(conditionEdit, &QLineEdit::returnPressed, this, &BillQueryWindow::Search);
     connect(periodBox, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
@@ -204,7 +206,7 @@ void BillQueryWindow::showEvent(QShowEvent* event)
 void BillQueryWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        CloseChildForm(this);
+        shell::CloseChildForm(this);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -298,7 +300,7 @@ void BillQueryWindow::PrintBills()
         // A bill that was not printed has been reported; the rest would most
         // likely fail the same way (no printer, no template), so the batch
         // ends there.
-        if (!PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
+        if (!printing::PrintBill(false, Model->hidden(row, QStringLiteral("saleid")).toInt(),
                 Model->hidden(row, QStringLiteral("billcode")), style))
             break;
         RefreshRow(row); // shows the printed image
@@ -338,8 +340,8 @@ void BillQueryWindow::DeleteBills()
         if (ShareDM1 && TheProgressNote)
             watch.emplace(ShareDM1->ShareConn, [stopped](int waitedMs) {
                 TheProgressNote->say(QStringLiteral("其他站点正在使用数据库，正在等待（%1 秒）......\n"
-                                                       "按“停止”或 Esc 停止删除。")
-                                            .arg(waitedMs / 1000));
+                                                    "按“停止”或 Esc 停止删除。")
+                                         .arg(waitedMs / 1000));
                 return !stopped();
             });
         QList<int> deleted;
@@ -393,13 +395,13 @@ void BillQueryWindow::ShowLog()
     ShowBillLog(List->CurrentKey, 1);
 }
 
-void BillQueryWindow::ExportList() { ExportListView(billView); }
+void BillQueryWindow::ExportList() { ui::ExportListView(billView); }
 
 void BillQueryWindow::ConfigureColumns()
 {
     if (!RequireAdministrator())
         return;
-    if (!ConfigureBillListColumns(this))
+    if (!settings::ConfigureBillListColumns(this))
         return;
     BuildColumns();
     LoadList();

@@ -1,15 +1,15 @@
 #include "bills/BillWindows.h"
 
-#include "bills/BillLogDialog.h"
 #include "bills/BillEditDialog.h"
-#include "bills/BillQueryWindow.h"
 #include "bills/BillEntryWindow.h"
+#include "bills/BillLogDialog.h"
+#include "bills/BillQueryWindow.h"
 #include "bills/SystemLogWindow.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
 
-void RegisterBillWindows()
+void bills::RegisterBillWindows()
 {
     ChildFormKind entry;
     entry.caption = BillEntryWindow::Caption();
@@ -23,28 +23,28 @@ void RegisterBillWindows()
     };
     entry.closeMinimises = true;
     entry.openAtStart = true;
-    RegisterChildForm(entry);
+    shell::RegisterChildForm(entry);
 
     ChildFormKind history;
     history.caption = BillQueryWindow::Caption();
     history.menuEntry = QStringLiteral("N2");
     history.create = [] { return new BillQueryWindow; };
-    RegisterChildForm(history);
+    shell::RegisterChildForm(history);
 
     ChildFormKind sysLog;
     sysLog.caption = SystemLogWindow::Caption();
     sysLog.menuEntry = QStringLiteral("N15");
     sysLog.create = [] { return new SystemLogWindow; };
-    RegisterChildForm(sysLog);
+    shell::RegisterChildForm(sysLog);
 }
 
-void CopyBillIntoEntry(int saleId)
+void bills::CopyBillIntoEntry(int saleId)
 {
-    if (auto* entry = qobject_cast<BillEntryWindow*>(OpenChildForm(BillEntryWindow::Caption())))
+    if (auto* entry = qobject_cast<BillEntryWindow*>(shell::OpenChildForm(BillEntryWindow::Caption())))
         entry->CopyBill(saleId);
 }
 
-bool EditBill(int saleId, QWidget* parent)
+bool bills::EditBill(int saleId, QWidget* parent)
 {
     BillEditDialog dialog(parent);
     dialog.EditSaleId = saleId;
@@ -52,7 +52,7 @@ bool EditBill(int saleId, QWidget* parent)
     return dialog.EditSaved;
 }
 
-void ShowBillLog(int billId, int kind)
+void bills::ShowBillLog(int billId, int kind)
 {
     BillLogDialog window(QApplication::activeWindow());
     window.LogBillId = billId;

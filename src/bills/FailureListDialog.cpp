@@ -53,7 +53,7 @@ void FailureListDialog::showEvent(QShowEvent* event)
     exitButton->setFocus();
 }
 
-void ShowFailureList(const QString& text, QWidget* parent)
+void bills::ShowFailureList(const QString& text, QWidget* parent)
 {
     FailureListDialog dialog(parent);
     dialog.setFailureText(text);

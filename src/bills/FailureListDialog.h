@@ -23,5 +23,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+namespace bills {
+
 // Shows the failure text modally over parent.
 void ShowFailureList(const QString& text, QWidget* parent);
+
+} // namespace bills

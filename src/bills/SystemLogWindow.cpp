@@ -10,8 +10,8 @@
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
-#include "ui/ProgressNote.h"
 #include "ui/PleaseWaitNote.h"
+#include "ui/ProgressNote.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace bills;
 
 QString SystemLogWindow::Caption() { return QStringLiteral("系统日志"); }
 
@@ -48,10 +50,10 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
     keywordEdit = new QLineEdit(this);
     keywordEdit->setObjectName(QStringLiteral("Edit1"));
     top->addWidget(keywordEdit, 1);
-    searchButton = NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
+    searchButton = ui::NewFlatButton(this, QStringLiteral("查询"), "SpeedButton3");
     top->addWidget(searchButton);
     top->addStretch(1);
-    exitButton = NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
+    exitButton = ui::NewFlatButton(this, QStringLiteral("退出"), "SpeedButton2");
     top->addWidget(exitButton);
     layout->addLayout(top);
 
@@ -73,7 +75,7 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
 
     logMenu = new QMenu(this);
     logMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const QString& text, const char* name) { return AddNamedItem(logMenu, text, name); };
+    auto item = [this](const QString& text, const char* name) { return ui::AddNamedItem(logMenu, text, name); };
     List->addListItems(logMenu, this, [this] { LoadList(); });
     logMenu->addSeparator();
     DeleteItem = item(QStringLiteral("删除"), "DeleteItem");
@@ -81,10 +83,10 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
     QAction* exportItem = item(QStringLiteral("导出Excel"), "ExportItem");
 
     connect(DeleteItem, &QAction::triggered, this, &SystemLogWindow::DeleteRows);
-    connect(exportItem, &QAction::triggered, this, [this] { ExportListView(logView); });
+    connect(exportItem, &QAction::triggered, this, [this] { ui::ExportListView(logView); });
     connect(logView, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { logMenu->popup(logView->viewport()->mapToGlobal(at)); });
-    connect(exitButton, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
+    connect(exitButton, &QToolButton::clicked, this, [this] { shell::CloseChildForm(this); });
     connect(searchButton, &QToolButton::clicked, this, &SystemLogWindow::Search);
     connect(keywordEdit, &QLineEdit::returnPressed, this, &SystemLogWindow::Search);
     connect(periodBox, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
@@ -116,7 +118,7 @@ void SystemLogWindow::showEvent(QShowEvent* event)
 void SystemLogWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        CloseChildForm(this);
+        shell::CloseChildForm(this);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -143,7 +145,8 @@ void SystemLogWindow::periodChanged()
 
 void SystemLogWindow::Search()
 {
-    Condition = LogKeywordCondition(keywordEdit->text()) + LogPeriodSuffix(LogPeriodOf(periodBox->currentIndex()), Today());
+    Condition
+        = LogKeywordCondition(keywordEdit->text()) + LogPeriodSuffix(LogPeriodOf(periodBox->currentIndex()), Today());
     LoadList();
     keywordEdit->setFocus();
     keywordEdit->setCursorPosition(keywordEdit->text().size());

@@ -20,8 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-DictionaryEditDialog::DictionaryEditDialog(
-    ListBinding* list, const DictionaryDescription& description, QWidget* parent)
+using namespace directory;
+
+DictionaryEditDialog::DictionaryEditDialog(ListBinding* list, const DictionaryDescription& description, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint),
@@ -46,13 +47,13 @@ DictionaryEditDialog::DictionaryEditDialog(
     nameEdit = new QLineEdit(panel);
     nameEdit->setObjectName(QStringLiteral("Edit1"));
     nameEdit->setMaxLength(50);
-    DropUnstorableInput(nameEdit);
+    ui::DropUnstorableInput(nameEdit);
     grid->addWidget(nameEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("助记码："), panel), 1, 0, Qt::AlignRight);
     mnemonicEdit = new QLineEdit(panel);
     mnemonicEdit->setObjectName(QStringLiteral("Edit2"));
     mnemonicEdit->setMaxLength(50);
-    DropUnstorableInput(mnemonicEdit);
+    ui::DropUnstorableInput(mnemonicEdit);
     grid->addWidget(mnemonicEdit, 1, 1);
     grid->setRowStretch(2, 1);
     outer->addWidget(panel, 1);
@@ -73,8 +74,8 @@ DictionaryEditDialog::DictionaryEditDialog(
     outer->addLayout(side);
 
     setFixedSize(340, 190);
-    KeepFromMinimising(this);
-    EnterMovesFocus({nameEdit, mnemonicEdit, saveNewButton});
+    ui::KeepFromMinimising(this);
+    logon::EnterMovesFocus({nameEdit, mnemonicEdit, saveNewButton});
     nameEdit->installEventFilter(this);
     mnemonicEdit->installEventFilter(this);
 }
@@ -200,7 +201,7 @@ void DictionaryEditDialog::MoveRecord(int step)
     if (rows == 0 || !MayLeave())
         return;
     EditMode = true;
-    const int target = RecordMoveTarget(currentRow_, rows, step);
+    const int target = ui::RecordMoveTarget(currentRow_, rows, step);
     if (target < 0)
         return;
     currentRow_ = target;

@@ -32,7 +32,7 @@ DictionaryWindow::DictionaryWindow(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QHBoxLayout;
     auto button = [this, bar](const QString& text, const char* name) {
-        QToolButton* b = NewFlatButton(this, text, name);
+        QToolButton* b = ui::NewFlatButton(this, text, name);
         bar->addWidget(b);
         return b;
     };
@@ -83,7 +83,7 @@ DictionaryWindow::DictionaryWindow(QWidget* parent)
     connect(DeleteAllItem, &QAction::triggered, this, &DictionaryWindow::DeleteAll);
     connect(ExportItem, &QAction::triggered, this, [this] {
         Model->fetchAll();
-        ExportListView(entryView);
+        ui::ExportListView(entryView);
     });
     connect(entryView, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { entryMenu->popup(entryView->viewport()->mapToGlobal(at)); });
@@ -96,7 +96,7 @@ DictionaryWindow::DictionaryWindow(QWidget* parent)
 
     resize(422, 473);
     setMinimumSize(422, 473);
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
 }
 
 void DictionaryWindow::showEvent(QShowEvent* event)

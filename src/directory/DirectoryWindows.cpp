@@ -5,15 +5,15 @@
 #include "shell/MainCommands.h"
 #include "shell/MainWindow.h"
 
-void RegisterDirectoryWindows()
+void directory::RegisterDirectoryWindows()
 {
     ChildFormKind staff;
     staff.caption = StaffDirectoryWindow::Caption();
     staff.menuEntry = QStringLiteral("N37");
     staff.create = [] { return new StaffDirectoryWindow; };
-    RegisterChildForm(staff);
+    shell::RegisterChildForm(staff);
 
-    RegisterCommand(QStringLiteral("N33"), [] {
+    shell::RegisterCommand(QStringLiteral("N33"), [] {
         DictionaryWindow window(TheMainWindow);
         window.exec();
     });

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
-void AddRecordButtons(QDialog* dialog, QBoxLayout* side, EditDialogButtons& buttons)
+void directory::AddRecordButtons(QDialog* dialog, QBoxLayout* side, EditDialogButtons& buttons)
 {
     auto recordButton = [dialog, side](const QString& text, const char* name) {
-        QToolButton* b = NewFlatButton(dialog, text, name);
+        QToolButton* b = ui::NewFlatButton(dialog, text, name);
         b->setStyleSheet(QStringLiteral("color: blue;"));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -22,7 +22,8 @@ void AddRecordButtons(QDialog* dialog, QBoxLayout* side, EditDialogButtons& butt
     buttons.nextButton = recordButton(QStringLiteral("后一记录(&N)"), "SpeedButton2");
 }
 
-void AddEndingButtons(QDialog* dialog, QBoxLayout* side, EditDialogButtons& buttons, const EditDialogActions& actions)
+void directory::AddEndingButtons(
+    QDialog* dialog, QBoxLayout* side, EditDialogButtons& buttons, const EditDialogActions& actions)
 {
     auto pushButton = [dialog, side](const QString& text, const char* name) {
         auto* b = new QPushButton(text, dialog);
@@ -47,5 +48,5 @@ void AddEndingButtons(QDialog* dialog, QBoxLayout* side, EditDialogButtons& butt
     QObject::connect(buttons.previousButton, &QToolButton::clicked, dialog, [actions] { actions.moveRecord(-1); });
     QObject::connect(buttons.nextButton, &QToolButton::clicked, dialog, [actions] { actions.moveRecord(1); });
     for (QPushButton* b : {buttons.saveNewButton, buttons.saveExitButton, buttons.cancelButton})
-        OnEnter(b, [b] { b->click(); });
+        logon::OnEnter(b, [b] { b->click(); });
 }

@@ -28,8 +28,12 @@ struct EditDialogActions {
     std::function<void(int)> moveRecord; // -1: previous, +1: next
 };
 
+namespace directory {
+
 // Adds the record buttons to side.
 void AddRecordButtons(QDialog* dialog, QBoxLayout* side, EditDialogButtons& buttons);
 // Adds the three ending buttons to side and connects all five buttons to
 // actions; Enter on a focused button presses it.
 void AddEndingButtons(QDialog* dialog, QBoxLayout* side, EditDialogButtons& buttons, const EditDialogActions& actions);
+
+} // namespace directory

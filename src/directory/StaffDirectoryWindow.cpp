@@ -34,7 +34,7 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 0);
     auto* bar = new QHBoxLayout;
     auto button = [this, bar](const QString& text, const char* name) {
-        QToolButton* b = NewFlatButton(this, text, name);
+        QToolButton* b = ui::NewFlatButton(this, text, name);
         bar->addWidget(b);
         return b;
     };
@@ -62,7 +62,7 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
 
     staffMenu = new QMenu(this);
     staffMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const QString& text, const char* name) { return AddNamedItem(staffMenu, text, name); };
+    auto item = [this](const QString& text, const char* name) { return ui::AddNamedItem(staffMenu, text, name); };
     List->addListItems(
         staffMenu, this, [this] { LoadList(); }, false);
     DeleteAllItem = item(QStringLiteral("全部删除"), "DeleteAllItem");
@@ -80,7 +80,7 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
     connect(SpBtAdd, &QToolButton::clicked, this, &StaffDirectoryWindow::AddStaff);
     connect(SpBtEdit, &QToolButton::clicked, this, &StaffDirectoryWindow::EditStaff);
     connect(SpBtDelete, &QToolButton::clicked, this, &StaffDirectoryWindow::DeleteStaff);
-    connect(SpBtClose, &QToolButton::clicked, this, [this] { CloseChildForm(this); });
+    connect(SpBtClose, &QToolButton::clicked, this, [this] { shell::CloseChildForm(this); });
 
     setMinimumSize(430, 500);
     const SessionState& s = session();
@@ -103,7 +103,7 @@ void StaffDirectoryWindow::showEvent(QShowEvent* event)
 void StaffDirectoryWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        CloseChildForm(this);
+        shell::CloseChildForm(this);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -174,7 +174,7 @@ void StaffDirectoryWindow::ExportList()
     if (!RequireAdministrator())
         return;
     Model->fetchAll();
-    ExportListView(staffView);
+    ui::ExportListView(staffView);
 }
 
 void StaffDirectoryWindow::ClearPassword()

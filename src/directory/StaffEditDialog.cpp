@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace directory;
+
 namespace {
 
 const QString AdministratorType = QStringLiteral("管理员");
@@ -57,7 +59,7 @@ StaffEditDialog::StaffEditDialog(ListBinding* list, QWidget* parent)
         auto* edit = new QLineEdit(panel);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setMaxLength(maxLength);
-        DropUnstorableInput(edit);
+        ui::DropUnstorableInput(edit);
         grid->addWidget(edit, row, 1);
         return edit;
     };
@@ -72,7 +74,7 @@ StaffEditDialog::StaffEditDialog(ListBinding* list, QWidget* parent)
     typeBox->setInsertPolicy(QComboBox::NoInsert);
     typeBox->addItems({AdministratorType, QStringLiteral("录入人")});
     typeBox->lineEdit()->setMaxLength(50);
-    DropUnstorableInput(typeBox);
+    ui::DropUnstorableInput(typeBox);
     grid->addWidget(typeBox, 3, 1);
     grid->setRowStretch(4, 1);
     outer->addWidget(panel, 1);
@@ -96,7 +98,7 @@ StaffEditDialog::StaffEditDialog(ListBinding* list, QWidget* parent)
     outer->addLayout(side);
 
     setFixedSize(347, 260);
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
 
     // Enter moves along the form and ends on the first enabled save button.
     auto toButton = [this] {
@@ -106,9 +108,9 @@ StaffEditDialog::StaffEditDialog(ListBinding* list, QWidget* parent)
                 return;
             }
     };
-    EnterMovesFocus({codeEdit, nameEdit, mnemonicEdit, typeBox});
-    OnEnter(typeBox, toButton);
-    OnEnter(typeBox->lineEdit(), toButton);
+    logon::EnterMovesFocus({codeEdit, nameEdit, mnemonicEdit, typeBox});
+    logon::OnEnter(typeBox, toButton);
+    logon::OnEnter(typeBox->lineEdit(), toButton);
     nameEdit->installEventFilter(this);
     mnemonicEdit->installEventFilter(this);
 }
@@ -297,7 +299,7 @@ void StaffEditDialog::MoveRecord(int step)
     if (rows == 0 || !MayLeave())
         return;
     StaffEditMode = true;
-    const int target = RecordMoveTarget(currentRow_, rows, step);
+    const int target = ui::RecordMoveTarget(currentRow_, rows, step);
     if (target < 0)
         return;
     currentRow_ = target;

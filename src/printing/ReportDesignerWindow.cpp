@@ -4,9 +4,9 @@
 #include "core/MessageBoxes.h"
 #include "printing/DesignerCanvas.h"
 #include "printing/DesignerFields.h"
+#include "printing/PageSetupDialog.h"
 #include "printing/PrintBill.h"
 #include "printing/ReportPrinter.h"
-#include "printing/PageSetupDialog.h"
 #include "report/Barcode.h"
 #include "report/ReportDesign.h"
 #include "report/ReportLayout.h"
@@ -41,6 +41,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <cmath>
+
+using namespace printing;
 
 namespace {
 

@@ -15,8 +15,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-ReportPreviewDialog::ReportPreviewDialog(
-    const report::PreparedReport& prepared, const QString& title, QWidget* parent)
+using namespace printing;
+
+ReportPreviewDialog::ReportPreviewDialog(const report::PreparedReport& prepared, const QString& title, QWidget* parent)
     : QDialog(parent), prepared_(prepared), title_(title)
 {
     setObjectName(QStringLiteral("TForm_PR_ReportPreview"));

@@ -27,7 +27,7 @@ GridColumnsDialog::GridColumnsDialog(const QString& gridName, const QString& tit
       GridName(gridName)
 {
     setObjectName(QStringLiteral("Form_XT_GridConfig"));
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setWindowTitle(titlePrefix + QStringLiteral("表格列配置(如不显示某些字段可将宽度设置为-1)"));
 
     columnGrid = new QTableWidget(this);
@@ -48,7 +48,7 @@ GridColumnsDialog::GridColumnsDialog(const QString& gridName, const QString& tit
     delegate_->setEditorFactory([](QWidget* parent, const QModelIndex&) -> QWidget* {
         auto* box = new QLineEdit(parent);
         box->setMaxLength(50);
-        DropUnstorableInput(box);
+        ui::DropUnstorableInput(box);
         return box;
     });
     columnGrid->setItemDelegate(delegate_);

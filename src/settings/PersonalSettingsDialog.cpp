@@ -19,7 +19,7 @@ PersonalSettingsDialog::PersonalSettingsDialog(QWidget* parent)
             | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_MyConfig"));
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("我的设置"));
     setFixedSize(300, 170);
 
@@ -29,7 +29,7 @@ PersonalSettingsDialog::PersonalSettingsDialog(QWidget* parent)
     idleMinutesEdit->setObjectName(QStringLiteral("Edit1"));
     idleMinutesEdit->setGeometry(120, 20, 80, 24);
     idleMinutesEdit->setMaxLength(11);
-    DropUnstorableInput(idleMinutesEdit);
+    ui::DropUnstorableInput(idleMinutesEdit);
     previewBeforePrintCheck = new QCheckBox(QStringLiteral("打印单据前先预览"), this);
     previewBeforePrintCheck->setObjectName(QStringLiteral("CheckBox1"));
     previewBeforePrintCheck->setGeometry(20, 56, 260, 22);
@@ -48,7 +48,7 @@ PersonalSettingsDialog::PersonalSettingsDialog(QWidget* parent)
 
     connect(saveButton, &QPushButton::clicked, this, &PersonalSettingsDialog::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    OnEnter(idleMinutesEdit, [this] { BitBtn1Click(); });
+    logon::OnEnter(idleMinutesEdit, [this] { BitBtn1Click(); });
     idleMinutesEdit->installEventFilter(this);
 }
 
@@ -82,7 +82,8 @@ void PersonalSettingsDialog::BitBtn1Click()
         idleMinutesEdit->setFocus();
         return;
     }
-    if (!SavePersonalSettings(session().OperatorName, {minutes, previewBeforePrintCheck->isChecked(), previewAfterSaveCheck->isChecked()})) {
+    if (!SavePersonalSettings(session().OperatorName,
+            {minutes, previewBeforePrintCheck->isChecked(), previewAfterSaveCheck->isChecked()})) {
         InfoBox(QStringLiteral("保存失败！"));
         idleMinutesEdit->setFocus();
         return;

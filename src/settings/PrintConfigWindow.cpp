@@ -56,7 +56,7 @@ PrintConfigWindow::PrintConfigWindow(QWidget* parent)
             | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_PR_PrintConfig"));
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("打印配置"));
     setFixedSize(520, 330);
 
@@ -177,10 +177,10 @@ void PrintConfigWindow::EditReport()
     }
     const QString path = StyleFilePath(printFile);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        InfoBox(MissingTemplateMessage());
+        InfoBox(printing::MissingTemplateMessage());
         return;
     }
-    PrintBill(true, 0, QString(), selected(QStringLiteral("RecID")).toInt());
+    printing::PrintBill(true, 0, QString(), selected(QStringLiteral("RecID")).toInt());
 }
 
 void PrintConfigWindow::AddStyle()
@@ -221,8 +221,7 @@ void PrintConfigWindow::ImportStyle()
         InfoBox(check.message);
         return;
     }
-    PrintStyleEditDialog dialog(
-        PrintStyleEditDialog::Mode::New, 1, choice->fileName, PrintStyleRow(), this);
+    PrintStyleEditDialog dialog(PrintStyleEditDialog::Mode::New, 1, choice->fileName, PrintStyleRow(), this);
     dialog.exec();
     if (!dialog.Saved)
         return;
@@ -231,7 +230,7 @@ void PrintConfigWindow::ImportStyle()
         // Shown here once: the first print of the copy does not show them
         // again, the system log keeps them.
         const QString copy = StyleFilePath(dialog.SavedPrintFile);
-        LogTemplateWarnings(copy, NewTemplateWarnings(copy, check.warnings));
+        printing::LogTemplateWarnings(copy, printing::NewTemplateWarnings(copy, check.warnings));
         InfoBox(ImportWarningText(check.warnings));
     }
 }
@@ -265,7 +264,7 @@ void PrintConfigWindow::RestoreStyle()
         InfoBox(QStringLiteral("恢复失败！"));
         break;
     case RestoreResult::NoSample:
-        InfoBox(MissingTemplateMessage());
+        InfoBox(printing::MissingTemplateMessage());
         break;
     }
 }

@@ -26,7 +26,7 @@ PrintStyleEditDialog::PrintStyleEditDialog(
       mode_(mode), typeCode_(typeCode), sourceFile_(sourceFile), style_(style)
 {
     setObjectName(QStringLiteral("Form_PR_PrintConfig_Edit1"));
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("编辑样式"));
     setFixedSize(330, 230);
 
@@ -40,7 +40,7 @@ PrintStyleEditDialog::PrintStyleEditDialog(
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(114, y, 190, 24);
         e->setMaxLength(50);
-        DropUnstorableInput(e);
+        ui::DropUnstorableInput(e);
         return e;
     };
     label(QStringLiteral("样式类型："), 16);
@@ -79,9 +79,9 @@ PrintStyleEditDialog::PrintStyleEditDialog(
         titleEdit->setText(text);
         focusName();
     });
-    EnterMovesFocus({styleTypeBox, styleNameEdit, titleEdit, printFileEdit, saveButton});
+    logon::EnterMovesFocus({styleTypeBox, styleNameEdit, titleEdit, printFileEdit, saveButton});
     for (QPushButton* b : {saveButton, cancelButton})
-        OnEnter(b, [b] { b->click(); });
+        logon::OnEnter(b, [b] { b->click(); });
 }
 
 void PrintStyleEditDialog::showEvent(QShowEvent* event)

@@ -1,18 +1,18 @@
 #include "settings/SettingsWindows.h"
 
 #include "core/BillColumns.h"
-#include "settings/PrintConfigWindow.h"
-#include "settings/SystemSettingsWindow.h"
 #include "settings/GridColumnsDialog.h"
 #include "settings/PersonalSettingsDialog.h"
+#include "settings/PrintConfigWindow.h"
+#include "settings/SystemSettingsWindow.h"
 #include "shell/MainCommands.h"
 #include "shell/MainWindow.h"
 
 #include <QTimer>
 
-void RegisterSettingsWindows()
+void settings::RegisterSettingsWindows()
 {
-    RegisterCommand(QStringLiteral("N14"), [] {
+    shell::RegisterCommand(QStringLiteral("N14"), [] {
         bool saved = false;
         {
             SystemSettingsWindow window(TheMainWindow);
@@ -22,11 +22,11 @@ void RegisterSettingsWindows()
         if (saved && TheMainWindow)
             TheMainWindow->LoadTitle();
     });
-    RegisterCommand(QStringLiteral("N5"), [] {
+    shell::RegisterCommand(QStringLiteral("N5"), [] {
         PrintConfigWindow window(TheMainWindow);
         window.exec();
     });
-    RegisterCommand(QStringLiteral("N4"), [] {
+    shell::RegisterCommand(QStringLiteral("N4"), [] {
         bool saved = false;
         {
             PersonalSettingsDialog dialog(TheMainWindow);
@@ -39,7 +39,7 @@ void RegisterSettingsWindows()
     });
 }
 
-bool ConfigureBillListColumns(QWidget* parent)
+bool settings::ConfigureBillListColumns(QWidget* parent)
 {
     GridColumnsDialog dialog(BillListGridName(), BillListGridName(), parent);
     dialog.exec();

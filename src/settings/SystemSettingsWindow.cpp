@@ -281,7 +281,7 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
             | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form_XT_Billconfig"));
-    KeepFromMinimising(this);
+    ui::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("系统设置"));
     setFixedSize(829, 468);
 
@@ -302,7 +302,7 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
     settingsDelegate_->setEditorFactory([this](QWidget* parent, const QModelIndex&) -> QWidget* {
         auto* box = new QLineEdit(parent);
         box->setMaxLength(255);
-        DropUnstorableInput(box);
+        ui::DropUnstorableInput(box);
         // The ellipsis button asks for the value in a box of its own.
         QAction* more = box->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
         more->setObjectName(QStringLiteral("EllipsisAction"));
@@ -335,7 +335,7 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
         if (index.column() == RulesModel::BillMark) {
             auto* box = new QLineEdit(parent);
             box->setMaxLength(8);
-            DropUnstorableInput(box);
+            ui::DropUnstorableInput(box);
             connect(box, &QLineEdit::textEdited, box, [this, box] { emit rulesDelegate_->commitData(box); });
             return box;
         }
@@ -351,7 +351,7 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
         box->lineEdit()->setMaxLength(index.column() == RulesModel::Separator ? 1
                 : index.column() == RulesModel::CodeType                      ? 6
                                                                               : 8);
-        DropUnstorableInput(box);
+        ui::DropUnstorableInput(box);
         connect(box, &QComboBox::currentTextChanged, box, [this, box] {
             if (rulesDelegate_->openEditor() == box && !rulesDelegate_->fillingEditor())
                 emit rulesDelegate_->commitData(box);
@@ -394,8 +394,7 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* parent)
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
              QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this,
-            [this] { pages->setCurrentIndex(1 - pages->currentIndex()); });
+        connect(shortcut, &QShortcut::activated, this, [this] { pages->setCurrentIndex(1 - pages->currentIndex()); });
     }
     // the keyboard goes on in the grid of the page chosen
     connect(pages, &QTabWidget::currentChanged, this,

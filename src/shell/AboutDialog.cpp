@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QLabel>
 
+using namespace shell;
+
 namespace {
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int width, const char* name = nullptr)
@@ -42,7 +44,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     bannerImage = new QLabel(this);
     bannerImage->setObjectName(QStringLiteral("Image1"));
     bannerImage->setGeometry(0, 0, 534, 190);
-    bannerImage->setPixmap(DrawBanner(QSize(534, 190), QStringLiteral("称重计量 · 磅单打印")));
+    bannerImage->setPixmap(logon::DrawBanner(QSize(534, 190), QStringLiteral("称重计量 · 磅单打印")));
 
     label(this, QStringLiteral("Kelvo计量单打印软件 开发组 出品"), 40, 204, 450, "Label1");
     label(this, QStringLiteral("版本："), 40, 232, 80, "Label6");

@@ -22,9 +22,11 @@
 #include <QScreen>
 #include <sys/stat.h>
 
-QString ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
+using namespace shell;
 
-StartupOutcome RunStartupSequence(const StartupOptions& options)
+QString shell::ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
+
+StartupOutcome shell::RunStartupSequence(const StartupOptions& options)
 {
     StartupOutcome outcome;
     try {
@@ -59,7 +61,7 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
         }
 
         outcome.mainWindow = std::make_unique<MainWindow>();
-        CreateSharedForms();
+        ui::CreateSharedForms();
     } catch (...) {
         ShowException(CurrentExceptionMessage(std::current_exception()));
         outcome.mainWindow.reset();
@@ -68,16 +70,16 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
     return outcome;
 }
 
-int KelvoMain(int argc, char** argv)
+int shell::KelvoMain(int argc, char** argv)
 {
     // Files the program creates (database copies, backups) hold the
     // bills: no access for users outside the stations' group.
     ::umask(S_IRWXO);
     KelvoApplication app(argc, argv);
-    InstallWidgetSeams(); // real message boxes and file dialogs
-    ReturnFocusAfterDialogs();
-    InstallChineseUi(app);
-    QApplication::setWindowIcon(ProgramIcon());
+    ui::InstallWidgetSeams(); // real message boxes and file dialogs
+    ui::ReturnFocusAfterDialogs();
+    ui::InstallChineseUi(app);
+    QApplication::setWindowIcon(ui::ProgramIcon());
     QCoreApplication::setApplicationName(ApplicationTitle());
     QFont font = QApplication::font();
     font.setPixelSize(12);
@@ -96,7 +98,7 @@ int KelvoMain(int argc, char** argv)
         code = app.exec();
     }
     outcome.mainWindow.reset();
-    DestroySharedForms();
+    ui::DestroySharedForms();
     ReleaseDatabase();
     setIdleSource(nullptr);
     setProgramInstanceLock(nullptr);

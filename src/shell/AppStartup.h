@@ -22,6 +22,8 @@ struct StartupOutcome {
     bool secondInstance = false;
 };
 
+namespace shell {
+
 // The application title, also the name of the instance lock.
 QString ApplicationTitle();
 
@@ -33,3 +35,5 @@ StartupOutcome RunStartupSequence(const StartupOptions& options);
 
 // The whole program: application object, start-up, message loop, clean-up.
 int KelvoMain(int argc, char** argv);
+
+} // namespace shell

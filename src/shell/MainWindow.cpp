@@ -1,8 +1,8 @@
 #include "shell/MainWindow.h"
 
-#include "access/Rights.h"
 #include "access/ChangePasswordDialog.h"
 #include "access/LoginDialog.h"
+#include "access/Rights.h"
 #include "base/Clock.h"
 #include "basedata/CompanyInfoDialog.h"
 #include "core/IdleSource.h"
@@ -13,6 +13,7 @@
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/SqlRoutines.h"
+#include "shell/AboutDialog.h"
 #include "shell/ChildMnemonics.h"
 #include "shell/ExitBackup.h"
 #include "shell/IdleLock.h"
@@ -21,7 +22,6 @@
 #include "shell/OnlineUpgrade.h"
 #include "shell/PageControlEx.h"
 #include "shell/StatusPanels.h"
-#include "shell/AboutDialog.h"
 #include "shell/TimeSync.h"
 #include "shell/ToolbarIcons.h"
 #include "ui/PleaseWaitNote.h"
@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+using namespace shell;
 
 MainWindow* TheMainWindow = nullptr;
 
@@ -677,32 +679,35 @@ void MainWindow::showAbout()
 
 // ---- routines for the child windows ----------------------------------------
 
-void ShowChildForm(bool select, const QString& caption)
+void shell::ShowChildForm(bool select, const QString& caption)
 {
     if (TheMainWindow)
         TheMainWindow->ShowChildForm(select, caption);
 }
 
-bool ActivateChildForm(const QString& caption) { return TheMainWindow && TheMainWindow->ActivateChildForm(caption); }
+bool shell::ActivateChildForm(const QString& caption)
+{
+    return TheMainWindow && TheMainWindow->ActivateChildForm(caption);
+}
 
-void AddChildTab()
+void shell::AddChildTab()
 {
     if (TheMainWindow)
         TheMainWindow->AddChildTab();
 }
 
-void CloseActiveChild()
+void shell::CloseActiveChild()
 {
     if (TheMainWindow)
         TheMainWindow->CloseActiveChild();
 }
 
-QWidget* OpenChildForm(const QString& caption)
+QWidget* shell::OpenChildForm(const QString& caption)
 {
     return ChildFormContent(TheMainWindow ? TheMainWindow->OpenChildForm(caption) : nullptr);
 }
 
-void CloseChildForm(QWidget* content)
+void shell::CloseChildForm(QWidget* content)
 {
     QWidget* frame = content->parentWidget();
     while (frame && !qobject_cast<QMdiSubWindow*>(frame))
@@ -710,7 +715,7 @@ void CloseChildForm(QWidget* content)
     (frame ? frame : content)->close();
 }
 
-QWidget* ChildFormContent(QMdiSubWindow* window)
+QWidget* shell::ChildFormContent(QMdiSubWindow* window)
 {
     auto* scroller = window ? qobject_cast<QScrollArea*>(window->widget()) : nullptr;
     return scroller ? scroller->widget() : (window ? window->widget() : nullptr);

@@ -88,6 +88,8 @@ private:
 // The main window of the run; null before it exists.
 extern MainWindow* TheMainWindow;
 
+namespace shell {
+
 // The routines the child windows call; they do nothing without a main window.
 void ShowChildForm(bool select, const QString& caption);
 bool ActivateChildForm(const QString& caption);
@@ -101,3 +103,5 @@ QWidget* ChildFormContent(QMdiSubWindow* window);
 // Closes a tabbed child window the way its close box does (its frame; the
 // window itself when it is shown on its own): Esc and "退出" of the windows.
 void CloseChildForm(QWidget* content);
+
+} // namespace shell

@@ -48,7 +48,7 @@ void reconnect()
 
 } // namespace
 
-void BackupDatabaseCommand(QWidget* parent)
+void shell::BackupDatabaseCommand(QWidget* parent)
 {
     FileRequest request;
     request.caption = QStringLiteral("备份数据库");
@@ -66,7 +66,7 @@ void BackupDatabaseCommand(QWidget* parent)
     InfoBox(QStringLiteral("备份成功！"));
 }
 
-void RestoreDatabaseCommand(QWidget* parent)
+void shell::RestoreDatabaseCommand(QWidget* parent)
 {
     if (!AskOkCancel(QStringLiteral("提示"),
             QStringLiteral("只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n"
@@ -129,7 +129,7 @@ void RestoreDatabaseCommand(QWidget* parent)
     TerminateApplication();
 }
 
-void CompactDatabaseCommand()
+void shell::CompactDatabaseCommand()
 {
     QString failure;
     {

@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QEventLoop>
 
-TimeSyncRequest InstalledTimeSyncRequest(const QString& appDir)
+using namespace shell;
+
+TimeSyncRequest shell::InstalledTimeSyncRequest(const QString& appDir)
 {
     const InstallSettings settings(appDir);
     TimeSyncRequest request;
@@ -19,7 +21,7 @@ TimeSyncRequest InstalledTimeSyncRequest(const QString& appDir)
     return request;
 }
 
-bool SynchroniseClock(const TimeSyncRequest& request, QString* reason)
+bool shell::SynchroniseClock(const TimeSyncRequest& request, QString* reason)
 {
     if (ThePleaseWaitNote) {
         ThePleaseWaitNote->setText(QStringLiteral("正在同步时间，请稍候......"));
@@ -53,7 +55,7 @@ bool SynchroniseClock(const TimeSyncRequest& request, QString* reason)
     return set;
 }
 
-void SynchroniseClockCommand()
+void shell::SynchroniseClockCommand()
 {
     QString reason;
     if (SynchroniseClock(InstalledTimeSyncRequest(session().AppDir), &reason))

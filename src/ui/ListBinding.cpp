@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTableView>
 
+using namespace ui;
+
 ListBinding::ListBinding(
     QTableView* view, ListModel* model, const QString& keyField, int sortReversed, Selection selection)
     : QObject(view), SortReversed(sortReversed), view_(view), model_(model), keyField_(keyField)
@@ -240,7 +242,7 @@ void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void(
     connect(item(QStringLiteral("反选"), "InvertItem"), &QAction::triggered, this, &ListBinding::invertChecks);
 }
 
-int RecordMoveTarget(int currentRow, int rowCount, int step)
+int ui::RecordMoveTarget(int currentRow, int rowCount, int step)
 {
     if (rowCount <= 0)
         return -1;
@@ -248,7 +250,7 @@ int RecordMoveTarget(int currentRow, int rowCount, int step)
     return target < 0 || target >= rowCount || target == currentRow ? -1 : target;
 }
 
-QAction* AddNamedItem(QMenu* menu, const QString& text, const char* name)
+QAction* ui::AddNamedItem(QMenu* menu, const QString& text, const char* name)
 {
     QAction* a = menu->addAction(text);
     a->setObjectName(QString::fromLatin1(name));

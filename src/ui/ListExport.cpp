@@ -330,7 +330,7 @@ QString suggestedName(QAbstractItemView* list)
 
 } // namespace
 
-QString ExportListView(QAbstractItemView* list)
+QString ui::ExportListView(QAbstractItemView* list)
 {
     if (!list)
         return QString();

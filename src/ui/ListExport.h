@@ -4,6 +4,8 @@
 
 class QAbstractItemView;
 
+namespace ui {
+
 // Exports exactly what a list shows at the time of the call: its visible
 // columns in their shown order with their captions, its visible rows in
 // their shown order, the texts as displayed. Works on any list whose
@@ -28,3 +30,5 @@ class QAbstractItemView;
 // no half-written file; the user is told (InfoBox) of the failure or where
 // the file is. Returns the path written, empty when nothing was.
 QString ExportListView(QAbstractItemView* list);
+
+} // namespace ui

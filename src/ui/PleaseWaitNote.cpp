@@ -7,9 +7,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+using namespace ui;
+
 PleaseWaitNote* ThePleaseWaitNote = nullptr;
 
-void ShapeNoteWindow(QWidget* note)
+void ui::ShapeNoteWindow(QWidget* note)
 {
     note->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     note->setFixedSize(350, 150);
@@ -30,7 +32,7 @@ void ShapeNoteWindow(QWidget* note)
     note->setMask(mask);
 }
 
-void ShowNoteNow(QWidget* note)
+void ui::ShowNoteNow(QWidget* note)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

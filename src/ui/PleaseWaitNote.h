@@ -25,7 +25,11 @@ public:
 // The note of the run; null until the shared forms are created.
 extern PleaseWaitNote* ThePleaseWaitNote;
 
+namespace ui {
+
 // What both notes share: size, colour, transparency, rounded corners, place.
 void ShapeNoteWindow(QWidget* note);
 // Shows a note centred on the screen and paints it at once.
 void ShowNoteNow(QWidget* note);
+
+} // namespace ui

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace ui;
+
 ProgressNote* TheProgressNote = nullptr;
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/SharedPictures.h"
 
-#include "ui/ProgressNote.h"
 #include "ui/PleaseWaitNote.h"
+#include "ui/ProgressNote.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -80,7 +80,7 @@ SharedPictures::SharedPictures(QObject* parent) : QObject(parent)
     billStateImages.images = {billState(false), billState(true)};
 }
 
-void CreateSharedForms()
+void ui::CreateSharedForms()
 {
     if (!TheSharedPictures)
         TheSharedPictures = new SharedPictures;
@@ -90,7 +90,7 @@ void CreateSharedForms()
         TheProgressNote = new ProgressNote;
 }
 
-void DestroySharedForms()
+void ui::DestroySharedForms()
 {
     delete TheProgressNote;
     TheProgressNote = nullptr;

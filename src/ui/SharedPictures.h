@@ -27,7 +27,11 @@ public:
 
 extern SharedPictures* TheSharedPictures;
 
+namespace ui {
+
 // Creates the three shared forms of the run (share control, please-wait
 // note, progress note) once; later calls do nothing. DestroySharedForms at exit.
 void CreateSharedForms();
 void DestroySharedForms();
+
+} // namespace ui

@@ -28,7 +28,7 @@ class TestChangePassword : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     bool loginWorks(const QString& name, const QString& password) { return CheckLogin(name, password).has_value(); }

@@ -39,7 +39,7 @@ class TestLogin : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     void addStaff(int id, const QString& name, const QString& type, bool loginflag = true)

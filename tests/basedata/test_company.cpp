@@ -178,7 +178,8 @@ private slots:
     {
         CompanyInfoDialog dialog;
         dialog.show();
-        const QList<QWidget*> chain{dialog.contactEdit, dialog.telephoneEdit, dialog.faxEdit, dialog.postcodeEdit, dialog.addressEdit, dialog.profileEdit};
+        const QList<QWidget*> chain{dialog.contactEdit, dialog.telephoneEdit, dialog.faxEdit, dialog.postcodeEdit,
+            dialog.addressEdit, dialog.profileEdit};
         for (QWidget* next : chain) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             QCOMPARE(dialog.focusWidget(), next);

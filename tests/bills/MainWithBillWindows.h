@@ -12,8 +12,8 @@
 // when it is done.
 inline std::unique_ptr<MainWindow> ShowMainWithBillWindows(const QSize& size)
 {
-    ClearRegistrations();
-    RegisterBillWindows();
+    shell::ClearRegistrations();
+    bills::RegisterBillWindows();
     auto main = std::make_unique<MainWindow>();
     main->resize(size);
     main->show();

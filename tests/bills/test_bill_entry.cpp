@@ -1,8 +1,8 @@
 // The bill entry window, driven by object name on a real prepared database.
 #include "base/Clock.h"
+#include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/BillStore.h"
-#include "bills/BillEntryWindow.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"

@@ -2,13 +2,13 @@
 // database: what it lists, its searches, batch print and delete with the
 // failure list, change, copy, the per-bill log and export.
 #include "MainWithBillWindows.h"
+#include "bills/BillEditDialog.h"
+#include "bills/BillEntryWindow.h"
+#include "bills/BillLogDialog.h"
+#include "bills/BillQueryWindow.h"
 #include "bills/BillStore.h"
 #include "bills/BillWindows.h"
-#include "bills/BillLogDialog.h"
 #include "bills/FailureListDialog.h"
-#include "bills/BillEditDialog.h"
-#include "bills/BillQueryWindow.h"
-#include "bills/BillEntryWindow.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
@@ -63,7 +63,7 @@ class TestBillHistory : public QObject {
     {
         main_->command("N2")->trigger();
         auto* window
-            = qobject_cast<BillQueryWindow*>(ChildFormContent(main_->findChildForm(BillQueryWindow::Caption())));
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main_->findChildForm(BillQueryWindow::Caption())));
         if (window)
             QTest::qWaitForWindowExposed(window);
         return window;
@@ -93,12 +93,12 @@ class TestBillHistory : public QObject {
     }
 
 private slots:
-    void initTestCase() { ReturnFocusAfterDialogs(); }
+    void initTestCase() { ui::ReturnFocusAfterDialogs(); }
 
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
-        CreateSharedForms();
+        ui::CreateSharedForms();
         bill(1, "2014-05-20", "苏A12", 0, "10");
         bill(2, "2014-05-20", "苏B34", 1, "2.5");
         bill(3, "2014-05-19", "苏C12");
@@ -110,7 +110,7 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -349,7 +349,8 @@ private slots:
         QCOMPARE(logged, key);
 
         namedChild<QPushButton>(w, "BitBtn2")->click();
-        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QCOMPARE(namedChild<QLineEdit>(entry, "Edit1")->text(),
             fixture_->db.scalar(QStringLiteral("select carno from ss_sale where saleid=%1").arg(key)));
@@ -398,7 +399,7 @@ private slots:
         QTableView* list = namedChild<QTableView>(w, "ListView1");
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
-        InstallWidgetSeams();
+        ui::InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real question box
         QString question;
         DialogWatch watch;
@@ -452,7 +453,7 @@ private slots:
         QTest::addColumn<bool>("printerWorks");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("printerAsked");
-        QTest::newRow("template file missing") << false << true << QStringList{MissingTemplateMessage()} << 0;
+        QTest::newRow("template file missing") << false << true << QStringList{printing::MissingTemplateMessage()} << 0;
         QTest::newRow("printer takes nothing") << true << false << QStringList{} << 1;
     }
 
@@ -611,7 +612,8 @@ private slots:
         BillQueryWindow* w = open();
         w->List->selectRow(rowOf(w, 2));
         namedChild<QPushButton>(w, "BitBtn2")->click();
-        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QCOMPARE(namedChild<QLineEdit>(entry, "Edit1")->text(), QStringLiteral("苏B34"));
     }

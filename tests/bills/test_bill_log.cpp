@@ -1,8 +1,8 @@
 // The per-bill operation log (ShowBillLog) and the failure list, as their
 // openers show them.
+#include "bills/BillLogDialog.h"
 #include "bills/BillStore.h"
 #include "bills/BillWindows.h"
-#include "bills/BillLogDialog.h"
 #include "bills/FailureListDialog.h"
 #include "core/ListModel.h"
 #include "core/OpLog.h"
@@ -35,7 +35,7 @@ class TestBillLog : public QObject {
                 rows << log->Model->text(r, 0) + '|' + log->Model->text(r, 1) + '|' + log->Model->text(r, 2);
             namedChild<QToolButton>(log, "SpBtClose")->click();
         });
-        ShowBillLog(billId, kind);
+        bills::ShowBillLog(billId, kind);
         if (!*ran)
             rows << QStringLiteral("(not shown)");
         return rows;
@@ -112,7 +112,7 @@ private slots:
             QVERIFY(memo->isReadOnly());
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });
-        ShowFailureList(QStringLiteral("A1：删除失败！\r\nA2：删除失败！\r\nA3：删除失败！\r\n"), nullptr);
+        bills::ShowFailureList(QStringLiteral("A1：删除失败！\r\nA2：删除失败！\r\nA3：删除失败！\r\n"), nullptr);
         QVERIFY(*ran);
         QCOMPARE(lines, (QStringList{"A1：删除失败！", "A2：删除失败！", "A3：删除失败！"}));
         QVERIFY(exitFocused);

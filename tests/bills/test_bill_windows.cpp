@@ -1,13 +1,13 @@
 // The requests other windows make of the bill windows, inside the main
 // window as the program shows them.
 #include "MainWithBillWindows.h"
-#include "bills/BillWindows.h"
 #include "bills/BillEditDialog.h"
-#include "bills/BillQueryWindow.h"
 #include "bills/BillEntryWindow.h"
+#include "bills/BillQueryWindow.h"
+#include "bills/BillWindows.h"
 #include "core/Session.h"
-#include "shell/PageControlEx.h"
 #include "shell/MainWindow.h"
+#include "shell/PageControlEx.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -31,7 +31,8 @@ class TestBillWindows : public QObject {
 
     BillEntryWindow* entry() const
     {
-        return qobject_cast<BillEntryWindow*>(ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
+        return qobject_cast<BillEntryWindow*>(
+            shell::ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
     }
 
     // What the shell promises after every step: the active child window
@@ -53,7 +54,7 @@ class TestBillWindows : public QObject {
                     faults
                         << QStringLiteral("%1 minimised in front of %2").arg(active->windowTitle(), w->windowTitle());
         const QString tab = main_->pageControl->tabText(main_->pageControl->currentIndex());
-        if (!active || tab != TabTextOf(active->windowTitle()))
+        if (!active || tab != shell::TabTextOf(active->windowTitle()))
             faults << QStringLiteral("tab %1 highlighted, %2 active").arg(tab, active ? active->windowTitle() : "none");
         return faults.join("; ");
     }
@@ -70,7 +71,7 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -86,7 +87,7 @@ private slots:
     {
         main_->findChildForm(BillEntryWindow::Caption())->close(); // only minimises it
         QVERIFY(main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
-        CopyBillIntoEntry(5);
+        bills::CopyBillIntoEntry(5);
         QVERIFY(!main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit1")->text(), QStringLiteral("苏B1"));
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit2")->text(), QStringLiteral("OLD-0001"));
@@ -176,7 +177,7 @@ private slots:
         // the window in front is never shown below its minimum size
         if (QMdiSubWindow* active = main_->MdiArea->currentSubWindow(); active && !active->isMinimized()) {
             const QSize area = active->findChild<QScrollArea*>()->viewport()->size();
-            const QSize least = ChildFormContent(active)->minimumSize();
+            const QSize least = shell::ChildFormContent(active)->minimumSize();
             QVERIFY2(area.width() >= least.width() && area.height() >= least.height(),
                 qPrintable(QStringLiteral("%1x%2").arg(area.width()).arg(area.height())));
         }
@@ -234,7 +235,7 @@ private slots:
             namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B2"));
             namedChild<QPushButton>(dialog, "BitBtn1")->click();
         });
-        QVERIFY(EditBill(5, main_.get()));
+        QVERIFY(bills::EditBill(5, main_.get()));
         QVERIFY(*ran);
         QCOMPARE(fixture_->db.scalar("select carno from ss_sale where saleid=5"), QStringLiteral("苏B2"));
     }

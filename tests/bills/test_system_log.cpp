@@ -50,7 +50,7 @@ class TestSystemLog : public QObject {
     {
         main_->command("N15")->trigger();
         auto* window
-            = qobject_cast<SystemLogWindow*>(ChildFormContent(main_->findChildForm(SystemLogWindow::Caption())));
+            = qobject_cast<SystemLogWindow*>(shell::ChildFormContent(main_->findChildForm(SystemLogWindow::Caption())));
         if (window)
             QTest::qWaitForWindowExposed(window);
         return window;
@@ -78,7 +78,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
-        CreateSharedForms();
+        ui::CreateSharedForms();
         logRow(1, "2014-05-20 08:00:00", "张三", "【新增】单据", "B1");
         logRow(2, "2014-05-19 09:00:00", "李四", "【删除】单据", "B2");
         logRow(3, "2013-05-20 10:00:00", "王五", "【打印】单据", "B3");
@@ -89,7 +89,7 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 

@@ -63,7 +63,7 @@ class TestStaffDirectory : public QObject {
     StaffDirectoryWindow* open()
     {
         main_->command("N37")->trigger();
-        auto* window = qobject_cast<StaffDirectoryWindow*>(ChildFormContent(main_->findChildForm(StaffDirectoryWindow::Caption())));
+        auto* window = qobject_cast<StaffDirectoryWindow*>(shell::ChildFormContent(main_->findChildForm(StaffDirectoryWindow::Caption())));
         if (window)
             (void)QTest::qWaitForWindowExposed(window);
         return window;
@@ -108,17 +108,17 @@ class TestStaffDirectory : public QObject {
     }
 
 private slots:
-    void initTestCase() { ReturnFocusAfterDialogs(); }
+    void initTestCase() { ui::ReturnFocusAfterDialogs(); }
 
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // administrator 系统管理员
-        CreateSharedForms();
+        ui::CreateSharedForms();
         addStaff(2, QStringLiteral("YG0002"), QStringLiteral("张三"), QStringLiteral("录入人"));
         addStaff(3, QStringLiteral("YG0003"), QStringLiteral("O'Neil"), QStringLiteral("录入人"));
-        ClearRegistrations();
-        RegisterBillWindows();
-        RegisterDirectoryWindows();
+        shell::ClearRegistrations();
+        bills::RegisterBillWindows();
+        directory::RegisterDirectoryWindows();
         main_ = std::make_unique<MainWindow>();
         main_->resize(1100, 700);
         main_->show();
@@ -128,7 +128,7 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -529,7 +529,7 @@ private slots:
         StaffDirectoryWindow* w = open();
         w->staffView->setFocus();
         QTRY_VERIFY(w->staffView->hasFocus());
-        InstallWidgetSeams();
+        ui::InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real message box
         QString denial;
         DialogWatch watch;
@@ -547,7 +547,7 @@ private slots:
 
     void anAdministratorClearsAPasswordAfterTheQuestion()
     {
-        fixture_->db.exec("update aa_staff set loginpwd=" + q(HashPassword("secret")) + " where staffid=2");
+        fixture_->db.exec("update aa_staff set loginpwd=" + q(logon::HashPassword("secret")) + " where staffid=2");
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         fixture_->boxes.setNextAnswer(MessageButton::No);

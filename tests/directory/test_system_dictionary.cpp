@@ -3,14 +3,14 @@
 // checks, the deletes, the change guard, the record buttons, and the bill
 // entry window offering the stations as they are after its next load.
 #include "basedata/DictionaryStore.h"
+#include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/BillWindows.h"
-#include "bills/BillEntryWindow.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
-#include "directory/DirectoryWindows.h"
-#include "directory/DictionaryWindow.h"
 #include "directory/DictionaryEditDialog.h"
+#include "directory/DictionaryWindow.h"
+#include "directory/DirectoryWindows.h"
 #include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
@@ -76,12 +76,12 @@ class TestSystemDictionary : public QObject {
     QString stored(const QString& condition) { return QString::number(fixture_->db.count("aa_unit", condition)); }
 
 private slots:
-    void initTestCase() { ReturnFocusAfterDialogs(); }
+    void initTestCase() { ui::ReturnFocusAfterDialogs(); }
 
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>();
-        CreateSharedForms();
+        ui::CreateSharedForms();
         addStation(1, QStringLiteral("东站"), QStringLiteral("DZ"));
         addStation(2, QStringLiteral("A'站"), QStringLiteral("A"));
         addStation(3, QStringLiteral("西站"), QStringLiteral("XZ"));
@@ -108,8 +108,8 @@ private slots:
     void theMainWindowOpensItForEveryone()
     {
         session().OperatorType = QStringLiteral("录入人");
-        ClearRegistrations();
-        RegisterDirectoryWindows();
+        shell::ClearRegistrations();
+        directory::RegisterDirectoryWindows();
         MainWindow main;
         main.show();
         QVERIFY(main.command("N33")->isEnabled());
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(*ran);
         QCOMPARE(title, QStringLiteral("系统字典"));
         QCOMPARE(fixture_->boxes.shown().size(), 0);
-        ClearRegistrations();
+        shell::ClearRegistrations();
     }
 
     void aNewStationGetsItsSpellingCodeOnLeavingTheName()
@@ -370,7 +370,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->entryView->setFocus();
         QTRY_VERIFY(w->entryView->hasFocus());
-        InstallWidgetSeams();
+        ui::InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real question box
         QString question;
         DialogWatch watch;
@@ -427,15 +427,16 @@ private slots:
 
     void theBillEntryWindowOffersTheStationsOnItsNextLoad()
     {
-        ClearRegistrations();
-        RegisterBillWindows();
-        RegisterDirectoryWindows();
+        shell::ClearRegistrations();
+        bills::RegisterBillWindows();
+        directory::RegisterDirectoryWindows();
         auto main = std::make_unique<MainWindow>();
         main->resize(1100, 700);
         main->show();
         QApplication::setActiveWindow(main.get());
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QComboBox* box = entry->Form->BoxJLZ;
         QVERIFY(box->findText(QStringLiteral("东站")) >= 0);
@@ -454,7 +455,7 @@ private slots:
         QCOMPARE(box->findText(QStringLiteral("东站")), -1);
         QVERIFY(box->findText(QStringLiteral("新站")) >= 0);
         main.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
     }
 };
 

@@ -7,9 +7,9 @@
 #include "core/Session.h"
 #include "printing/DesignerCanvas.h"
 #include "printing/DesignerFields.h"
+#include "printing/PageSetupDialog.h"
 #include "printing/PrintBill.h"
 #include "printing/ReportDesignerWindow.h"
-#include "printing/PageSetupDialog.h"
 #include "report/ReportData.h"
 #include "report/ReportDesign.h"
 #include "report/ReportLayout.h"
@@ -59,7 +59,7 @@ const QByteArray Original = R"(<?xml version="1.0" encoding="utf-8" standalone="
 
 int fieldIndex(const QString& caption)
 {
-    const QList<DesignerField>& fields = DesignerFields();
+    const QList<DesignerField>& fields = printing::DesignerFields();
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].caption == caption)
             return i;
@@ -311,8 +311,8 @@ private slots:
         QVERIFY(w);
         DesignerCanvas* canvas = w->Canvas;
         const QStringList added = w->Document->addObjects(QStringLiteral("MasterData1"),
-            {NewDesignObject(QStringLiteral("TfrxMemoView"), {300, 20}),
-                NewDesignObject(QStringLiteral("TfrxShapeView"), {450, 10})});
+            {printing::NewDesignObject(QStringLiteral("TfrxMemoView"), {300, 20}),
+                printing::NewDesignObject(QStringLiteral("TfrxShapeView"), {450, 10})});
         QCOMPARE(added.size(), 2);
         auto centre = [&](const QString& name) { return canvas->toWidget(canvas->paperRect(name).center()).toPoint(); };
         QTest::mouseClick(canvas, Qt::LeftButton, {}, centre(QStringLiteral("Memo1")));
@@ -495,7 +495,7 @@ private slots:
     // and logs and counts nothing.
     void printBillOpensTheDesigner()
     {
-        setReportPrinter(nullptr); // the real one
+        printing::setReportPrinter(nullptr); // the real one
         const int styleId
             = fixture_->db.scalar(QStringLiteral("select RecID from pr_printcfg where PrintFile='ss_sale1.fr3'"))
                   .toInt();
@@ -510,12 +510,12 @@ private slots:
             QVERIFY(w->isModal());
             w->close();
         });
-        PrintBill(true, 0, QString(), styleId);
+        printing::PrintBill(true, 0, QString(), styleId);
         QVERIFY(*ran);
         QCOMPARE(title, QStringLiteral("报表设计 - ss_sale1.fr3"));
         QCOMPARE(bands, (QStringList{"ReportTitle1", "MasterData1"}));
         QCOMPARE(fixture_->db.scalar(QStringLiteral("select count(*) from xt_log")).toInt(), logRows);
-        setReportPrinter(&fixture_->printer);
+        printing::setReportPrinter(&fixture_->printer);
     }
 };
 

@@ -117,7 +117,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
-        QVERIFY(PrintPages(prepared, printer));
+        QVERIFY(printing::PrintPages(prepared, printer));
         // what a print queue is given: the paper and whether to turn it
         QCOMPARE(printer.pageLayout().pageSize().size(QPageSize::Millimeter), mediaMm);
         QCOMPARE(printer.pageLayout().orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -17,9 +17,9 @@
 // registrations when it is done.
 inline std::unique_ptr<MainWindow> ShowMainWithSettings(const QSize& size = QSize(1100, 700))
 {
-    ClearRegistrations();
-    RegisterBillWindows();
-    RegisterSettingsWindows();
+    shell::ClearRegistrations();
+    bills::RegisterBillWindows();
+    settings::RegisterSettingsWindows();
     auto main = std::make_unique<MainWindow>();
     main->resize(size);
     main->show();

@@ -8,8 +8,8 @@
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
-#include "settings/GridConfigStore.h"
 #include "settings/GridColumnsDialog.h"
+#include "settings/GridConfigStore.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -53,7 +53,7 @@ private slots:
     void init() { fixture_ = std::make_unique<WindowFixture>(); }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -205,13 +205,14 @@ private slots:
     // From "单据查询": -1 hides "箱号2", the window builds its columns again.
     void theQueryWindowTakesTheNewColumns()
     {
-        CreateSharedForms();
+        ui::CreateSharedForms();
         fixture_->db.exec("insert into ss_sale(saleid,carno,boxno2,billcode,billdate,billtime)values(1,'苏A1','BOX2',"
                           "'B1','2014-05-20','08:00:00')");
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->command("N2")->trigger();
-        auto* w = qobject_cast<BillQueryWindow*>(ChildFormContent(main->findChildForm(BillQueryWindow::Caption())));
+        auto* w
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main->findChildForm(BillQueryWindow::Caption())));
         QVERIFY(w);
         auto captions = [w] {
             QStringList list;
@@ -249,12 +250,13 @@ private slots:
 
     void clerksAreTurnedAway()
     {
-        CreateSharedForms();
+        ui::CreateSharedForms();
         session().OperatorType = QStringLiteral("录入人");
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->command("N2")->trigger();
-        auto* w = qobject_cast<BillQueryWindow*>(ChildFormContent(main->findChildForm(BillQueryWindow::Caption())));
+        auto* w
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main->findChildForm(BillQueryWindow::Caption())));
         QVERIFY(w);
         DialogWatch watch;
         auto opened = watch.whenShown<GridColumnsDialog>([](GridColumnsDialog* d) { d->reject(); });

@@ -60,7 +60,7 @@ private slots:
     void cleanup()
     {
         setIdleSource(nullptr);
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -207,14 +207,15 @@ private slots:
         QVERIFY(main->LockTM->isActive());
 
         // the next new bill starts with "保存单据后直接打印预览" ticked
-        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         entry->NewBill();
         QVERIFY(entry->previewAfterSaveCheck->isChecked());
 
         // the next print goes to the printer without a preview
         const int style = fixture_->db.scalar("select recid from pr_printcfg where printfile='ss_sale1.fr3'").toInt();
-        PrintBill(false, 1, QStringLiteral("B1"), style);
+        printing::PrintBill(false, 1, QStringLiteral("B1"), style);
         QCOMPARE(fixture_->printer.prints.size(), 1);
         QVERIFY(fixture_->printer.previews.isEmpty());
 

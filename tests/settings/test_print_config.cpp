@@ -4,8 +4,8 @@
 // exporting, restoring and deleting styles, and the bill windows' style
 // boxes following every change.
 #include "SettingsDriver.h"
-#include "bills/BillQueryWindow.h"
 #include "bills/BillEntryWindow.h"
+#include "bills/BillQueryWindow.h"
 #include "core/ListModel.h"
 #include "printing/PrintBill.h"
 #include "printing/PrintStyleStore.h"
@@ -93,7 +93,7 @@ private slots:
     }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -180,7 +180,8 @@ private slots:
         QVERIFY(main->command("N5")->isEnabled());
         QVERIFY(main->findChild<QAction*>(QStringLiteral("ToolButton3"))->isEnabled());
         main->command("N2")->trigger();
-        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         auto* query = main->findChild<BillQueryWindow*>();
         QVERIFY(entry && query);
         QTRY_COMPARE(query->BoxPrintStyle->count(), 2);
@@ -290,7 +291,8 @@ private slots:
         // the first print of the copy does not show them again; the system
         // log keeps them
         const TemplateCheck check = CheckTemplateFile(source);
-        QCOMPARE(NewTemplateWarnings(path(QStringLiteral("Print/ss_sale3.fr3")), check.warnings), QStringList());
+        QCOMPARE(
+            printing::NewTemplateWarnings(path(QStringLiteral("Print/ss_sale3.fr3")), check.warnings), QStringList());
         QVERIFY(fixture_->db.count(QStringLiteral("xt_log"), QStringLiteral("opcontent like '【报表提示】%'")) > 0);
     }
 

@@ -5,8 +5,8 @@
 // another station saving bills while the window is open.
 #include "SettingsDriver.h"
 #include "base/Clock.h"
-#include "bills/BillForm.h"
 #include "bills/BillEntryWindow.h"
+#include "bills/BillForm.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "printing/BillCodeRule.h"
@@ -97,7 +97,7 @@ private slots:
     }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -438,7 +438,8 @@ private slots:
         QVERIFY(main->command("N14")->isEnabled());
         // (a maximised child window adds " - [单据录入]")
         QVERIFY(main->windowTitle().startsWith(MainWindow::DefaultTitle()));
-        auto* entry = qobject_cast<BillEntryWindow*>(ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QCOMPARE(entry->GeneratedBillCode, QStringLiteral("201405200001"));
 

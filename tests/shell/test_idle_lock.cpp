@@ -74,7 +74,7 @@ private slots:
         QFETCH(quint32, last);
         QFETCH(int, minutes);
         QFETCH(bool, due);
-        QCOMPARE(IdleLockDue(now, last, minutes), due);
+        QCOMPARE(shell::IdleLockDue(now, last, minutes), due);
     }
 
     void timerLocksAfterTheIdleMinutes()

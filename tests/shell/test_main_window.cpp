@@ -12,11 +12,11 @@
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "shell/AboutDialog.h"
 #include "shell/ExitBackup.h"
+#include "shell/MainWindow.h"
 #include "shell/PageControlEx.h"
 #include "shell/StatusPanels.h"
-#include "shell/MainWindow.h"
-#include "shell/AboutDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,12 +45,12 @@ QWidget* makeWindow() { return new QWidget; }
 
 void registerKinds()
 {
-    ClearRegistrations();
-    RegisterChildForm(
+    shell::ClearRegistrations();
+    shell::RegisterChildForm(
         {.caption = Entry, .menuEntry = "N1", .create = makeWindow, .closeMinimises = true, .openAtStart = true});
-    RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
-    RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
-    RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
+    shell::RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
+    shell::RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
+    shell::RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
 }
 } // namespace
 
@@ -94,11 +94,11 @@ private slots:
         session().MainWindowShown = false;
         session().LoginOk = true;
         session().IdleMinutes = 0;
-        ClearRegistrations();
+        shell::ClearRegistrations();
     }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         scopedClock.reset();
         db.reset();
         boxes.reset();
@@ -288,7 +288,7 @@ private slots:
         // the window that became active selected its tab
         QMdiSubWindow* active = main->MdiArea->currentSubWindow();
         QVERIFY(active);
-        QCOMPARE(selectedTab(*main), TabTextOf(active->windowTitle()));
+        QCOMPARE(selectedTab(*main), shell::TabTextOf(active->windowTitle()));
         main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
         QTest::mouseDClick(main->pageControl, Qt::LeftButton, {}, QPoint(main->pageControl->width() - 5, 5));
         QTRY_VERIFY(!main->findChildForm(Query));
@@ -297,9 +297,9 @@ private slots:
 
     void minimisedChildIsMaximisedByItsTab()
     {
-        ClearRegistrations();
-        RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
-        RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
+        shell::ClearRegistrations();
+        shell::RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
+        shell::RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
         auto main = showMain();
         QMdiSubWindow* query = main->OpenChildForm(Query);
         main->OpenChildForm(Staff);
@@ -374,7 +374,7 @@ private slots:
         // commands whose windows come from other folders, registered as those folders will
         int ran = 0;
         for (const char* name : {"N14", "N11", "N12"})
-            RegisterCommand(name, [&ran] { ++ran; });
+            shell::RegisterCommand(name, [&ran] { ++ran; });
         session().OperatorType = QStringLiteral("录入人");
         auto main = showMain();
         const int windows = main->MdiArea->subWindowList().size();
@@ -393,8 +393,8 @@ private slots:
     void anAdministratorRunsTheGuardedCommands()
     {
         QStringList ran;
-        RegisterCommand("N14", [&ran] { ran << "N14"; });
-        RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
+        shell::RegisterCommand("N14", [&ran] { ran << "N14"; });
+        shell::RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
         session().OperatorType = QStringLiteral("系统管理员"); // holds "管理员"
         auto main = showMain();
         for (const char* name : {"N14", "N11", "N15"}) // the backup's file dialog is left unanswered
@@ -524,7 +524,7 @@ private slots:
         QVERIFY(main->isVisible());
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("是否确定退出？")});
         QCOMPARE(boxes->shown().first().caption, QStringLiteral("询问"));
-        QVERIFY(!QFile::exists(ExitBackupPath(db->dir(), QDate(2014, 5, 20))));
+        QVERIFY(!QFile::exists(shell::ExitBackupPath(db->dir(), QDate(2014, 5, 20))));
     }
 
     void exitWritesTheDaysBackup()

@@ -80,8 +80,8 @@ private:
 
 class RecordingPackageHandler : public PackageHandler {
 public:
-    RecordingPackageHandler() { setPackageHandler(this); }
-    ~RecordingPackageHandler() override { setPackageHandler(nullptr); }
+    RecordingPackageHandler() { shell::setPackageHandler(this); }
+    ~RecordingPackageHandler() override { shell::setPackageHandler(nullptr); }
     bool openPackage(const QString& path) override
     {
         QFile f(path);
@@ -93,7 +93,7 @@ public:
 
 QVersionNumber newer()
 {
-    QList<int> s = ProgramVersionNumber().segments();
+    QList<int> s = shell::ProgramVersionNumber().segments();
     s[1] += 1;
     return QVersionNumber(s);
 }
@@ -190,7 +190,7 @@ private slots:
         QByteArray hashOf = package;
         qint64 size = package.size();
         if (kind == QLatin1String("same"))
-            version = ProgramVersionNumber();
+            version = shell::ProgramVersionNumber();
         if (kind == QLatin1String("hash"))
             hashOf = package + "x";
         if (kind == QLatin1String("truncated"))
@@ -242,19 +242,21 @@ private slots:
 
     void addressesAndNamesFromOutsideAreChecked()
     {
-        QVERIFY(AcceptableUpgradeUrl(QUrl(QStringLiteral("https://example.com/clt.inf"))));
-        QVERIFY(!AcceptableUpgradeUrl(QUrl(QStringLiteral("http://example.com/clt.inf"))));
-        QVERIFY(!AcceptableUpgradeUrl(QUrl(QStringLiteral("file:///etc/passwd"))));
-        QVERIFY(AcceptableUpgradeUrl(QUrl(QStringLiteral("http://127.0.0.1:8080/clt.inf"))));
-        QCOMPARE(PackageFileName(QUrl(QStringLiteral("https://e.com/d/kelvo_15.1_amd64.deb"))),
+        QVERIFY(shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("https://example.com/clt.inf"))));
+        QVERIFY(!shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("http://example.com/clt.inf"))));
+        QVERIFY(!shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("file:///etc/passwd"))));
+        QVERIFY(shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("http://127.0.0.1:8080/clt.inf"))));
+        QCOMPARE(shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/kelvo_15.1_amd64.deb"))),
             QStringLiteral("kelvo_15.1_amd64.deb"));
         // only the last part of the path, and only a plain name
-        QCOMPARE(PackageFileName(QUrl(QStringLiteral("https://e.com/d/..%2F..%2Fx.deb"))), QStringLiteral("x.deb"));
-        QCOMPARE(PackageFileName(QUrl(QStringLiteral("https://e.com/d/..deb"))), QStringLiteral("kelvo-upgrade.deb"));
         QCOMPARE(
-            PackageFileName(QUrl(QStringLiteral("https://e.com/d/a%20b.deb"))), QStringLiteral("kelvo-upgrade.deb"));
+            shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/..%2F..%2Fx.deb"))), QStringLiteral("x.deb"));
         QCOMPARE(
-            PackageFileName(QUrl(QStringLiteral("https://e.com/d/setup.exe"))), QStringLiteral("kelvo-upgrade.deb"));
+            shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/..deb"))), QStringLiteral("kelvo-upgrade.deb"));
+        QCOMPARE(shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/a%20b.deb"))),
+            QStringLiteral("kelvo-upgrade.deb"));
+        QCOMPARE(shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/setup.exe"))),
+            QStringLiteral("kelvo-upgrade.deb"));
         // no address, or no key in the program: the menu entry stays off
         setInfoAddress(QString());
         QVERIFY(!MainWindow().command(QStringLiteral("N41"))->isEnabled());

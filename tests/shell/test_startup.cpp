@@ -30,13 +30,13 @@ class TestStartup : public QObject {
     std::unique_ptr<ScriptedMessageBoxes> boxes;
     QTemporaryDir locks;
 
-    StartupOutcome start(const QString& appDir) { return RunStartupSequence({appDir, locks.path()}); }
+    StartupOutcome start(const QString& appDir) { return shell::RunStartupSequence({appDir, locks.path()}); }
 
 private slots:
     void init() { boxes = std::make_unique<ScriptedMessageBoxes>(); }
     void cleanup()
     {
-        DestroySharedForms();
+        ui::DestroySharedForms();
         setProgramInstanceLock(nullptr);
         boxes.reset();
     }
@@ -113,7 +113,7 @@ private slots:
     void secondStartEndsSilently()
     {
         TestDatabase db;
-        SingleInstanceLock running(ApplicationTitle(), locks.path());
+        SingleInstanceLock running(shell::ApplicationTitle(), locks.path());
         QVERIFY(running.tryAcquire());
         StartupOutcome outcome = start(db.dir());
         QVERIFY(outcome.secondInstance);
@@ -158,7 +158,7 @@ private slots:
         const ScopedEnvironment tempFolder("TMPDIR", temp.path().toUtf8());
         const qint64 ended = EndedProcessId();
         const RunningStation station;
-        const QString dayBackup = ExitBackupPath(db.dir(), QDate(2014, 5, 20));
+        const QString dayBackup = shell::ExitBackupPath(db.dir(), QDate(2014, 5, 20));
         const QString replaced = QDir(db.dir()).filePath(QStringLiteral("kelvodata15.0.db.replaced-20140520-101010"));
         const QStringList dead = PlantBackupLeftovers(dayBackup, ended) + PlantBackupLeftovers(replaced, ended)
             + PlantRestoreLeftovers(db.dir(), ended)

@@ -2,8 +2,8 @@
 // cluster of the tests (scripts/test-server.sh) is really stopped and
 // started again in the middle of the print. Runs on the test server only,
 // and alone (every session of the cluster ends).
-#include "bills/MainWithBillWindows.h"
 #include "bills/BillQueryWindow.h"
+#include "bills/MainWithBillWindows.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
@@ -35,7 +35,7 @@ class TestPrintRestart : public QObject {
     {
         main_->command("N2")->trigger();
         auto* window
-            = qobject_cast<BillQueryWindow*>(ChildFormContent(main_->findChildForm(BillQueryWindow::Caption())));
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main_->findChildForm(BillQueryWindow::Caption())));
         if (window && !QTest::qWaitForWindowExposed(window))
             return nullptr;
         return window;
@@ -56,7 +56,7 @@ private slots:
         if (TestClusterFolder().isEmpty())
             QSKIP("the test server is not a cluster of scripts/test-server.sh on this machine");
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
-        CreateSharedForms();
+        ui::CreateSharedForms();
         fixture_->db.exec("insert into ss_sale(saleid,carno,billcode,billdate,billtime,printqty)"
                           "values(1,'苏A1','B1','2014-05-20','08:00:00',0)");
         QVERIFY(fixture_->writePrintTemplate());
@@ -67,7 +67,7 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
