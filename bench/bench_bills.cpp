@@ -259,11 +259,11 @@ void measurePrinting(Figures& f, const QString& appDir)
         QFile::copy(QStringLiteral(KELVO_SOURCE_DIR "/print/Print/") + QLatin1String(name),
             appDir + QStringLiteral("/Print/") + QLatin1String(name));
     KeepingPrinter printer;
-    setReportPrinter(&printer);
+    printing::setReportPrinter(&printer);
     session().PrintPreviewFlag = true;
     const int bill = 1;
     f.preview = median(21, [&] {
-        PrintBill(false, bill, QString(), 1);
+        printing::PrintBill(false, bill, QString(), 1);
         QImage image = pageImage(printer.last.pages.front());
         QPainter painter(&image);
         report::paintPage(painter, printer.last.pages.front());
@@ -279,7 +279,7 @@ void measurePrinting(Figures& f, const QString& appDir)
         return milliseconds([&] {
             report::PreparedReport all;
             for (int id = 1; id <= bills; ++id) {
-                PrintBill(false, id, QString(), 1);
+                printing::PrintBill(false, id, QString(), 1);
                 for (const report::PreparedPage& p : printer.last.pages)
                     all.pages.push_back(p);
             }
@@ -289,7 +289,7 @@ void measurePrinting(Figures& f, const QString& appDir)
     };
     f.pdf100 = pdf(100);
     f.pdf1000 = pdf(1000);
-    setReportPrinter(nullptr);
+    printing::setReportPrinter(nullptr);
 }
 
 // A list of bills whose cells are made when asked for (texts like a bill's,
@@ -351,7 +351,7 @@ void measureExport(Figures& f, const QString& appDir)
         view.setModel(&model);
         chosen.fileName = appDir + QLatin1Char('/') + file;
         double time = 0;
-        *memory = peakGrowth([&] { time = milliseconds([&] { ExportListView(&view); }); });
+        *memory = peakGrowth([&] { time = milliseconds([&] { ui::ExportListView(&view); }); });
         QFile::remove(chosen.fileName);
         return time;
     };

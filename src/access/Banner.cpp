@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QPixmap DrawBanner(const QSize& size, const QString& subtitle)
+QPixmap logon::DrawBanner(const QSize& size, const QString& subtitle)
 {
     QPixmap pixmap(size);
     const qreal w = size.width();

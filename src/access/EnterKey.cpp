@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+using namespace logon;
+
 namespace {
 
 class EnterFilter : public QObject {
@@ -29,12 +31,12 @@ private:
 
 } // namespace
 
-void OnEnter(QWidget* field, std::function<void()> action)
+void logon::OnEnter(QWidget* field, std::function<void()> action)
 {
     field->installEventFilter(new EnterFilter(field, std::move(action)));
 }
 
-void EnterMovesFocus(std::initializer_list<QWidget*> chain)
+void logon::EnterMovesFocus(std::initializer_list<QWidget*> chain)
 {
     const QList<QWidget*> fields(chain);
     for (int i = 0; i + 1 < fields.size(); ++i) {

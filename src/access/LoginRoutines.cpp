@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
+using namespace logon;
+
 namespace {
 
 // The rows of aa_staff that may log in under this name, first one first.

@@ -30,7 +30,7 @@ QByteArray checkValue(const QByteArray& key, const QString& name, const QString&
 
 } // namespace
 
-QString HashPassword(const QString& password)
+QString logon::HashPassword(const QString& password)
 {
     initSodium();
     const QByteArray text = password.toUtf8();
@@ -42,7 +42,7 @@ QString HashPassword(const QString& password)
     return QString::fromLatin1(out);
 }
 
-bool VerifyPassword(const QString& storedHash, const QString& password)
+bool logon::VerifyPassword(const QString& storedHash, const QString& password)
 {
     initSodium();
     const QByteArray hash = storedHash.toLatin1();
@@ -52,7 +52,7 @@ bool VerifyPassword(const QString& storedHash, const QString& password)
     return crypto_pwhash_str_verify(hash.constData(), text.constData(), text.size()) == 0;
 }
 
-QByteArray NewStationKey()
+QByteArray logon::NewStationKey()
 {
     initSodium();
     QByteArray key(StationKeyBytes, '\0');
@@ -60,7 +60,7 @@ QByteArray NewStationKey()
     return key;
 }
 
-QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash)
+QString logon::MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash)
 {
     initSodium();
     if (stationKey.size() != StationKeyBytes)
@@ -69,7 +69,7 @@ QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, c
         + QString::fromLatin1(checkValue(stationKey, name, storedHash).toBase64());
 }
 
-bool RememberedCheckMatches(
+bool logon::RememberedCheckMatches(
     const QString& check, const QByteArray& stationKey, const QString& name, const QString& storedHash)
 {
     initSodium();

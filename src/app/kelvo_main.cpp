@@ -6,8 +6,8 @@
 
 int main(int argc, char* argv[])
 {
-    RegisterBillWindows();
-    RegisterDirectoryWindows();
-    RegisterSettingsWindows();
-    return KelvoMain(argc, argv);
+    bills::RegisterBillWindows();
+    directory::RegisterDirectoryWindows();
+    settings::RegisterSettingsWindows();
+    return shell::KelvoMain(argc, argv);
 }

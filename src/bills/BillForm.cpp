@@ -36,9 +36,9 @@ QFont pixelFont(const QFont& base, int pixels, bool bold)
 // Enter in an editable combo box arrives at its line edit.
 void onEnter(QWidget* box, std::function<void()> action)
 {
-    OnEnter(box, action);
+    logon::OnEnter(box, action);
     if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
-        OnEnter(combo->lineEdit(), action);
+        logon::OnEnter(combo->lineEdit(), action);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     BoxJLZ->setInsertPolicy(QComboBox::NoInsert);
     BoxJLZ->setMaxVisibleItems(20);
     BoxJLZ->setMinimumWidth(200);
-    DropUnstorableInput(BoxJLZ);
+    ui::DropUnstorableInput(BoxJLZ);
     stationStrip->addWidget(BoxJLZ);
     outer->addLayout(stationStrip);
 
@@ -85,7 +85,7 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
         auto* box = new QLineEdit(this);
         box->setObjectName(column.boxName);
         box->setMaxLength(column.inputLimit);
-        DropUnstorableInput(box);
+        ui::DropUnstorableInput(box);
         line->addWidget(box, column.wideBox ? 3 : 1);
         edits_.insert(column.column, box);
     }
@@ -93,23 +93,23 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
     auto* last = new QHBoxLayout;
     last->setSpacing(4);
     last->addWidget(fieldLabel(QStringLiteral("日期："), this));
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateTimePicker1->setCalendarPopup(true);
-    last->addWidget(DateTimePicker1, 1);
+    billDateEdit = new QDateEdit(this);
+    billDateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
+    billDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    billDateEdit->setCalendarPopup(true);
+    last->addWidget(billDateEdit, 1);
     last->addWidget(fieldLabel(QStringLiteral("时间："), this));
-    DateTimePicker2 = new QTimeEdit(this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    last->addWidget(DateTimePicker2, 1);
+    billTimeEdit = new QTimeEdit(this);
+    billTimeEdit->setObjectName(QStringLiteral("DateTimePicker2"));
+    billTimeEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    last->addWidget(billTimeEdit, 1);
     last->addWidget(fieldLabel(QStringLiteral("开单人："), this));
     BoxCZY = new QComboBox(this);
     BoxCZY->setObjectName(QStringLiteral("BoxCZY"));
     BoxCZY->setEditable(true);
     BoxCZY->setInsertPolicy(QComboBox::NoInsert);
     BoxCZY->setMaxVisibleItems(20);
-    DropUnstorableInput(BoxCZY);
+    ui::DropUnstorableInput(BoxCZY);
     last->addWidget(BoxCZY, 1);
     outer->addLayout(last);
 
@@ -129,9 +129,9 @@ BillForm::BillForm(QWidget* parent) : QWidget(parent)
         setTabOrder(previous, next);
         previous = next;
     }
-    setTabOrder(previous, DateTimePicker1);
-    setTabOrder(DateTimePicker1, DateTimePicker2);
-    setTabOrder(DateTimePicker2, BoxCZY);
+    setTabOrder(previous, billDateEdit);
+    setTabOrder(billDateEdit, billTimeEdit);
+    setTabOrder(billTimeEdit, BoxCZY);
 }
 
 BillValues BillForm::values() const
@@ -141,8 +141,8 @@ BillValues BillForm::values() const
     for (auto it = edits_.constBegin(); it != edits_.constEnd(); ++it)
         bill.texts.insert(it.key(), it.value()->text());
     bill.texts.insert(QStringLiteral("opname"), BoxCZY->currentText());
-    bill.billdate = DateTimePicker1->date();
-    bill.billtime = DateTimePicker2->time();
+    bill.billdate = billDateEdit->date();
+    bill.billtime = billTimeEdit->time();
     return bill;
 }
 
@@ -153,8 +153,8 @@ void BillForm::setValues(const BillValues& bill)
         it.value()->setText(bill.text(it.key()));
     BoxCZY->setEditText(bill.text(QStringLiteral("opname")));
     if (bill.billdate.isValid())
-        DateTimePicker1->setDate(bill.billdate);
-    DateTimePicker2->setTime(bill.billtime.isValid() ? bill.billtime : QTime(0, 0));
+        billDateEdit->setDate(bill.billdate);
+    billTimeEdit->setTime(bill.billtime.isValid() ? bill.billtime : QTime(0, 0));
 }
 
 void BillForm::clearTexts()
@@ -184,8 +184,8 @@ void BillForm::setStaffNames(const QStringList& names)
 
 void BillForm::focusFirstField()
 {
-    Edit1()->setFocus(Qt::OtherFocusReason);
-    Edit1()->end(false);
+    carNumberEdit()->setFocus(Qt::OtherFocusReason);
+    carNumberEdit()->end(false);
 }
 
 void BillForm::chainEnter(std::function<QWidget*()> endOfChain)
@@ -201,12 +201,12 @@ void BillForm::chainEnter(std::function<QWidget*()> endOfChain)
             target->setFocus(Qt::TabFocusReason);
     };
     onEnter(chain.last(), toEnd);
-    onEnter(DateTimePicker1, moveTo(DateTimePicker2));
-    onEnter(DateTimePicker2, moveTo(BoxCZY));
+    onEnter(billDateEdit, moveTo(billTimeEdit));
+    onEnter(billTimeEdit, moveTo(BoxCZY));
     onEnter(BoxCZY, toEnd);
 }
 
-BillWindowFrame BuildBillWindow(QWidget* window)
+BillWindowFrame bills::BuildBillWindow(QWidget* window)
 {
     // Width and height of the form as designed.
     constexpr int ContentWidth = 912;
@@ -232,7 +232,7 @@ BillWindowFrame BuildBillWindow(QWidget* window)
     return frame;
 }
 
-QPushButton* AddBarButton(const BillWindowFrame& frame, const QString& caption, const char* objectName)
+QPushButton* bills::AddBarButton(const BillWindowFrame& frame, const QString& caption, const char* objectName)
 {
     auto* button = new QPushButton(caption, frame.content);
     button->setObjectName(QString::fromLatin1(objectName));

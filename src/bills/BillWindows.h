@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace bills {
+
 // Registers the bill windows with the main window: "单据录入" (menu entry
 // N1) opens with the program as a tab whose close only
 // minimises it; "单据查询" (N2) and "系统日志" (N15, administrators only by
@@ -21,3 +23,5 @@ bool EditBill(int saleId, QWidget* parent);
 // Shows the operation log rows of one bill (kind 1: billId is a saleid)
 // modally, in the order they were written.
 void ShowBillLog(int billId, int kind);
+
+} // namespace bills

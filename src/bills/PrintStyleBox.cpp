@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-void FillPrintStyleBox(QComboBox* box)
+using namespace bills;
+
+void bills::FillPrintStyleBox(QComboBox* box)
 {
     const QVariant chosen = box->currentIndex() >= 0 ? box->currentData() : QVariant();
     const QSignalBlocker quiet(box);
@@ -18,7 +20,7 @@ void FillPrintStyleBox(QComboBox* box)
     box->setCurrentIndex(again >= 0 ? again : (box->count() > 0 ? 0 : -1));
 }
 
-void FollowPrintStyles(QComboBox* box)
+void bills::FollowPrintStyles(QComboBox* box)
 {
     QObject::connect(&printStyleEvents(), &PrintStyleEvents::changed, box, [box] { FillPrintStyleBox(box); });
 }

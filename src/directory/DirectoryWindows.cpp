@@ -1,20 +1,20 @@
 #include "directory/DirectoryWindows.h"
 
-#include "directory/TForm_AA_BaseInfo.h"
-#include "directory/TForm_AA_Staff.h"
+#include "directory/DictionaryWindow.h"
+#include "directory/StaffDirectoryWindow.h"
 #include "shell/MainCommands.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 
-void RegisterDirectoryWindows()
+void directory::RegisterDirectoryWindows()
 {
     ChildFormKind staff;
-    staff.caption = TForm_AA_Staff::Caption();
+    staff.caption = StaffDirectoryWindow::Caption();
     staff.menuEntry = QStringLiteral("N37");
-    staff.create = [] { return new TForm_AA_Staff; };
-    RegisterChildForm(staff);
+    staff.create = [] { return new StaffDirectoryWindow; };
+    shell::RegisterChildForm(staff);
 
-    RegisterCommand(QStringLiteral("N33"), [] {
-        TForm_AA_BaseInfo window(Form_Main);
+    shell::RegisterCommand(QStringLiteral("N33"), [] {
+        DictionaryWindow window(TheMainWindow);
         window.exec();
     });
 }

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace printing;
+
 namespace {
 
 constexpr double Ruler = 20; // widget pixels

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QImageReader>
 
+using namespace printing;
+
 namespace {
 
 QString fieldExpression(const QString& field) { return QStringLiteral("[%1.\"%2\"]").arg(BillDataSetName(), field); }
@@ -40,9 +42,9 @@ report::Node object(const QString& tag, QRectF rect)
 
 } // namespace
 
-QString BillDataSetName() { return QStringLiteral("frxDBDataset1"); }
+QString printing::BillDataSetName() { return QStringLiteral("frxDBDataset1"); }
 
-const QList<DesignerField>& DesignerFields()
+const QList<DesignerField>& printing::DesignerFields()
 {
     static const QList<DesignerField> fields = [] {
         QList<DesignerField> list;
@@ -59,7 +61,7 @@ const QList<DesignerField>& DesignerFields()
     return fields;
 }
 
-std::vector<report::Node> FieldObjects(const DesignerField& field, QPointF at, bool withCaption)
+std::vector<report::Node> printing::FieldObjects(const DesignerField& field, QPointF at, bool withCaption)
 {
     std::vector<report::Node> objects;
     constexpr double CaptionWidth = 100, FieldWidth = 160, Height = 26;
@@ -76,7 +78,7 @@ std::vector<report::Node> FieldObjects(const DesignerField& field, QPointF at, b
     return objects;
 }
 
-report::Node NewDesignObject(const QString& tag, QPointF at)
+report::Node printing::NewDesignObject(const QString& tag, QPointF at)
 {
     const QString billNumber = QStringLiteral("<%1.\"磅单编号\">").arg(BillDataSetName());
     if (tag == QLatin1String("TfrxLineView")) {
@@ -115,7 +117,7 @@ report::Node NewDesignObject(const QString& tag, QPointF at)
     return memo(QStringLiteral("文本"), QRectF(at, QSizeF(120, 26)));
 }
 
-bool NewPictureObject(const QString& file, QPointF at, report::Node* out, QString* error)
+bool printing::NewPictureObject(const QString& file, QPointF at, report::Node* out, QString* error)
 {
     QImageReader reader(file);
     const QImage image = reader.read();

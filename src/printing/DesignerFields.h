@@ -16,6 +16,8 @@ struct DesignerField {
     QString objectName; // "Title", "Myinfo": the name a print fills; else empty
     bool billField = false;
 };
+namespace printing {
+
 const QList<DesignerField>& DesignerFields();
 
 // The data set a template's bill fields come from ("frxDBDataset1").
@@ -34,3 +36,5 @@ report::Node NewDesignObject(const QString& tag, QPointF at);
 // A picture object holding the image file's picture (embedded, as PNG);
 // false with a message when the file is no picture.
 bool NewPictureObject(const QString& file, QPointF at, report::Node* out, QString* error);
+
+} // namespace printing

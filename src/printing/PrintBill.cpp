@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 
+using namespace printing;
+
 namespace {
 
 // A report data set over an open query, walked forward once. The last row
@@ -104,7 +106,7 @@ void fillCompanyMemos(report::Report& report, const QString& titleName)
 
 } // namespace
 
-QStringList NewTemplateWarnings(const QString& path, const QStringList& warnings)
+QStringList printing::NewTemplateWarnings(const QString& path, const QStringList& warnings)
 {
     // The file as it stands: an edited file is a new one.
     static QSet<QString> shown;
@@ -117,7 +119,7 @@ QStringList NewTemplateWarnings(const QString& path, const QStringList& warnings
     return warnings;
 }
 
-void LogTemplateWarnings(const QString& path, const QStringList& warnings)
+void printing::LogTemplateWarnings(const QString& path, const QStringList& warnings)
 {
     // A row each, for the administrator's system log; not a bill's row
     // (kind 0, no bill), so no bill's own log lists them.
@@ -132,22 +134,22 @@ void LogTemplateWarnings(const QString& path, const QStringList& warnings)
             QStringLiteral("【报表提示】另有 %1 条提示").arg(warnings.size() - MaxRows), file, 0, 0);
 }
 
-report::Report& BillReport()
+report::Report& printing::BillReport()
 {
     static report::Report report;
     return report;
 }
 
-BoundSql BillPrintSql(int billId)
+BoundSql printing::BillPrintSql(int billId)
 {
     return {QStringLiteral("select ") + BillPrintSelectList()
             + QStringLiteral(" from ss_sale where saleid=? order by saleid asc"),
         {billId}};
 }
 
-QString MissingTemplateMessage() { return QStringLiteral("报表文件不存在或丢失！"); }
+QString printing::MissingTemplateMessage() { return QStringLiteral("报表文件不存在或丢失！"); }
 
-bool PrintBill(bool design, int billId, const QString& billCode, int styleId)
+bool printing::PrintBill(bool design, int billId, const QString& billCode, int styleId)
 {
     if (!ShareDM1)
         return false;
@@ -241,7 +243,7 @@ bool PrintBill(bool design, int billId, const QString& billCode, int styleId)
     return true;
 }
 
-report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const QString& titleName)
+report::PreparedReport printing::PrepareDesignPreview(const report::Template& tpl, const QString& titleName)
 {
     report::Report report;
     report.tpl() = tpl;

@@ -11,6 +11,8 @@ struct PreparedReport;
 struct Template;
 } // namespace report
 
+namespace printing {
+
 // Prints or previews one bill through a print style (a pr_printcfg row), or
 // opens the designer on the style's template (design). Print mode lays the
 // bill out first: a style whose template file is missing, a template that
@@ -46,3 +48,5 @@ BoundSql BillPrintSql(int billId);
 // sample values when there is none: the designer's preview. The template
 // itself is not changed.
 report::PreparedReport PrepareDesignPreview(const report::Template& tpl, const QString& titleName);
+
+} // namespace printing

@@ -1,8 +1,8 @@
 #include "printing/ReportPrinter.h"
 
 #include "core/MessageBoxes.h"
-#include "printing/ReportPreview.h"
-#include "printing/TForm_PR_Designer.h"
+#include "printing/ReportDesignerWindow.h"
+#include "printing/ReportPreviewDialog.h"
 #include "report/Report.h"
 #include "report/ReportPainter.h"
 #include "ui/WidgetSeams.h"
@@ -11,13 +11,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+using namespace printing;
+
 namespace {
 
 class SystemReportPrinter : public ReportPrinter {
 public:
     void preview(const report::PreparedReport& prepared, const QString& title) override
     {
-        TForm_PR_ReportPreview window(prepared, title, messageParent());
+        ReportPreviewDialog window(prepared, title, ui::messageParent());
         window.exec();
     }
 
@@ -45,7 +47,7 @@ public:
 
     void design(report::Report& report, const QString& fileName, const QString& titleName) override
     {
-        TForm_PR_Designer window(report.tpl(), fileName, titleName, messageParent());
+        ReportDesignerWindow window(report.tpl(), fileName, titleName, ui::messageParent());
         window.exec();
     }
 };
@@ -55,20 +57,23 @@ ReportPrinter* current = &systemPrinter;
 
 } // namespace
 
-ReportPrinter& reportPrinter() { return *current; }
+ReportPrinter& printing::reportPrinter() { return *current; }
 
-void setReportPrinter(ReportPrinter* printer) { current = printer ? printer : &systemPrinter; }
+void printing::setReportPrinter(ReportPrinter* printer) { current = printer ? printer : &systemPrinter; }
 
-bool HasPrinter() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+bool printing::HasPrinter() { return !QPrinterInfo::availablePrinters().isEmpty(); }
 
-QString NoPrinterMessage()
+QString printing::NoPrinterMessage()
 {
     return QStringLiteral("没有找到打印机，无法打印。\r\n请先安装打印机，或在个人设置中选择打印预览后导出 PDF。");
 }
 
-QString NoPagesMessage() { return QStringLiteral("报表没有可打印的页面，请在打印配置中检查这个样式的报表文件。"); }
+QString printing::NoPagesMessage()
+{
+    return QStringLiteral("报表没有可打印的页面，请在打印配置中检查这个样式的报表文件。");
+}
 
-bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper)
+bool printing::PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper)
 {
     if (prepared.pages.empty())
         return true;

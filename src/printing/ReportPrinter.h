@@ -26,6 +26,8 @@ public:
     virtual void design(report::Report& report, const QString& fileName, const QString& titleName) = 0;
 };
 
+namespace printing {
+
 // The printer in use: the real one unless a test installed another (not owned).
 ReportPrinter& reportPrinter();
 void setReportPrinter(ReportPrinter* printer);
@@ -39,3 +41,5 @@ QString NoPagesMessage();
 // Prints every page on an already set-up printer, on the paper of the first
 // page unless keepPrinterPaper (the user chose paper in the page setup).
 bool PrintPages(const report::PreparedReport& prepared, QPrinter& printer, bool keepPrinterPaper = false);
+
+} // namespace printing

@@ -1,47 +1,47 @@
 #include "settings/SettingsWindows.h"
 
 #include "core/BillColumns.h"
-#include "settings/TForm_PR_PrintConfig.h"
-#include "settings/TForm_XT_Billconfig.h"
-#include "settings/TForm_XT_GridConfig.h"
-#include "settings/TForm_XT_MyConfig.h"
+#include "settings/GridColumnsDialog.h"
+#include "settings/PersonalSettingsDialog.h"
+#include "settings/PrintConfigWindow.h"
+#include "settings/SystemSettingsWindow.h"
 #include "shell/MainCommands.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 
 #include <QTimer>
 
-void RegisterSettingsWindows()
+void settings::RegisterSettingsWindows()
 {
-    RegisterCommand(QStringLiteral("N14"), [] {
+    shell::RegisterCommand(QStringLiteral("N14"), [] {
         bool saved = false;
         {
-            TForm_XT_Billconfig window(Form_Main);
+            SystemSettingsWindow window(TheMainWindow);
             window.exec();
             saved = window.Saved;
         }
-        if (saved && Form_Main)
-            Form_Main->LoadTitle();
+        if (saved && TheMainWindow)
+            TheMainWindow->LoadTitle();
     });
-    RegisterCommand(QStringLiteral("N5"), [] {
-        TForm_PR_PrintConfig window(Form_Main);
+    shell::RegisterCommand(QStringLiteral("N5"), [] {
+        PrintConfigWindow window(TheMainWindow);
         window.exec();
     });
-    RegisterCommand(QStringLiteral("N4"), [] {
+    shell::RegisterCommand(QStringLiteral("N4"), [] {
         bool saved = false;
         {
-            TForm_XT_MyConfig dialog(Form_Main);
+            PersonalSettingsDialog dialog(TheMainWindow);
             dialog.exec();
             saved = dialog.Saved;
         }
         // The lock counts its new minutes from now.
-        if (saved && Form_Main && Form_Main->LockTM->isActive())
-            Form_Main->LockTM->start();
+        if (saved && TheMainWindow && TheMainWindow->LockTM->isActive())
+            TheMainWindow->LockTM->start();
     });
 }
 
-bool ConfigureBillListColumns(QWidget* parent)
+bool settings::ConfigureBillListColumns(QWidget* parent)
 {
-    TForm_XT_GridConfig dialog(BillListGridName(), BillListGridName(), parent);
+    GridColumnsDialog dialog(BillListGridName(), BillListGridName(), parent);
     dialog.exec();
     return dialog.Saved;
 }

@@ -1,8 +1,8 @@
 #include "shell/AppStartup.h"
 
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "basedata/CompanyInfo.h"
-#include "basedata/TFrm_Company.h"
+#include "basedata/CompanyInfoDialog.h"
 #include "core/IdleSource.h"
 #include "core/Leftovers.h"
 #include "core/ProgramDirectory.h"
@@ -12,11 +12,11 @@
 #include "core/Startup.h"
 #include "shell/ExitBackup.h"
 #include "shell/KelvoApplication.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "shell/X11IdleSource.h"
 #include "ui/ChineseUi.h"
 #include "ui/DialogFocus.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 #include "ui/WidgetSeams.h"
 
 #include <QFont>
@@ -24,9 +24,11 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
-QString ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
+using namespace shell;
 
-StartupOutcome RunStartupSequence(const StartupOptions& options)
+QString shell::ApplicationTitle() { return QStringLiteral("Kelvo计量单打印软件15.0"); }
+
+StartupOutcome shell::RunStartupSequence(const StartupOptions& options)
 {
     StartupOutcome outcome;
     try {
@@ -50,21 +52,21 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
         ConnectDatabase();
 
         {
-            TForm_XT_UserLogin login;
-            login.LoginMode = TForm_XT_UserLogin::StartUp;
+            LoginDialog login;
+            login.LoginMode = LoginDialog::StartUp;
             login.exec();
         }
         if (!session().LoginOk)
             return outcome;
 
         if (CompanyPromptDue(session().OperatorType, NewestCompanyName(ProgramConnection()))) {
-            TFrm_Company company;
+            CompanyInfoDialog company;
             company.setPromptMode();
             company.exec();
         }
 
-        outcome.mainWindow = std::make_unique<TForm_Main>();
-        CreateSharedForms();
+        outcome.mainWindow = std::make_unique<MainWindow>();
+        ui::CreateSharedForms();
     } catch (...) {
         ShowException(CurrentExceptionMessage(std::current_exception()));
         outcome.mainWindow.reset();
@@ -73,16 +75,16 @@ StartupOutcome RunStartupSequence(const StartupOptions& options)
     return outcome;
 }
 
-int KelvoMain(int argc, char** argv)
+int shell::KelvoMain(int argc, char** argv)
 {
     // Files the program creates (database copies, backups) hold the
     // bills: no access for users outside the stations' group.
     ::umask(S_IRWXO);
     KelvoApplication app(argc, argv);
-    InstallWidgetSeams(); // real message boxes and file dialogs
-    ReturnFocusAfterDialogs();
-    InstallChineseUi(app);
-    QApplication::setWindowIcon(ProgramIcon());
+    ui::InstallWidgetSeams(); // real message boxes and file dialogs
+    ui::ReturnFocusAfterDialogs();
+    ui::InstallChineseUi(app);
+    QApplication::setWindowIcon(ui::ProgramIcon());
     QCoreApplication::setApplicationName(ApplicationTitle());
     QFont font = QApplication::font();
     font.setPixelSize(12);
@@ -101,7 +103,7 @@ int KelvoMain(int argc, char** argv)
         code = app.exec();
     }
     outcome.mainWindow.reset();
-    DestroySharedForms();
+    ui::DestroySharedForms();
     ReleaseDatabase();
     setIdleSource(nullptr);
     setProgramInstanceLock(nullptr);

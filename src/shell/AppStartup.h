@@ -4,7 +4,7 @@
 #include <memory>
 
 class SingleInstanceLock;
-class TForm_Main;
+class MainWindow;
 
 // The program's start-up, from the instance lock to the main window.
 
@@ -17,10 +17,12 @@ struct StartupOutcome {
     int exitCode = 0;
     // Null when the program ends without a main window: a second start, a
     // cancelled login, an error (shown already).
-    std::unique_ptr<TForm_Main> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<SingleInstanceLock> lock;
     bool secondInstance = false;
 };
+
+namespace shell {
 
 // The application title, also the name of the instance lock.
 QString ApplicationTitle();
@@ -33,3 +35,5 @@ StartupOutcome RunStartupSequence(const StartupOptions& options);
 
 // The whole program: application object, start-up, message loop, clean-up.
 int KelvoMain(int argc, char** argv);
+
+} // namespace shell

@@ -47,6 +47,6 @@ ClockSetter* installed = nullptr;
 
 } // namespace
 
-ClockSetter& clockSetter() { return installed ? *installed : defaultSetter; }
+ClockSetter& shell::clockSetter() { return installed ? *installed : defaultSetter; }
 
-void setClockSetter(ClockSetter* setter) { installed = setter; }
+void shell::setClockSetter(ClockSetter* setter) { installed = setter; }

@@ -14,7 +14,11 @@ public:
     virtual bool setSystemTime(const QDateTime& utc, QString* reason) = 0;
 };
 
+namespace shell {
+
 // The setter in use (not owned): the one a test installed, else the time
 // service.
 ClockSetter& clockSetter();
 void setClockSetter(ClockSetter* setter); // nullptr: back to the default
+
+} // namespace shell

@@ -11,21 +11,24 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString ExitBackupFolder(const QString& appDir) { return QDir(appDir).filePath(QStringLiteral("自动备份数据")); }
+using namespace shell;
 
-QString ExitBackupPath(const QString& appDir, const QDate& day)
+QString shell::ExitBackupFolder(const QString& appDir) { return QDir(appDir).filePath(QStringLiteral("自动备份数据")); }
+
+QString shell::ExitBackupPath(const QString& appDir, const QDate& day)
 {
     return QDir(ExitBackupFolder(appDir))
         .filePath(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_data.bak"));
 }
 
-bool IsBackupStation(const QString& appDir, const QString& hostName)
+bool shell::IsBackupStation(const QString& appDir, const QString& hostName)
 {
     const QString station = InstallSettings(appDir).backupStation();
     return !station.isEmpty() && station.compare(hostName, Qt::CaseInsensitive) == 0;
 }
 
-bool WriteExitBackup(const db::Connection& connection, const QString& appDir, const QDate& day, const QString& hostName)
+bool shell::WriteExitBackup(
+    const db::Connection& connection, const QString& appDir, const QDate& day, const QString& hostName)
 {
     if (!QFileInfo(ExitBackupFolder(appDir)).isDir())
         return false;

@@ -12,6 +12,8 @@ class Connection;
 // in "自动备份数据" beside the program, named "<yyyy-mm-dd>_data.bak". The
 // folder belongs to the installation and is not created here.
 
+namespace shell {
+
 QString ExitBackupFolder(const QString& appDir);
 QString ExitBackupPath(const QString& appDir, const QDate& day);
 
@@ -31,3 +33,5 @@ bool IsBackupStation(const QString& appDir, const QString& hostName);
 // stays silent about it.
 bool WriteExitBackup(const db::Connection& connection, const QString& appDir, const QDate& day,
     const QString& hostName = QSysInfo::machineHostName());
+
+} // namespace shell

@@ -1,6 +1,6 @@
 #include "shell/IdleLock.h"
 
-bool IdleLockDue(quint32 now, quint32 lastInput, int idleMinutes)
+bool shell::IdleLockDue(quint32 now, quint32 lastInput, int idleMinutes)
 {
     if (idleMinutes <= 0)
         return false;

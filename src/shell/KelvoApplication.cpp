@@ -4,6 +4,8 @@
 #include "db/DbError.h"
 #include "ui/WidgetSeams.h"
 
+using namespace shell;
+
 KelvoApplication::KelvoApplication(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool KelvoApplication::notify(QObject* receiver, QEvent* event)
@@ -16,13 +18,13 @@ bool KelvoApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void ShowException(const QString& message)
+void shell::ShowException(const QString& message)
 {
-    messageBoxes().show(
-        messageParent(), {QCoreApplication::applicationName(), message, MessageIcon::Critical, {MessageButton::Ok}});
+    messageBoxes().show(ui::messageParent(),
+        {QCoreApplication::applicationName(), message, MessageIcon::Critical, {MessageButton::Ok}});
 }
 
-QString CurrentExceptionMessage(std::exception_ptr error)
+QString shell::CurrentExceptionMessage(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);

@@ -12,9 +12,13 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+namespace shell {
+
 // The error box of the program: the exception's own message, caption the
 // application title, error icon, OK.
 void ShowException(const QString& message);
 // The message of the exception being handled ("" when it is no exception
 // object of ours).
 QString CurrentExceptionMessage(std::exception_ptr error);
+
+} // namespace shell

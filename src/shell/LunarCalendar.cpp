@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+using namespace shell;
+
 namespace {
 
 // One entry per lunar year, the first beginning on 2000-02-05, each next one
@@ -129,23 +131,23 @@ QString text(const char16_t* s) { return QString::fromUtf16(s); }
 
 } // namespace
 
-const quint32* LunarYearTable() { return LunarYearTableData; }
+const quint32* shell::LunarYearTable() { return LunarYearTableData; }
 
-int LunarYearCount() { return int(sizeof(LunarYearTableData) / sizeof(LunarYearTableData[0])); }
+int shell::LunarYearCount() { return int(sizeof(LunarYearTableData) / sizeof(LunarYearTableData[0])); }
 
-int LunarLeapMonth(quint32 entry) { return int((entry >> 16) & 0xF); }
+int shell::LunarLeapMonth(quint32 entry) { return int((entry >> 16) & 0xF); }
 
-int LunarMonthCount(quint32 entry) { return LunarLeapMonth(entry) ? 13 : 12; }
+int shell::LunarMonthCount(quint32 entry) { return LunarLeapMonth(entry) ? 13 : 12; }
 
-int LunarMonthLength(quint32 entry, int position)
+int shell::LunarMonthLength(quint32 entry, int position)
 {
     const int m = LunarMonthCount(entry);
     return 29 + int((entry >> (m - 1 - position)) & 1u);
 }
 
-QDate LunarTableFirstDay() { return QDate(2000, 2, 5); }
+QDate shell::LunarTableFirstDay() { return QDate(2000, 2, 5); }
 
-QString LunarDateText(int n)
+QString shell::LunarDateText(int n)
 {
     if (n < 0)
         return QString();
@@ -173,13 +175,13 @@ QString LunarDateText(int n)
     return QString();
 }
 
-QString WeekdayText(const QDate& date)
+QString shell::WeekdayText(const QDate& date)
 {
     // Qt counts Monday 1 .. Sunday 7; the names run Sunday first.
     return text(WeekdayNames[date.dayOfWeek() % 7]);
 }
 
-QString CalendarLineText(const QDate& today)
+QString shell::CalendarLineText(const QDate& today)
 {
     const qint64 n = LunarTableFirstDay().daysTo(today);
     return QStringLiteral("今天是：") + today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')

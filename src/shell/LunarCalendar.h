@@ -8,6 +8,8 @@ class QDate;
 // The calendar line of the status bar: the date, its Chinese weekday and its
 // Chinese lunar date with the year's stem, branch and animal.
 
+namespace shell {
+
 // The lunar years, one word each (layout in LunarCalendar.cpp), the first
 // beginning on 2000-02-05.
 const quint32* LunarYearTable();
@@ -26,3 +28,5 @@ QString WeekdayText(const QDate& date);
 
 // "今天是：2014-05-20 星期二 甲午(马)年四月廿二"
 QString CalendarLineText(const QDate& today);
+
+} // namespace shell

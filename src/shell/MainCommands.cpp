@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+using namespace shell;
+
 namespace {
 
 MenuCommand entry(const char* name, const char* menu, const char* caption, CommandRight right = CommandRight::Everyone,
@@ -75,13 +77,13 @@ QHash<QString, std::function<void()>>& commands()
 
 } // namespace
 
-const QList<MenuCommand>& MainMenuCommands()
+const QList<MenuCommand>& shell::MainMenuCommands()
 {
     static const QList<MenuCommand> table = buildTable();
     return table;
 }
 
-const MenuCommand* FindMainMenuCommand(const QString& objectName)
+const MenuCommand* shell::FindMainMenuCommand(const QString& objectName)
 {
     for (const MenuCommand& c : MainMenuCommands())
         if (c.objectName == objectName)
@@ -89,7 +91,7 @@ const MenuCommand* FindMainMenuCommand(const QString& objectName)
     return nullptr;
 }
 
-void RegisterChildForm(const ChildFormKind& kind)
+void shell::RegisterChildForm(const ChildFormKind& kind)
 {
     for (ChildFormKind& existing : kinds())
         if (existing.caption == kind.caption) {
@@ -99,7 +101,7 @@ void RegisterChildForm(const ChildFormKind& kind)
     kinds().append(kind);
 }
 
-const ChildFormKind* FindChildFormKind(const QString& caption)
+const ChildFormKind* shell::FindChildFormKind(const QString& caption)
 {
     for (const ChildFormKind& kind : kinds())
         if (kind.caption == caption)
@@ -107,16 +109,16 @@ const ChildFormKind* FindChildFormKind(const QString& caption)
     return nullptr;
 }
 
-const QList<ChildFormKind>& ChildFormKinds() { return kinds(); }
+const QList<ChildFormKind>& shell::ChildFormKinds() { return kinds(); }
 
-void RegisterCommand(const QString& menuEntry, std::function<void()> run)
+void shell::RegisterCommand(const QString& menuEntry, std::function<void()> run)
 {
     commands().insert(menuEntry, std::move(run));
 }
 
-std::function<void()> RegisteredCommand(const QString& menuEntry) { return commands().value(menuEntry); }
+std::function<void()> shell::RegisteredCommand(const QString& menuEntry) { return commands().value(menuEntry); }
 
-void ClearRegistrations()
+void shell::ClearRegistrations()
 {
     kinds().clear();
     commands().clear();

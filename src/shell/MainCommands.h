@@ -26,12 +26,16 @@ struct MenuCommand {
     QString toolTip;
 };
 
+namespace shell {
+
 // Every menu entry of the main window in menu order, with the right it
 // needs: the one table the menus are built from. An entry is enabled when
 // something runs it: the main window itself, a registered command or a
 // registered child window.
 const QList<MenuCommand>& MainMenuCommands();
 const MenuCommand* FindMainMenuCommand(const QString& objectName);
+
+} // namespace shell
 
 // A kind of tabbed child window, registered by the folder that builds it
 // before the main window is created. Every child window is shown maximised,
@@ -43,6 +47,8 @@ struct ChildFormKind {
     bool closeMinimises = false; // its close only minimises it; the tab stays
     bool openAtStart = false; // opened as a tab when the main window is first shown
 };
+namespace shell {
+
 void RegisterChildForm(const ChildFormKind& kind);
 const ChildFormKind* FindChildFormKind(const QString& caption);
 const QList<ChildFormKind>& ChildFormKinds();
@@ -54,3 +60,5 @@ std::function<void()> RegisteredCommand(const QString& menuEntry);
 
 // Forgets every registration (tests).
 void ClearRegistrations();
+
+} // namespace shell

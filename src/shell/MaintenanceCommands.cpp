@@ -9,7 +9,7 @@
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
 #include "db/DbError.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QDir>
 
@@ -23,16 +23,16 @@ class HintNote {
 public:
     explicit HintNote(const QString& text)
     {
-        if (Form_XT_MyHint) {
-            Form_XT_MyHint->setText(text);
-            Form_XT_MyHint->showNow();
+        if (ThePleaseWaitNote) {
+            ThePleaseWaitNote->setText(text);
+            ThePleaseWaitNote->showNow();
         }
     }
     ~HintNote()
     {
-        if (Form_XT_MyHint) {
-            Form_XT_MyHint->hide();
-            Form_XT_MyHint->setText(QString::fromUtf8(TForm_XT_MyHint::DefaultText));
+        if (ThePleaseWaitNote) {
+            ThePleaseWaitNote->hide();
+            ThePleaseWaitNote->setText(QString::fromUtf8(PleaseWaitNote::DefaultText));
         }
     }
 };
@@ -48,7 +48,7 @@ void reconnect()
 
 } // namespace
 
-void BackupDatabaseCommand(QWidget* parent)
+void shell::BackupDatabaseCommand(QWidget* parent)
 {
     FileRequest request;
     request.caption = QStringLiteral("备份数据库");
@@ -66,7 +66,7 @@ void BackupDatabaseCommand(QWidget* parent)
     InfoBox(QStringLiteral("备份成功！"));
 }
 
-void RestoreDatabaseCommand(QWidget* parent)
+void shell::RestoreDatabaseCommand(QWidget* parent)
 {
     if (!AskOkCancel(QStringLiteral("提示"),
             QStringLiteral("只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n"
@@ -83,13 +83,13 @@ void RestoreDatabaseCommand(QWidget* parent)
     RestoreSteps steps;
     steps.askPassword = [] {
         // the note would cover the question
-        if (Form_XT_MyHint)
-            Form_XT_MyHint->hide();
+        if (ThePleaseWaitNote)
+            ThePleaseWaitNote->hide();
         const QString password = InputSecret(QStringLiteral("恢复数据库"),
             QStringLiteral("该备份不是用本安装的数据库密码加密的（例如来自以前的电脑）。\n请输入该备份的数据库密码："))
                                      .value_or(QString());
-        if (Form_XT_MyHint)
-            Form_XT_MyHint->showNow();
+        if (ThePleaseWaitNote)
+            ThePleaseWaitNote->showNow();
         return password;
     };
     steps.closeConnections = [] {
@@ -125,7 +125,7 @@ void RestoreDatabaseCommand(QWidget* parent)
     TerminateApplication();
 }
 
-void CompactDatabaseCommand()
+void shell::CompactDatabaseCommand()
 {
     QString failure;
     {

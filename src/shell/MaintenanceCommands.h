@@ -7,6 +7,8 @@ class QWidget;
 // (the command table) before these run; the data work is in
 // core/DatabaseMaintenance.
 
+namespace shell {
+
 // Asks where to save (today's "yyyy-mm-dd_data.bak" offered) and writes the
 // backup; "备份成功！" only when the copy is whole, else the reason.
 void BackupDatabaseCommand(QWidget* parent);
@@ -21,3 +23,5 @@ void RestoreDatabaseCommand(QWidget* parent);
 // Compacts the database under the hint window's note; "压缩成功！" or
 // "压缩失败！" with the reason.
 void CompactDatabaseCommand();
+
+} // namespace shell

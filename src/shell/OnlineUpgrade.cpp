@@ -3,9 +3,9 @@
 #include "core/InstallSettings.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
+#include "shell/MainWindow.h"
 #include "shell/ProgramVersion.h"
-#include "shell/TForm_Main.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+
+using namespace shell;
 
 namespace {
 
@@ -51,7 +53,7 @@ QNetworkRequest requestOf(const QUrl& url)
 
 } // namespace
 
-bool AcceptableUpgradeUrl(const QUrl& url)
+bool shell::AcceptableUpgradeUrl(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -60,17 +62,17 @@ bool AcceptableUpgradeUrl(const QUrl& url)
     return url.scheme() == QLatin1String("http") && isLoopback(url.host());
 }
 
-QUrl UpgradeInfoAddress(const QString& appDir)
+QUrl shell::UpgradeInfoAddress(const QString& appDir)
 {
     const QUrl url(InstallSettings(appDir).valueOrDefault("Upgrade/InfoAddress"), QUrl::StrictMode);
     return AcceptableUpgradeUrl(url) ? url : QUrl();
 }
 
-PackageHandler& packageHandler() { return installedHandler ? *installedHandler : desktopHandler; }
+PackageHandler& shell::packageHandler() { return installedHandler ? *installedHandler : desktopHandler; }
 
-void setPackageHandler(PackageHandler* handler) { installedHandler = handler; }
+void shell::setPackageHandler(PackageHandler* handler) { installedHandler = handler; }
 
-std::optional<UpgradeInfo> FetchUpgradeInfo(
+std::optional<UpgradeInfo> shell::FetchUpgradeInfo(
     const QUrl& address, const QByteArray& publicKey, QString* reason, int timeoutMs)
 {
     const auto refuse = [reason](const QString& why) -> std::optional<UpgradeInfo> {
@@ -107,7 +109,7 @@ std::optional<UpgradeInfo> FetchUpgradeInfo(
     return ReadUpgradeInfo(body, publicKey, reason);
 }
 
-QString PackageFileName(const QUrl& packageUrl)
+QString shell::PackageFileName(const QUrl& packageUrl)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+~-]{0,120}\\.deb$"));
     const QString name = packageUrl.fileName();
@@ -224,22 +226,22 @@ void PackageDownload::fail(const QString& reason)
     emit finished(QString(), reason);
 }
 
-void OnlineUpgradeCommand(QWidget* mainWindow)
+void shell::OnlineUpgradeCommand(QWidget* mainWindow)
 {
-    if (auto* main = qobject_cast<TForm_Main*>(mainWindow))
+    if (auto* main = qobject_cast<MainWindow*>(mainWindow))
         main->UpgradeRequested = true; // from now on closing asks nothing
     const QUrl address = UpgradeInfoAddress(session().AppDir);
     QString reason;
     std::optional<UpgradeInfo> info;
     {
-        if (Form_XT_MyHint) {
-            Form_XT_MyHint->setText(QStringLiteral("正在检查新版本，请稍候......"));
-            Form_XT_MyHint->showNow();
+        if (ThePleaseWaitNote) {
+            ThePleaseWaitNote->setText(QStringLiteral("正在检查新版本，请稍候......"));
+            ThePleaseWaitNote->showNow();
         }
         info = FetchUpgradeInfo(address, UpgradePublicKey(), &reason);
-        if (Form_XT_MyHint) {
-            Form_XT_MyHint->setText(QString::fromUtf8(TForm_XT_MyHint::DefaultText));
-            Form_XT_MyHint->hide();
+        if (ThePleaseWaitNote) {
+            ThePleaseWaitNote->setText(QString::fromUtf8(PleaseWaitNote::DefaultText));
+            ThePleaseWaitNote->hide();
         }
     }
     if (!info) {

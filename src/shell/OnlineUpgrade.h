@@ -20,11 +20,15 @@ class QWidget;
 // handed to the desktop's package installer. Nothing downloaded is used
 // before those checks; a package that fails them is deleted.
 
+namespace shell {
+
 // Where the information file lies; invalid when kelvo.ini names none, or an
 // address that is not https (plain http only on this computer's loopback,
 // for tests).
 QUrl UpgradeInfoAddress(const QString& appDir);
 bool AcceptableUpgradeUrl(const QUrl& url);
+
+} // namespace shell
 
 // Opens a verified package with the desktop's handler for it (a .deb: the
 // system's package installer). Tests record it instead.
@@ -33,6 +37,8 @@ public:
     virtual ~PackageHandler() = default;
     virtual bool openPackage(const QString& path) = 0;
 };
+namespace shell {
+
 PackageHandler& packageHandler();
 void setPackageHandler(PackageHandler* handler); // nullptr: the desktop's
 
@@ -45,6 +51,8 @@ std::optional<UpgradeInfo> FetchUpgradeInfo(
 // The file name a package is saved under: the last part of its address
 // when it is a plain ".deb" name, else "kelvo-upgrade.deb".
 QString PackageFileName(const QUrl& packageUrl);
+
+} // namespace shell
 
 // Downloads the package of `info` into `folder`; progress() as it comes,
 // cancel() at any time. finished() once: the verified file's path, or an
@@ -77,6 +85,10 @@ private:
     bool over_ = false;
 };
 
+namespace shell {
+
 // The menu command; closes the main window (without the exit question) once
 // the package is handed over.
 void OnlineUpgradeCommand(QWidget* mainWindow);
+
+} // namespace shell

@@ -10,9 +10,9 @@ const QString EntryCaption = QStringLiteral("单据录入");
 const QString TabPadding = QStringLiteral("      ");
 } // namespace
 
-QString TabTextOf(const QString& caption) { return caption == EntryCaption ? caption : caption + TabPadding; }
+QString shell::TabTextOf(const QString& caption) { return caption == EntryCaption ? caption : caption + TabPadding; }
 
-QString CaptionOfTab(const QString& tabText)
+QString shell::CaptionOfTab(const QString& tabText)
 {
     return tabText == EntryCaption ? tabText : tabText.chopped(qMin<qsizetype>(6, tabText.size()));
 }

@@ -48,8 +48,12 @@ private:
     QPoint pressPos_;
 };
 
+namespace shell {
+
 // "单据录入" keeps its caption as its tab text; every other tab text is the
 // caption and six spaces, room for the close button.
 QString TabTextOf(const QString& caption);
 // The caption a tab text stands for.
 QString CaptionOfTab(const QString& tabText);
+
+} // namespace shell

@@ -1,6 +1,8 @@
 #include "shell/ProgramVersion.h"
 
-std::optional<FileVersion> ProgramFileVersion()
+using namespace shell;
+
+std::optional<FileVersion> shell::ProgramFileVersion()
 {
 #ifdef KELVO_VERSION_MAJOR
     return FileVersion{KELVO_VERSION_MAJOR, KELVO_VERSION_MINOR, KELVO_VERSION_PATCH, KELVO_VERSION_TWEAK};
@@ -9,7 +11,7 @@ std::optional<FileVersion> ProgramFileVersion()
 #endif
 }
 
-QVersionNumber ProgramVersionNumber()
+QVersionNumber shell::ProgramVersionNumber()
 {
     const std::optional<FileVersion> v = ProgramFileVersion();
     if (!v)
@@ -17,7 +19,7 @@ QVersionNumber ProgramVersionNumber()
     return QVersionNumber({v->major, v->minor, v->build, v->revision});
 }
 
-QString VersionLabelText(const std::optional<FileVersion>& version, int buildNumber)
+QString shell::VersionLabelText(const std::optional<FileVersion>& version, int buildNumber)
 {
     QString text = QStringLiteral("()");
     if (version)

@@ -12,6 +12,8 @@ struct FileVersion {
     int revision = 0;
 };
 
+namespace shell {
+
 std::optional<FileVersion> ProgramFileVersion();
 // The same as a version number (15.0.5253.39089); null without one.
 QVersionNumber ProgramVersionNumber();
@@ -19,3 +21,5 @@ QVersionNumber ProgramVersionNumber();
 // The about box's version label: "15.0.5253.39089(Build2014052001)"; the
 // last part has at least four digits; "()(Build…)" without a version.
 QString VersionLabelText(const std::optional<FileVersion>& version, int buildNumber);
+
+} // namespace shell

@@ -8,6 +8,8 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+using namespace shell;
+
 namespace {
 
 // Seconds from 1900-01-01 to 1970-01-01.
@@ -18,21 +20,21 @@ quint64 readTime(const QByteArray& d, int at) { return qFromBigEndian<quint64>(d
 
 } // namespace
 
-quint64 ToNtpTime(qint64 msecs)
+quint64 shell::ToNtpTime(qint64 msecs)
 {
     const qint64 seconds = msecs / 1000 + EpochOffset;
     const qint64 ms = msecs % 1000;
     return (quint64(seconds) << 32) | quint64((ms << 32) / 1000);
 }
 
-qint64 FromNtpTime(quint64 ntp)
+qint64 shell::FromNtpTime(quint64 ntp)
 {
     const qint64 seconds = qint64(ntp >> 32) - EpochOffset;
     const qint64 ms = qint64(((ntp & 0xffffffffULL) * 1000) >> 32);
     return seconds * 1000 + ms;
 }
 
-QByteArray SntpRequest(quint64 transmit)
+QByteArray shell::SntpRequest(quint64 transmit)
 {
     QByteArray packet(PacketSize, '\0');
     packet[0] = char((0 << 6) | (4 << 3) | 3); // no leap warning, version 4, client
@@ -40,7 +42,7 @@ QByteArray SntpRequest(quint64 transmit)
     return packet;
 }
 
-SntpAnswer ReadSntpAnswer(const QByteArray& d, quint64 requestTransmit, qint64 sent, qint64 received)
+SntpAnswer shell::ReadSntpAnswer(const QByteArray& d, quint64 requestTransmit, qint64 sent, qint64 received)
 {
     SntpAnswer a;
     if (d.size() < PacketSize) {

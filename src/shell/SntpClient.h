@@ -13,6 +13,8 @@ class QTimer;
 // to a server, one answer, the server's time corrected for the network
 // delay of the exchange.
 
+namespace shell {
+
 // Times of the protocol: seconds since 1900-01-01 UTC in the upper 32 bits,
 // fractions of a second in the lower.
 quint64 ToNtpTime(qint64 msecsSinceEpoch);
@@ -21,6 +23,8 @@ qint64 FromNtpTime(quint64 ntpTime); // milliseconds since 1970-01-01 UTC
 // The 48-byte request of a client (version 4, mode 3) sent at `transmit`.
 QByteArray SntpRequest(quint64 transmit);
 
+} // namespace shell
+
 struct SntpAnswer {
     bool valid = false;
     QString refusal; // why an answer is refused, for the user
@@ -28,12 +32,16 @@ struct SntpAnswer {
     qint64 delayMs = 0; // round trip through the network
 };
 
+namespace shell {
+
 // Reads a server's answer to the request sent at `sent` (local time, ms
 // since the epoch), received at `received`. Refused: too short, not a
 // server's answer (mode 4), a kiss-of-death (stratum 0), a server that is
 // not synchronised itself (leap indicator 3, stratum above 15), no
 // transmit time, or an originate time that is not the request's.
 SntpAnswer ReadSntpAnswer(const QByteArray& datagram, quint64 requestTransmit, qint64 sent, qint64 received);
+
+} // namespace shell
 
 // One exchange with a server; finished() is emitted once, from the event
 // loop, with the outcome.

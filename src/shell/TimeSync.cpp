@@ -5,12 +5,14 @@
 #include "core/Session.h"
 #include "shell/ClockSetter.h"
 #include "shell/SntpClient.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QDateTime>
 #include <QEventLoop>
 
-TimeSyncRequest InstalledTimeSyncRequest(const QString& appDir)
+using namespace shell;
+
+TimeSyncRequest shell::InstalledTimeSyncRequest(const QString& appDir)
 {
     const InstallSettings settings(appDir);
     TimeSyncRequest request;
@@ -19,11 +21,11 @@ TimeSyncRequest InstalledTimeSyncRequest(const QString& appDir)
     return request;
 }
 
-bool SynchroniseClock(const TimeSyncRequest& request, QString* reason)
+bool shell::SynchroniseClock(const TimeSyncRequest& request, QString* reason)
 {
-    if (Form_XT_MyHint) {
-        Form_XT_MyHint->setText(QStringLiteral("正在同步时间，请稍候......"));
-        Form_XT_MyHint->showNow();
+    if (ThePleaseWaitNote) {
+        ThePleaseWaitNote->setText(QStringLiteral("正在同步时间，请稍候......"));
+        ThePleaseWaitNote->showNow();
     }
     SntpAnswer answer;
     {
@@ -44,16 +46,16 @@ bool SynchroniseClock(const TimeSyncRequest& request, QString* reason)
     if (answer.valid)
         set = clockSetter().setSystemTime(
             QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + answer.offsetMs, Qt::UTC), &why);
-    if (Form_XT_MyHint) {
-        Form_XT_MyHint->setText(QString::fromUtf8(TForm_XT_MyHint::DefaultText));
-        Form_XT_MyHint->hide();
+    if (ThePleaseWaitNote) {
+        ThePleaseWaitNote->setText(QString::fromUtf8(PleaseWaitNote::DefaultText));
+        ThePleaseWaitNote->hide();
     }
     if (reason)
         *reason = set ? QString() : why;
     return set;
 }
 
-void SynchroniseClockCommand()
+void shell::SynchroniseClockCommand()
 {
     QString reason;
     if (SynchroniseClock(InstalledTimeSyncRequest(session().AppDir), &reason))

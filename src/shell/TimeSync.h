@@ -14,6 +14,8 @@ struct TimeSyncRequest {
     int timeoutMs = 10000;
 };
 
+namespace shell {
+
 // The request of this installation.
 TimeSyncRequest InstalledTimeSyncRequest(const QString& appDir);
 
@@ -22,3 +24,5 @@ bool SynchroniseClock(const TimeSyncRequest& request, QString* reason = nullptr)
 
 // The menu command: "同步成功！" or "同步失败！" with the reason.
 void SynchroniseClockCommand();
+
+} // namespace shell

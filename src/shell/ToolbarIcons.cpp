@@ -97,7 +97,7 @@ QPixmap draw(ToolbarPicture picture, int size)
 
 } // namespace
 
-QIcon ToolbarIcon(ToolbarPicture picture)
+QIcon shell::ToolbarIcon(ToolbarPicture picture)
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48})

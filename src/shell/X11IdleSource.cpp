@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<IdleSource> CreateDesktopIdleSource()
+std::unique_ptr<IdleSource> shell::CreateDesktopIdleSource()
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (Display* display = XOpenDisplay(nullptr)) {

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
-bool InstallChineseUi(QCoreApplication& app)
+bool ui::InstallChineseUi(QCoreApplication& app)
 {
     const QLocale china(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
     QLocale::setDefault(china);
@@ -52,7 +52,7 @@ QPixmap drawIcon(int size)
 
 } // namespace
 
-QIcon ProgramIcon()
+QIcon ui::ProgramIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128})

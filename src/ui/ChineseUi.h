@@ -4,6 +4,8 @@
 
 class QCoreApplication;
 
+namespace ui {
+
 // Makes Qt's own texts Simplified Chinese whatever the machine's language
 // (LANG=C.UTF-8 included): the default locale becomes China's (calendar
 // month and day names, number formats) and Qt's Chinese translations are
@@ -13,3 +15,5 @@ bool InstallChineseUi(QCoreApplication& app);
 
 // The program's own icon: a weighbridge under a bill, drawn in code.
 QIcon ProgramIcon();
+
+} // namespace ui

@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-void ReturnFocusAfterDialogs()
+void ui::ReturnFocusAfterDialogs()
 {
     static QPointer<DialogFocus> filter;
     if (filter)

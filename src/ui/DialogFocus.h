@@ -1,5 +1,7 @@
 #pragma once
 
+namespace ui {
+
 // After a modal dialog or message box closes, the keyboard focus goes back
 // to the widget that had it when the dialog opened (the list, the box, the
 // button pressed from the keyboard) and that widget's window is the active
@@ -11,3 +13,5 @@
 //
 // One event filter for the whole program; installing it again does nothing.
 void ReturnFocusAfterDialogs();
+
+} // namespace ui

@@ -2,7 +2,7 @@
 
 #include <QToolButton>
 
-QToolButton* NewFlatButton(QWidget* parent, const QString& text, const char* name)
+QToolButton* ui::NewFlatButton(QWidget* parent, const QString& text, const char* name)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));

@@ -1,7 +1,7 @@
 #include "ui/ListBinding.h"
 
 #include "core/MessageBoxes.h"
-#include "ui/TForm_Importprocess.h"
+#include "ui/ProgressNote.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTableView>
+
+using namespace ui;
 
 ListBinding::ListBinding(
     QTableView* view, ListModel* model, const QString& keyField, int sortReversed, Selection selection)
@@ -175,15 +177,15 @@ void ListBinding::readRest(const QString& note)
     // million rows takes seconds, and the window keeps painting.
     const int total = std::max(model_->totalCount(), 1);
     constexpr int Steps = 100;
-    if (Form_Importprocess)
-        Form_Importprocess->start(Steps, note);
+    if (TheProgressNote)
+        TheProgressNote->start(Steps, note);
     model_->fetchAll([total](int read) {
-        if (Form_Importprocess)
-            Form_Importprocess->stepTo(int(qint64(std::min(read, total)) * Steps / total));
+        if (TheProgressNote)
+            TheProgressNote->stepTo(int(qint64(std::min(read, total)) * Steps / total));
         return true;
     });
-    if (Form_Importprocess)
-        Form_Importprocess->hide();
+    if (TheProgressNote)
+        TheProgressNote->hide();
 }
 
 void ListBinding::afterDelete()
@@ -240,7 +242,7 @@ void ListBinding::addListItems(QMenu* menu, QWidget* window, std::function<void(
     connect(item(QStringLiteral("反选"), "InvertItem"), &QAction::triggered, this, &ListBinding::invertChecks);
 }
 
-int RecordMoveTarget(int currentRow, int rowCount, int step)
+int ui::RecordMoveTarget(int currentRow, int rowCount, int step)
 {
     if (rowCount <= 0)
         return -1;
@@ -248,7 +250,7 @@ int RecordMoveTarget(int currentRow, int rowCount, int step)
     return target < 0 || target >= rowCount || target == currentRow ? -1 : target;
 }
 
-QAction* AddNamedItem(QMenu* menu, const QString& text, const char* name)
+QAction* ui::AddNamedItem(QMenu* menu, const QString& text, const char* name)
 {
     QAction* a = menu->addAction(text);
     a->setObjectName(QString::fromLatin1(name));

@@ -87,6 +87,8 @@ private:
     QLabel* checked_ = nullptr;
 };
 
+namespace ui {
+
 // Where "前一记录"/"后一记录" (step -1 or +1) go from currentRow in a list of
 // rowCount rows: the row before or after, or -1 at either end. From a new
 // entry (currentRow -1) they go to the first or the last row.
@@ -94,3 +96,5 @@ int RecordMoveTarget(int currentRow, int rowCount, int step);
 
 // Adds an item to a list window's menu with the object name tests find it by.
 QAction* AddNamedItem(QMenu* menu, const QString& text, const char* name);
+
+} // namespace ui

@@ -3,7 +3,7 @@
 #include "core/FileDialogs.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
-#include "ui/TForm_Importprocess.h"
+#include "ui/ProgressNote.h"
 
 #include <xlsxwriter.h>
 
@@ -117,19 +117,19 @@ bool ShownList::has(int r) const
     // The note moves in steps of the bar, not per row: repainting is what costs.
     const int total = std::max(listModel_ ? listModel_->totalCount() : rows, 1);
     const int step = int(qint64(r) * ProgressSteps / total);
-    if (Form_Importprocess && total >= ProgressFrom && step != shownStep_) {
+    if (TheProgressNote && total >= ProgressFrom && step != shownStep_) {
         if (shownStep_ < 0)
-            Form_Importprocess->start(ProgressSteps, QStringLiteral("正在导出，请稍候......"));
+            TheProgressNote->start(ProgressSteps, QStringLiteral("正在导出，请稍候......"));
         shownStep_ = step;
-        Form_Importprocess->stepTo(step);
+        TheProgressNote->stepTo(step);
     }
     return true;
 }
 
 ShownList::~ShownList()
 {
-    if (Form_Importprocess && shownStep_ >= 0)
-        Form_Importprocess->hide();
+    if (TheProgressNote && shownStep_ >= 0)
+        TheProgressNote->hide();
 }
 
 bool ShownList::row(int r, QStringList* texts, QList<bool>* right) const
@@ -330,7 +330,7 @@ QString suggestedName(QAbstractItemView* list)
 
 } // namespace
 
-QString ExportListView(QAbstractItemView* list)
+QString ui::ExportListView(QAbstractItemView* list)
 {
     if (!list)
         return QString();

@@ -4,6 +4,8 @@
 
 class QAbstractItemView;
 
+namespace ui {
+
 // Exports exactly what a list shows at the time of the call: its visible
 // columns in their shown order with their captions, its visible rows in
 // their shown order, the texts as displayed. Works on any list whose
@@ -21,10 +23,12 @@ class QAbstractItemView;
 // export needs does not grow with the number of rows. A list that reads
 // its rows as they are needed (canFetchMore) is asked for more as the
 // export goes, so every row is written, not only those read so far. A long
-// export shows the progress note (Form_Importprocess) with its bar.
+// export shows the progress note (TheProgressNote) with its bar.
 //
 // A cancelled dialog does nothing. The file is written beside the target
 // under a temporary name and renamed at the end, so a failed export leaves
 // no half-written file; the user is told (InfoBox) of the failure or where
 // the file is. Returns the path written, empty when nothing was.
 QString ExportListView(QAbstractItemView* list);
+
+} // namespace ui

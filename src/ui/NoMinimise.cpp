@@ -31,4 +31,4 @@ private:
 
 } // namespace
 
-void KeepFromMinimising(QWidget* dialog) { new Restorer(dialog); }
+void ui::KeepFromMinimising(QWidget* dialog) { new Restorer(dialog); }

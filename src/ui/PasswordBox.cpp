@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-void MakePasswordBox(QLineEdit* box)
+void ui::MakePasswordBox(QLineEdit* box)
 {
     box->setEchoMode(QLineEdit::Password);
     box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));

@@ -3,4 +3,6 @@
 #include <QMenu>
 #include <QWidget>
 
-void PopupBelow(QWidget* control, QMenu* menu) { menu->popup(control->mapToGlobal(QPoint(0, control->height()))); }
+using namespace ui;
+
+void ui::PopupBelow(QWidget* control, QMenu* menu) { menu->popup(control->mapToGlobal(QPoint(0, control->height()))); }

@@ -28,9 +28,9 @@ public:
 
 } // namespace
 
-void DropUnstorableInput(QLineEdit* box) { box->setValidator(new StorableTextValidator(box)); }
+void ui::DropUnstorableInput(QLineEdit* box) { box->setValidator(new StorableTextValidator(box)); }
 
-void DropUnstorableInput(QComboBox* box)
+void ui::DropUnstorableInput(QComboBox* box)
 {
     if (box->lineEdit())
         box->lineEdit()->setValidator(new StorableTextValidator(box->lineEdit()));

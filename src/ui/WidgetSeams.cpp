@@ -14,7 +14,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QWidget* messageParent() { return QApplication::activeWindow(); }
+using namespace ui;
+
+QWidget* ui::messageParent() { return QApplication::activeWindow(); }
 
 namespace {
 
@@ -174,7 +176,7 @@ private:
 
 } // namespace
 
-void InstallWidgetSeams()
+void ui::InstallWidgetSeams()
 {
     static WidgetMessageBoxes boxes;
     static WidgetFileDialogs dialogs;

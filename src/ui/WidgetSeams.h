@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // The real message boxes and file dialogs, on Qt Widgets. Until they are
 // installed (the program does it first thing; the administration tool never
 // does), boxes are only logged and file dialogs are cancelled. A test that
@@ -10,3 +12,5 @@ void InstallWidgetSeams();
 
 // The parent of a box that names none: the active window, if any.
 QWidget* messageParent();
+
+} // namespace ui

@@ -6,7 +6,7 @@
 
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"
-#include "access/TForm_XT_UserChangePWD.h"
+#include "access/ChangePasswordDialog.h"
 #include "core/Session.h"
 
 #include <QComboBox>
@@ -29,7 +29,7 @@ class TestChangePassword : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     bool loginWorks(const QString& name, const QString& password)
@@ -42,12 +42,12 @@ class TestChangePassword : public QObject {
                    QStringLiteral("staffid=") + QString::number(staffid) + QStringLiteral(" and loginpwd is null"))
             == 1;
     }
-    void save(TForm_XT_UserChangePWD& dialog, const QString& old, const QString& next, const QString& again)
+    void save(ChangePasswordDialog& dialog, const QString& old, const QString& next, const QString& again)
     {
-        dialog.MaskEdit1->setText(old);
-        dialog.MaskEdit2->setText(next);
-        dialog.MaskEdit3->setText(again);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.oldPasswordEdit->setText(old);
+        dialog.newPasswordEdit->setText(next);
+        dialog.repeatPasswordEdit->setText(again);
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
     }
 
 private slots:
@@ -65,13 +65,13 @@ private slots:
 
     void window()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("更改登陆密码"));
         QCOMPARE(dialog.size(), QSize(347, 243));
-        QCOMPARE(dialog.ComboBox1->currentText(), Admin);
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
-        for (QLineEdit* edit : {dialog.MaskEdit1, dialog.MaskEdit2, dialog.MaskEdit3}) {
+        QCOMPARE(dialog.operatorBox->currentText(), Admin);
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.oldPasswordEdit));
+        for (QLineEdit* edit : {dialog.oldPasswordEdit, dialog.newPasswordEdit, dialog.repeatPasswordEdit}) {
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
             QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit), int('*'));
         }
@@ -79,25 +79,25 @@ private slots:
 
     void shownAgainKeepsTheFocusWhereTheOperatorWas()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
-        dialog.MaskEdit1->setText(QStringLiteral("old"));
-        dialog.MaskEdit3->setFocus();
+        dialog.oldPasswordEdit->setText(QStringLiteral("old"));
+        dialog.repeatPasswordEdit->setFocus();
         QShowEvent again; // back from a minimise
         QCoreApplication::sendEvent(&dialog, &again);
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit3));
-        QCOMPARE(dialog.MaskEdit1->text(), QStringLiteral("old"));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.repeatPasswordEdit));
+        QCOMPARE(dialog.oldPasswordEdit->text(), QStringLiteral("old"));
     }
 
     void repetitionDiffers()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), QStringLiteral("abcd"), QStringLiteral("abce"));
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("两次新密码不一致，请重新输入！")});
         QVERIFY(dialog.isVisible());
         QVERIFY(isNull(1));
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit2));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.newPasswordEdit));
     }
 
     void length_data()
@@ -112,7 +112,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(bool, accepted);
         const QString password(length, QLatin1Char('k'));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), password, password);
         QCOMPARE(boxes->texts(),
@@ -142,7 +142,7 @@ private slots:
         QFETCH(bool, accepted);
         if (hasPassword)
             setPassword(Admin, QStringLiteral("old1"));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, old, QStringLiteral("new1"), QStringLiteral("new1"));
         QCOMPARE(
@@ -150,23 +150,23 @@ private slots:
         QCOMPARE(loginWorks(Admin, QStringLiteral("new1")), accepted);
         if (!accepted) {
             QVERIFY(loginWorks(Admin, QStringLiteral("old1")));
-            QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+            QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.oldPasswordEdit));
         }
     }
 
     void resetToEmpty()
     {
         setPassword(Admin, QStringLiteral("old1"));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         boxes->setNextAnswer(MessageButton::No);
-        QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.clearPasswordButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("是否确定重置登陆密码为空？")});
         QVERIFY(loginWorks(Admin, QStringLiteral("old1")));
 
         boxes->clear();
         boxes->setNextAnswer(MessageButton::Yes);
-        QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.clearPasswordButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(),
             (QStringList{QStringLiteral("是否确定重置登陆密码为空？"), QStringLiteral("重置密码成功！")}));
         QVERIFY(dialog.isVisible());
@@ -181,11 +181,11 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("old1"));
         db->refuseWrites("update", "aa_staff");
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QStringLiteral("old1"), QStringLiteral("new1"), QStringLiteral("new1"));
         boxes->setNextAnswer(MessageButton::Yes);
-        QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog.clearPasswordButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(),
             (QStringList{QStringLiteral("修改密码失败！\n数据库错误：forced"),
                 QStringLiteral("是否确定重置登陆密码为空？"), QStringLiteral("重置密码失败！\n数据库错误：forced")}));
@@ -195,7 +195,7 @@ private slots:
     void bothNewBoxesEmptyIsLikeTheReset()
     {
         setPassword(Admin, QStringLiteral("old1"));
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QStringLiteral("old1"), QString(), QString());
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改密码成功！")});
@@ -209,7 +209,7 @@ private slots:
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(3,'O','录入人',true)"));
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(4,'Brien','录入人',true)"));
         session().OperatorName = QStringLiteral("O'Brien");
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), QStringLiteral("pw"), QStringLiteral("pw"));
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改密码成功！")});
@@ -222,12 +222,12 @@ private slots:
 
     void enterMovesTheFocusOnly()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         // the name is shown, not chosen: the chain starts at the old password
-        QVERIFY(!dialog.ComboBox1->isEnabled());
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
-        const QList<QWidget*> chain{dialog.MaskEdit2, dialog.MaskEdit3, dialog.BitBtn1};
+        QVERIFY(!dialog.operatorBox->isEnabled());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.oldPasswordEdit));
+        const QList<QWidget*> chain{dialog.newPasswordEdit, dialog.repeatPasswordEdit, dialog.saveButton};
         for (QWidget* next : chain) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             QCOMPARE(dialog.focusWidget(), next);
@@ -238,7 +238,7 @@ private slots:
 
     void escapeCloses()
     {
-        TForm_XT_UserChangePWD dialog;
+        ChangePasswordDialog dialog;
         dialog.show();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());

@@ -8,7 +8,7 @@
 
 #include "access/LoginRoutines.h"
 #include "access/PasswordHash.h"
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
@@ -40,7 +40,7 @@ class TestLogin : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     void addStaff(int id, const QString& name, const QString& type, bool loginflag = true)
@@ -51,19 +51,19 @@ class TestLogin : public QObject {
             + (loginflag ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",5,false,true)"));
     }
     // Shows a dialog of the mode, types name and password, presses OK.
-    std::unique_ptr<TForm_XT_UserLogin> tryLogin(
-        const QString& name, const QString& password, bool remember = false, int mode = TForm_XT_UserLogin::StartUp)
+    std::unique_ptr<LoginDialog> tryLogin(
+        const QString& name, const QString& password, bool remember = false, int mode = LoginDialog::StartUp)
     {
-        auto dialog = std::make_unique<TForm_XT_UserLogin>();
+        auto dialog = std::make_unique<LoginDialog>();
         dialog->LoginMode = mode;
         dialog->show();
-        if (mode != TForm_XT_UserLogin::Lock) {
+        if (mode != LoginDialog::Lock) {
             dialog->BoxOp->setEditText(name);
-            dialog->CheckBox1->setChecked(remember);
+            dialog->rememberCheck->setChecked(remember);
         }
-        dialog->MaskEdit1->clear();
-        QTest::keyClicks(dialog->MaskEdit1, password);
-        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        dialog->passwordEdit->clear();
+        QTest::keyClicks(dialog->passwordEdit, password);
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         return dialog;
     }
 
@@ -98,11 +98,11 @@ private slots:
 
     void startUpWindow()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("系统登陆"));
         QCOMPARE(dialog.size(), QSize(534, 355));
-        QCOMPARE(dialog.MaskEdit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.MaskEdit1),
+        QCOMPARE(dialog.passwordEdit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.passwordEdit),
             int('*'));
         // the list: one empty entry, then the operators who may log in
         QCOMPARE(dialog.BoxOp->count(), 2);
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(dialog.BoxOp->itemText(1), Admin);
         QVERIFY(dialog.BoxOp->isEditable());
         QCOMPARE(dialog.BoxOp->maxVisibleItems(), 20);
-        QVERIFY(!dialog.CheckBox1->isChecked());
+        QVERIFY(!dialog.rememberCheck->isChecked());
         QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.BoxOp));
         // no maker address set: no link to a page that does not exist
         QVERIFY(dialog.LabelWeb->isHidden());
@@ -119,7 +119,7 @@ private slots:
     void aMinimisedLoginComesBack()
     {
         // at start-up there is no other window to bring it back from
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.showMinimized();
@@ -184,12 +184,12 @@ private slots:
     // raises no further.
     void failingCheckStaysInTheWindow()
     {
-        TForm_XT_UserLogin dialog;
-        dialog.LoginMode = TForm_XT_UserLogin::StartUp;
+        LoginDialog dialog;
+        dialog.LoginMode = LoginDialog::StartUp;
         dialog.show();
         db->exec(QStringLiteral("alter table aa_staff rename to aa_staff_gone"));
         dialog.BoxOp->setEditText(Admin);
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("登陆失败！\n")), qPrintable(boxes->texts().first()));
@@ -199,7 +199,7 @@ private slots:
     // The name box drops what cannot be stored as it is typed or pasted.
     void nameBoxDropsControlCharacters()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         dialog.BoxOp->lineEdit()->clear();
         dialog.BoxOp->lineEdit()->insert(QStringLiteral("系统") + QChar(0) + QStringLiteral("管理员\t"));
@@ -217,7 +217,7 @@ private slots:
     {
         addStaff(2, QStringLiteral("停用员"), QStringLiteral("录入人"), false);
         {
-            TForm_XT_UserLogin dialog;
+            LoginDialog dialog;
             dialog.show();
             QCOMPARE(dialog.BoxOp->findText(QStringLiteral("停用员")), -1);
         }
@@ -267,14 +267,14 @@ private slots:
 
         // the next start shows the remembered login and Enter logs in
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         QCOMPARE(again.BoxOp->currentText(), Admin);
-        QVERIFY(again.CheckBox1->isChecked());
+        QVERIFY(again.rememberCheck->isChecked());
         QVERIFY(again.usesRememberedLogin());
-        QCOMPARE(again.MaskEdit1->text(), TForm_XT_UserLogin::RememberedPlaceholder());
-        QCOMPARE(again.focusWidget(), static_cast<QWidget*>(again.BitBtn1));
-        QTest::keyClick(again.BitBtn1, Qt::Key_Return);
+        QCOMPARE(again.passwordEdit->text(), LoginDialog::RememberedPlaceholder());
+        QCOMPARE(again.focusWidget(), static_cast<QWidget*>(again.okButton));
+        QTest::keyClick(again.okButton, Qt::Key_Return);
         QVERIFY(session().LoginOk);
         QVERIFY(!again.isVisible());
 
@@ -283,11 +283,11 @@ private slots:
         QVERIFY(session().LoginOk);
         QCOMPARE(ReadRememberedLogin().name, QString());
         QCOMPARE(ReadRememberedLogin().secret, QString());
-        TForm_XT_UserLogin fourth;
+        LoginDialog fourth;
         fourth.show();
         QCOMPARE(fourth.BoxOp->currentText(), QString());
-        QVERIFY(!fourth.CheckBox1->isChecked());
-        QCOMPARE(fourth.MaskEdit1->text(), QString());
+        QVERIFY(!fourth.rememberCheck->isChecked());
+        QCOMPARE(fourth.passwordEdit->text(), QString());
     }
 
     // A remembered login written into the database, as the stations once
@@ -296,7 +296,7 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         db->exec(QStringLiteral("update xt_userloginpwd set name=") + q(Admin) + QStringLiteral(",pwd='t1$AAAA$BBBB'"));
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(!dialog.usesRememberedLogin());
         QCOMPARE(dialog.BoxOp->currentText(), QString());
@@ -319,12 +319,12 @@ private slots:
             file.setValue(QStringLiteral("Station/Key"), QString::fromLatin1(QByteArray(32, 'k').toBase64()));
         }
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         // a check value that does not fit is not even offered
         QVERIFY(!again.usesRememberedLogin());
-        QVERIFY(again.MaskEdit1->text().isEmpty());
-        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QVERIFY(again.passwordEdit->text().isEmpty());
+        QTest::mouseClick(again.okButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
     }
 
@@ -353,10 +353,10 @@ private slots:
         if (how != QLatin1String("elsewhere"))
             QCOMPARE(ReadRememberedLogin().name, QString());
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         QVERIFY(!again.usesRememberedLogin());
-        QVERIFY(again.MaskEdit1->text().isEmpty());
+        QVERIFY(again.passwordEdit->text().isEmpty());
         QCOMPARE(ReadRememberedLogin().name, QString()); // forgotten on the way
         QVERIFY(boxes->texts().isEmpty());
     }
@@ -366,12 +366,12 @@ private slots:
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
-        again.MaskEdit1->selectAll();
-        QTest::keyClicks(again.MaskEdit1, QStringLiteral("wrong"));
+        again.passwordEdit->selectAll();
+        QTest::keyClicks(again.passwordEdit, QStringLiteral("wrong"));
         QVERIFY(!again.usesRememberedLogin());
-        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(again.okButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
     }
@@ -395,18 +395,18 @@ private slots:
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
         session().LoginOk = false;
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
         QVERIFY(again.usesRememberedLogin());
-        again.MaskEdit1->setFocus();
+        again.passwordEdit->setFocus();
         if (cursorAtStart)
-            again.MaskEdit1->home(false);
+            again.passwordEdit->home(false);
         else
-            again.MaskEdit1->end(false);
-        QTest::keyClicks(again.MaskEdit1, typed);
+            again.passwordEdit->end(false);
+        QTest::keyClicks(again.passwordEdit, typed);
         QVERIFY(!again.usesRememberedLogin());
-        QCOMPARE(again.MaskEdit1->text(), typed);
-        QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+        QCOMPARE(again.passwordEdit->text(), typed);
+        QTest::mouseClick(again.okButton, Qt::LeftButton);
         QCOMPARE(session().LoginOk, accepted);
     }
 
@@ -414,22 +414,22 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        TForm_XT_UserLogin again;
+        LoginDialog again;
         again.show();
-        again.MaskEdit1->setFocus();
-        again.MaskEdit1->end(false);
-        QTest::keyClick(again.MaskEdit1, Qt::Key_Backspace);
+        again.passwordEdit->setFocus();
+        again.passwordEdit->end(false);
+        QTest::keyClick(again.passwordEdit, Qt::Key_Backspace);
         QVERIFY(!again.usesRememberedLogin());
-        QCOMPARE(again.MaskEdit1->text(), QString());
+        QCOMPARE(again.passwordEdit->text(), QString());
     }
 
     void labelTogglesRemember()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
-        QVERIFY(!dialog.CheckBox1->isChecked());
+        QVERIFY(!dialog.rememberCheck->isChecked());
         QTest::mouseClick(dialog.LabelRemember, Qt::LeftButton);
-        QVERIFY(dialog.CheckBox1->isChecked());
+        QVERIFY(dialog.rememberCheck->isChecked());
     }
 
     void webLink()
@@ -437,7 +437,7 @@ private slots:
         QSettings(InstallSettings(session().AppDir).filePath(), QSettings::IniFormat)
             .setValue(QStringLiteral("Maker/WebAddress"), QStringLiteral("https://maker.test/"));
         RecordingShell shell;
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(!dialog.LabelWeb->isHidden());
         QCOMPARE(dialog.LabelWeb->text(), QStringLiteral("官方网站：https://maker.test"));
@@ -448,9 +448,9 @@ private slots:
     void cancelInStartUpMode()
     {
         session().LoginOk = true;
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(!session().LoginOk);
         QVERIFY(!dialog.isVisible());
         QVERIFY(boxes->texts().isEmpty());
@@ -458,7 +458,7 @@ private slots:
 
     void closeCommandIsIgnored()
     {
-        TForm_XT_UserLogin dialog;
+        LoginDialog dialog;
         dialog.show();
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
@@ -471,27 +471,27 @@ private slots:
         const RememberedLogin before = ReadRememberedLogin();
         boxes->clear();
 
-        TForm_XT_UserLogin dialog;
-        dialog.LoginMode = TForm_XT_UserLogin::Lock;
+        LoginDialog dialog;
+        dialog.LoginMode = LoginDialog::Lock;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("离开锁定"));
         QCOMPARE(dialog.BoxOp->count(), 1);
         QCOMPARE(dialog.BoxOp->currentText(), Admin);
         QVERIFY(!dialog.BoxOp->isEnabled());
-        QVERIFY(dialog.CheckBox1->isHidden());
+        QVERIFY(dialog.rememberCheck->isHidden());
         QVERIFY(dialog.LabelRemember->isHidden());
-        QVERIFY(dialog.MaskEdit1->text().isEmpty());
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+        QVERIFY(dialog.passwordEdit->text().isEmpty());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.passwordEdit));
 
-        QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("nope"));
-        QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);
+        QTest::keyClicks(dialog.passwordEdit, QStringLiteral("nope"));
+        QTest::keyClick(dialog.passwordEdit, Qt::Key_Return);
         QVERIFY(dialog.isVisible());
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.MaskEdit1));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.passwordEdit));
 
-        dialog.MaskEdit1->clear();
-        QTest::keyClicks(dialog.MaskEdit1, QStringLiteral("s3cret"));
-        QTest::keyClick(dialog.MaskEdit1, Qt::Key_Return);
+        dialog.passwordEdit->clear();
+        QTest::keyClicks(dialog.passwordEdit, QStringLiteral("s3cret"));
+        QTest::keyClick(dialog.passwordEdit, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QVERIFY(session().LoginOk);
         // nothing remembered or forgotten
@@ -504,11 +504,11 @@ private slots:
         session().OperatorName = Admin;
         int terminated = 0;
         setTerminateHandler([&terminated] { ++terminated; });
-        TForm_XT_UserLogin dialog;
-        dialog.LoginMode = TForm_XT_UserLogin::Lock;
+        LoginDialog dialog;
+        dialog.LoginMode = LoginDialog::Lock;
         dialog.show();
         boxes->setNextAnswer(MessageButton::No);
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         QVERIFY(dialog.isVisible());
         QCOMPARE(terminated, 0);
         QCOMPARE(boxes->shown().last().text, QStringLiteral("是否确定退出？"));

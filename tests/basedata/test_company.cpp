@@ -4,7 +4,7 @@
 #include "support/TestDatabase.h"
 
 #include "basedata/CompanyInfo.h"
-#include "basedata/TFrm_Company.h"
+#include "basedata/CompanyInfoDialog.h"
 #include "core/Session.h"
 
 #include <QLineEdit>
@@ -36,38 +36,38 @@ private slots:
     {
         db->exec(QStringLiteral("insert into xt_userinfo(username,linkman,phone,fax,zip,adr,remark)values("
                                 "'甲公司','张三','0571-1','0571-2','310000','杭州','简介')"));
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("公司信息"));
         QCOMPARE(dialog.size(), QSize(553, 318));
-        QCOMPARE(dialog.Edit3->text(), QStringLiteral("甲公司"));
-        QCOMPARE(dialog.Edit1->text(), QStringLiteral("张三"));
-        QCOMPARE(dialog.Edit2->text(), QStringLiteral("0571-1"));
-        QCOMPARE(dialog.Edit4->text(), QStringLiteral("0571-2"));
-        QCOMPARE(dialog.Edit5->text(), QStringLiteral("310000"));
-        QCOMPARE(dialog.Edit6->text(), QStringLiteral("杭州"));
-        QCOMPARE(dialog.Memo1->toPlainText(), QStringLiteral("简介"));
-        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.Edit3));
-        QCOMPARE(dialog.Edit3->maxLength(), 200);
-        QCOMPARE(dialog.Edit5->maxLength(), 10);
+        QCOMPARE(dialog.companyNameEdit->text(), QStringLiteral("甲公司"));
+        QCOMPARE(dialog.contactEdit->text(), QStringLiteral("张三"));
+        QCOMPARE(dialog.telephoneEdit->text(), QStringLiteral("0571-1"));
+        QCOMPARE(dialog.faxEdit->text(), QStringLiteral("0571-2"));
+        QCOMPARE(dialog.postcodeEdit->text(), QStringLiteral("310000"));
+        QCOMPARE(dialog.addressEdit->text(), QStringLiteral("杭州"));
+        QCOMPARE(dialog.profileEdit->toPlainText(), QStringLiteral("简介"));
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget*>(dialog.companyNameEdit));
+        QCOMPARE(dialog.companyNameEdit->maxLength(), 200);
+        QCOMPARE(dialog.postcodeEdit->maxLength(), 10);
     }
 
     void shownAgainKeepsWhatWasTyped()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("正在输入的公司"));
-        dialog.Memo1->setPlainText(QStringLiteral("未保存"));
+        dialog.companyNameEdit->setText(QStringLiteral("正在输入的公司"));
+        dialog.profileEdit->setPlainText(QStringLiteral("未保存"));
         // what the window system sends when the dialog comes back from a
         // minimise or "show desktop"
         QShowEvent again;
         QCoreApplication::sendEvent(&dialog, &again);
-        QCOMPARE(dialog.Edit3->text(), QStringLiteral("正在输入的公司"));
-        QCOMPARE(dialog.Memo1->toPlainText(), QStringLiteral("未保存"));
+        QCOMPARE(dialog.companyNameEdit->text(), QStringLiteral("正在输入的公司"));
+        QCOMPARE(dialog.profileEdit->toPlainText(), QStringLiteral("未保存"));
         // closed and opened again: the stored details, afresh
         dialog.reject();
         dialog.show();
-        QCOMPARE(dialog.Edit3->text(), QStringLiteral("Kelvo计量单打印软件用户"));
+        QCOMPARE(dialog.companyNameEdit->text(), QStringLiteral("Kelvo计量单打印软件用户"));
     }
 
     void refusedNames_data()
@@ -83,10 +83,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(name);
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(name);
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{message});
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.Saved);
@@ -96,12 +96,12 @@ private slots:
     void menuModeSavesTheNewestRow()
     {
         db->exec(QStringLiteral("insert into xt_userinfo(username)values('第二行')"));
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("   "));
-        dialog.Edit1->setText(QStringLiteral("O'Neil"));
-        dialog.Memo1->setPlainText(QStringLiteral("一行\n二行"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("   "));
+        dialog.contactEdit->setText(QStringLiteral("O'Neil"));
+        dialog.profileEdit->setPlainText(QStringLiteral("一行\n二行"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存成功！")});
         QVERIFY(dialog.Saved);
         QVERIFY(!dialog.isVisible());
@@ -122,10 +122,10 @@ private slots:
     {
         db->refuseWrites("insert", "xt_userinfo");
         db->refuseWrites("update", "xt_userinfo");
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("某公司"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("某公司"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存失败！\n数据库错误：forced")});
         QVERIFY(!dialog.Saved);
         QVERIFY(dialog.isVisible());
@@ -135,11 +135,11 @@ private slots:
     void emptyTableGetsItsFirstRow()
     {
         db->exec(QStringLiteral("delete from xt_userinfo"));
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
-        QCOMPARE(dialog.Edit3->text(), QString());
-        dialog.Edit3->setText(QStringLiteral("新公司"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        QCOMPARE(dialog.companyNameEdit->text(), QString());
+        dialog.companyNameEdit->setText(QStringLiteral("新公司"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QVERIFY(dialog.Saved);
         QCOMPARE(db->count(QStringLiteral("xt_userinfo")), 1);
         QCOMPARE(NewestCompanyName(ProgramConnection()), QStringLiteral("新公司"));
@@ -147,17 +147,17 @@ private slots:
 
     void promptMode()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.setPromptMode();
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
-        QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("下次再说(&C)"));
+        QCOMPARE(dialog.exitButton->text(), QStringLiteral("下次再说(&C)"));
         // nothing but a close box (which is "下次再说"): no minimise or
         // maximise box that would hide the prompt
         QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-        dialog.Edit3->setText(QStringLiteral("某某称重站"));
-        QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("某某称重站"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QVERIFY(boxes->texts().isEmpty());
         QVERIFY(dialog.Saved);
         QCOMPARE(NewestCompanyName(ProgramConnection()), QStringLiteral("某某称重站"));
@@ -165,11 +165,11 @@ private slots:
 
     void laterLeavesTheTable()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.setPromptMode();
         dialog.show();
-        dialog.Edit3->setText(QStringLiteral("某某称重站"));
-        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        dialog.companyNameEdit->setText(QStringLiteral("某某称重站"));
+        QTest::mouseClick(dialog.exitButton, Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
         QVERIFY(!dialog.Saved);
         QCOMPARE(NewestCompanyName(ProgramConnection()), QStringLiteral("Kelvo计量单打印软件用户"));
@@ -177,9 +177,10 @@ private slots:
 
     void enterMovesAlong()
     {
-        TFrm_Company dialog;
+        CompanyInfoDialog dialog;
         dialog.show();
-        const QList<QWidget*> chain{dialog.Edit1, dialog.Edit2, dialog.Edit4, dialog.Edit5, dialog.Edit6, dialog.Memo1};
+        const QList<QWidget*> chain{dialog.contactEdit, dialog.telephoneEdit, dialog.faxEdit, dialog.postcodeEdit,
+            dialog.addressEdit, dialog.profileEdit};
         for (QWidget* next : chain) {
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
             QCOMPARE(dialog.focusWidget(), next);

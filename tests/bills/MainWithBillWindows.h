@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bills/BillWindows.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 #include <memory>
@@ -10,11 +10,11 @@
 // windows registered, shown at the given size and made the active window.
 // The caller waits for it to become active and clears the registrations
 // when it is done.
-inline std::unique_ptr<TForm_Main> ShowMainWithBillWindows(const QSize& size)
+inline std::unique_ptr<MainWindow> ShowMainWithBillWindows(const QSize& size)
 {
-    ClearRegistrations();
-    RegisterBillWindows();
-    auto main = std::make_unique<TForm_Main>();
+    shell::ClearRegistrations();
+    bills::RegisterBillWindows();
+    auto main = std::make_unique<MainWindow>();
     main->resize(size);
     main->show();
     QApplication::setActiveWindow(main.get());

@@ -1,6 +1,6 @@
 // The bill edit window on its own, given EditSaleId.
 #include "base/Clock.h"
-#include "bills/TForm_SS_Edit1.h"
+#include "bills/BillEditDialog.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "support/NamedChild.h"
@@ -21,7 +21,7 @@ private:
     std::unique_ptr<WindowFixture> fixture_;
     TestDatabase* db_ = nullptr;
     ScriptedMessageBoxes* boxes_ = nullptr;
-    std::unique_ptr<TForm_SS_Edit1> dialog_;
+    std::unique_ptr<BillEditDialog> dialog_;
 
     template <typename T>
     T* child(const char* name)
@@ -31,7 +31,7 @@ private:
     QLineEdit* edit(const char* name) { return child<QLineEdit>(name); }
     void open(int saleId, bool billExists = true)
     {
-        dialog_ = std::make_unique<TForm_SS_Edit1>();
+        dialog_ = std::make_unique<BillEditDialog>();
         dialog_->EditSaleId = saleId;
         dialog_->show();
         if (billExists) // a missing bill closes it at once

@@ -1,8 +1,8 @@
 // The bill entry window, driven by object name on a real prepared database.
 #include "base/Clock.h"
+#include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/BillStore.h"
-#include "bills/TForm_SS_Sale.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
@@ -66,7 +66,7 @@ private:
     TestDatabase* db_ = nullptr;
     ScriptedMessageBoxes* boxes_ = nullptr;
     RecordingReportPrinter* printer_ = nullptr;
-    std::unique_ptr<TForm_SS_Sale> window_;
+    std::unique_ptr<BillEntryWindow> window_;
 
     template <typename T>
     T* child(const char* name)
@@ -89,7 +89,7 @@ private slots:
         session().PrintPreviewFlag = true;
         db_->exec("insert into aa_unit(unitid,name,namecode)values(1,'一号站','YHZ')");
         db_->exec("insert into xt_tablekey(tablename,maxkey)values('aa_unit',1)");
-        window_ = std::make_unique<TForm_SS_Sale>();
+        window_ = std::make_unique<BillEntryWindow>();
         window_->show();
         QApplication::setActiveWindow(window_.get());
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));

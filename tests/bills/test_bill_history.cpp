@@ -2,27 +2,27 @@
 // database: what it lists, its searches, batch print and delete with the
 // failure list, change, copy, the per-bill log and export.
 #include "MainWithBillWindows.h"
+#include "bills/BillEditDialog.h"
+#include "bills/BillEntryWindow.h"
+#include "bills/BillLogDialog.h"
+#include "bills/BillQueryWindow.h"
 #include "bills/BillStore.h"
 #include "bills/BillWindows.h"
-#include "bills/TForm_AA_OperatorLog.h"
-#include "bills/TForm_AA_ShowBillInfo.h"
-#include "bills/TForm_SS_Edit1.h"
-#include "bills/TForm_SS_History.h"
-#include "bills/TForm_SS_Sale.h"
+#include "bills/FailureListDialog.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "printing/PrintBill.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 #include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
-#include "ui/TForm_Importprocess.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/ProgressNote.h"
+#include "ui/SharedPictures.h"
 #include "ui/WidgetSeams.h"
 
 #include <QAction>
@@ -47,7 +47,7 @@
 class TestBillHistory : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_Main> main_;
+    std::unique_ptr<MainWindow> main_;
 
     void bill(int id, const QString& date, const QString& car, int printed = 0, const QString& weight = QString())
     {
@@ -59,17 +59,17 @@ class TestBillHistory : public QObject {
                               .arg(printed));
     }
 
-    TForm_SS_History* open()
+    BillQueryWindow* open()
     {
         main_->command("N2")->trigger();
         auto* window
-            = qobject_cast<TForm_SS_History*>(ChildFormContent(main_->findChildForm(TForm_SS_History::Caption())));
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main_->findChildForm(BillQueryWindow::Caption())));
         if (window)
             QTest::qWaitForWindowExposed(window);
         return window;
     }
 
-    static QList<int> keys(TForm_SS_History* w)
+    static QList<int> keys(BillQueryWindow* w)
     {
         w->Model->fetchAll();
         QList<int> list;
@@ -78,13 +78,13 @@ class TestBillHistory : public QObject {
         return list;
     }
 
-    static int rowOf(TForm_SS_History* w, int key) { return int(keys(w).indexOf(key)); }
+    static int rowOf(BillQueryWindow* w, int key) { return int(keys(w).indexOf(key)); }
 
-    static QString panel(TForm_SS_History* w, const char* name) { return namedChild<QLabel>(w, name)->text(); }
+    static QString panel(BillQueryWindow* w, const char* name) { return namedChild<QLabel>(w, name)->text(); }
 
     static void choose(QComboBox* box, int index) { box->setCurrentIndex(index); }
 
-    static QStringList headers(TForm_SS_History* w)
+    static QStringList headers(BillQueryWindow* w)
     {
         QStringList captions;
         for (int c = 0; c < w->Model->columnCount(); ++c)
@@ -93,12 +93,12 @@ class TestBillHistory : public QObject {
     }
 
 private slots:
-    void initTestCase() { ReturnFocusAfterDialogs(); }
+    void initTestCase() { ui::ReturnFocusAfterDialogs(); }
 
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
-        CreateSharedForms();
+        ui::CreateSharedForms();
         bill(1, "2014-05-20", "苏A12", 0, "10");
         bill(2, "2014-05-20", "苏B34", 1, "2.5");
         bill(3, "2014-05-19", "苏C12");
@@ -110,14 +110,14 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
     void opensOnTodaysBillsNewestFirst()
     {
         QVERIFY(main_->command("N2")->isEnabled());
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         QVERIFY(w);
         QCOMPARE(keys(w), (QList<int>{5, 2, 1}));
         QCOMPARE(namedChild<QComboBox>(w, "ComboBox2")->currentText(), QStringLiteral("今日业务"));
@@ -132,7 +132,7 @@ private slots:
 
     void thisMonthIsTheMonthOfThisYear()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), 1);
         QCOMPARE(keys(w), (QList<int>{5, 3, 2, 1})); // not bill 4 of May last year
         choose(namedChild<QComboBox>(w, "ComboBox2"), 2);
@@ -158,7 +158,7 @@ private slots:
         QFETCH(int, field);
         QFETCH(QString, text);
         QFETCH(QList<int>, expected);
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), period);
         choose(namedChild<QComboBox>(w, "ComboBox1"), field);
         QLineEdit* edit = namedChild<QLineEdit>(w, "Edit1");
@@ -170,7 +170,7 @@ private slots:
 
     void showAllSearchesOnlyWithAnEmptyText()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox1"), 5); // "显示全部" loads the period
         QCOMPARE(keys(w), (QList<int>{5, 2, 1}));
         bill(6, "2014-05-20", "苏E1");
@@ -184,7 +184,7 @@ private slots:
 
     void refreshReadsNewBills()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         bill(7, "2014-05-20", "苏F1");
         QTableView* list = namedChild<QTableView>(w, "ListView1");
         list->setFocus();
@@ -195,7 +195,7 @@ private slots:
 
     void deletingWithNothingCheckedOrSelectedDoesNothing()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         namedChild<QTableView>(w, "ListView1")->selectionModel()->clear();
         namedChild<QPushButton>(w, "BitBtn3")->click();
         QVERIFY(fixture_->boxes.shown().isEmpty());
@@ -205,7 +205,7 @@ private slots:
     void deletingRowsTwoAndFiveOfSixRemovesExactlyThose()
     {
         bill(6, "2014-05-20", "苏E1");
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), 2);
         QCOMPARE(keys(w), (QList<int>{6, 5, 4, 3, 2, 1}));
         w->Model->setChecked(1, true); // bill 5
@@ -228,7 +228,7 @@ private slots:
 
     void aListStillBeingReadLetsThisStationDeleteAndSave()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), 2);
         w->Model->setBatchSize(2);
         namedChild<QAction>(w, "RefreshItem")->trigger();
@@ -250,14 +250,14 @@ private slots:
     void aFailingDeleteIsListedWithItsNumberAndStays()
     {
         fixture_->db.refuseDeletes("ss_sale", "old.saleid=3");
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), 2);
         w->List->checkAll();
         QCOMPARE(panel(w, "PanelChecked"), QStringLiteral("已勾选：5"));
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         QString listed;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_ShowBillInfo>([&listed](TForm_AA_ShowBillInfo* d) {
+        auto ran = watch.whenShown<FailureListDialog>([&listed](FailureListDialog* d) {
             listed = namedChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });
@@ -274,7 +274,7 @@ private slots:
     void clerksMayNotDeleteOrChange()
     {
         session().OperatorType = QStringLiteral("录入人");
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         namedChild<QPushButton>(w, "BitBtn3")->click();
         namedChild<QAction>(w, "N5")->trigger();
         QCOMPARE(fixture_->boxes.texts().size(), 2);
@@ -284,7 +284,7 @@ private slots:
 
     void aPrintedBillShowsItsImageAndAsksBeforeAChange()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         const int printed = rowOf(w, 2);
         QVERIFY(w->Model->data(w->Model->index(printed, 0), Qt::DecorationRole).isValid());
         QVERIFY(!w->Model->data(w->Model->index(rowOf(w, 1), 0), Qt::DecorationRole).isValid());
@@ -296,7 +296,7 @@ private slots:
 
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
+        auto ran = watch.whenShown<BillEditDialog>([](BillEditDialog* dialog) {
             namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B99"));
             namedChild<QPushButton>(dialog, "BitBtn1")->click();
         });
@@ -316,7 +316,7 @@ private slots:
     void theCommandsActOnTheRowChosen()
     {
         QFETCH(SelectionChange, change);
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         choose(namedChild<QComboBox>(w, "ComboBox2"), 2); // all five bills
         int row = -1;
         int checked = -1;
@@ -330,7 +330,7 @@ private slots:
             fixture_->boxes.setNextAnswer(MessageButton::Yes);
         DialogWatch watch;
         int edited = 0;
-        auto editing = watch.whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
+        auto editing = watch.whenShown<BillEditDialog>([&edited](BillEditDialog* d) {
             edited = d->EditSaleId;
             d->reject();
         });
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(fixture_->boxes.texts().contains(printedQuestion), key == 2);
 
         int logged = 0;
-        auto log = watch.whenShown<TForm_AA_OperatorLog>([&logged](TForm_AA_OperatorLog* d) {
+        auto log = watch.whenShown<BillLogDialog>([&logged](BillLogDialog* d) {
             logged = d->LogBillId;
             d->reject();
         });
@@ -349,7 +349,8 @@ private slots:
         QCOMPARE(logged, key);
 
         namedChild<QPushButton>(w, "BitBtn2")->click();
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main_->findChildForm(TForm_SS_Sale::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QCOMPARE(namedChild<QLineEdit>(entry, "Edit1")->text(),
             fixture_->db.scalar(QStringLiteral("select carno from ss_sale where saleid=%1").arg(key)));
@@ -364,12 +365,12 @@ private slots:
 
     void aDoubleClickChangesTheBillClickedAndRefreshesItsRow()
     {
-        TForm_SS_History* w = open(); // today's bills 5, 2, 1; bill 5 is current
+        BillQueryWindow* w = open(); // today's bills 5, 2, 1; bill 5 is current
         QCOMPARE(w->List->CurrentKey, 5);
         const int row = rowOf(w, 1);
         QString shown;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_SS_Edit1>([&shown](TForm_SS_Edit1* d) {
+        auto ran = watch.whenShown<BillEditDialog>([&shown](BillEditDialog* d) {
             shown = namedChild<QLineEdit>(d, "Edit1")->text();
             namedChild<QLineEdit>(d, "Edit1")->setText(QStringLiteral("苏A99"));
             namedChild<QPushButton>(d, "BitBtn1")->click();
@@ -394,11 +395,11 @@ private slots:
     // closed with Esc. The keyboard is back on the list: F5 reads a new bill.
     void theKeyboardComesBackAfterTheQuestionAndTheEditWindow()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         QTableView* list = namedChild<QTableView>(w, "ListView1");
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
-        InstallWidgetSeams();
+        ui::InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real question box
         QString question;
         DialogWatch watch;
@@ -407,7 +408,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Y);
         });
         int edited = 0;
-        auto closed = watch.whenShown<TForm_SS_Edit1>([&edited](TForm_SS_Edit1* d) {
+        auto closed = watch.whenShown<BillEditDialog>([&edited](BillEditDialog* d) {
             edited = d->EditSaleId;
             QTest::keyClick(d, Qt::Key_Escape);
         });
@@ -431,7 +432,7 @@ private slots:
     void printsTheCheckedBillsFirstToLast()
     {
         QVERIFY(fixture_->writePrintTemplate());
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         const int one = rowOf(w, 1);
         const int five = rowOf(w, 5);
         w->Model->setChecked(one, true);
@@ -452,7 +453,7 @@ private slots:
         QTest::addColumn<bool>("printerWorks");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("printerAsked");
-        QTest::newRow("template file missing") << false << true << QStringList{MissingTemplateMessage()} << 0;
+        QTest::newRow("template file missing") << false << true << QStringList{printing::MissingTemplateMessage()} << 0;
         QTest::newRow("printer takes nothing") << true << false << QStringList{} << 1;
     }
 
@@ -468,7 +469,7 @@ private slots:
         fixture_->printer.printerWorks = printerWorks;
         int asked = 0;
         fixture_->printer.whilePrinting = [&asked] { ++asked; };
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         const int one = rowOf(w, 1);
         const int five = rowOf(w, 5);
         w->Model->setChecked(one, true);
@@ -487,7 +488,7 @@ private slots:
         // and the change asks nothing about a print
         w->List->selectRow(one);
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) { dialog->close(); });
+        auto ran = watch.whenShown<BillEditDialog>([](BillEditDialog* dialog) { dialog->close(); });
         namedChild<QAction>(w, "N5")->trigger();
         QVERIFY(*ran);
         QCOMPARE(fixture_->boxes.texts(), messages);
@@ -520,11 +521,11 @@ private slots:
         db::Connection other;
         other.setConnectionString(fixture_->db.connectionString());
         other.open();
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         QCOMPARE(keys(w), (QList<int>{5, 2, 1}));
         w->List->checkAll();
         // the other station takes the database once bill 1 is deleted
-        QProgressBar* bar = Form_Importprocess->ProgressBar1;
+        QProgressBar* bar = TheProgressNote->progressBar;
         auto taken = connect(bar, &QProgressBar::valueChanged, [&other](int value) {
             if (value == 1)
                 other.beginTrans();
@@ -533,15 +534,15 @@ private slots:
         QTimer onBusy;
         onBusy.setInterval(10);
         connect(&onBusy, &QTimer::timeout, [&] {
-            if (sawBusy || !Form_Importprocess->isVisible()
-                || !Form_Importprocess->Label1->text().contains(QStringLiteral("其他站点正在使用数据库")))
+            if (sawBusy || !TheProgressNote->isVisible()
+                || !TheProgressNote->textLabel->text().contains(QStringLiteral("其他站点正在使用数据库")))
                 return;
             sawBusy = true;
-            QVERIFY(Form_Importprocess->BtnStop->isVisible());
+            QVERIFY(TheProgressNote->stopButton->isVisible());
             if (whenBusy == "stop")
-                QTest::mouseClick(Form_Importprocess->BtnStop, Qt::LeftButton);
+                QTest::mouseClick(TheProgressNote->stopButton, Qt::LeftButton);
             else if (whenBusy == "escape")
-                QTest::keyClick(Form_Importprocess, Qt::Key_Escape);
+                QTest::keyClick(TheProgressNote, Qt::Key_Escape);
             else if (whenBusy == "release")
                 other.commitTrans();
         });
@@ -553,7 +554,7 @@ private slots:
         answer.setInterval(10);
         connect(&answer, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<TForm_AA_ShowBillInfo*>(top); d && d->isVisible()) {
+                if (auto* d = qobject_cast<FailureListDialog*>(top); d && d->isVisible()) {
                     failureList = true;
                     shown = namedChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
                     namedChild<QPushButton>(d, "BitBtn3")->click();
@@ -580,13 +581,13 @@ private slots:
                 return ids;
             }());
         QCOMPARE(fixture_->db.count("xt_log", "opcontent='【删除】单据'"), 3 - int(left.size()));
-        QVERIFY(!Form_Importprocess->isVisible());
+        QVERIFY(!TheProgressNote->isVisible());
     }
 
     void printingWithoutStylesSaysSo()
     {
         fixture_->db.exec("delete from pr_printcfg");
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         namedChild<QPushButton>(w, "BitBtn1")->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("请先在打印配置中添加打印样式！")});
         QVERIFY(fixture_->printer.prints.isEmpty());
@@ -597,7 +598,7 @@ private slots:
         fixture_->db.exec("update g_config set colwidth=0 where colname='carno'");
         fixture_->db.exec("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno,alignment)"
                           "values(99,'单据查询主表','colno','序号',40,0,0)");
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         QVERIFY(!headers(w).contains(QStringLiteral("车号")));
         QVERIFY(!headers(w).contains(QStringLiteral("序号")));
         QCOMPARE(headers(w).first(), QStringLiteral("计量站"));
@@ -608,10 +609,11 @@ private slots:
 
     void copyPutsTheSelectedBillIntoTheEntryWindow()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         w->List->selectRow(rowOf(w, 2));
         namedChild<QPushButton>(w, "BitBtn2")->click();
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main_->findChildForm(TForm_SS_Sale::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QCOMPARE(namedChild<QLineEdit>(entry, "Edit1")->text(), QStringLiteral("苏B34"));
     }
@@ -620,11 +622,11 @@ private slots:
     {
         fixture_->db.exec("insert into xt_log(logid,opname,opdate,opcontent,billcode,billid,logflag)values"
                           "(1,'张三','2014-05-20 08:00:00','【新增】单据','B2',2,1)");
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         w->List->selectRow(rowOf(w, 2));
         QStringList shown;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_OperatorLog>([&shown](TForm_AA_OperatorLog* log) {
+        auto ran = watch.whenShown<BillLogDialog>([&shown](BillLogDialog* log) {
             shown << log->Model->text(0, 2) << QString::number(log->Model->rowCount());
             log->reject();
         });
@@ -637,7 +639,7 @@ private slots:
     {
         for (int i = 10; i < 60; ++i)
             bill(i, "2014-05-20", QStringLiteral("车%1").arg(i));
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         w->Model->setBatchSize(5);
         namedChild<QAction>(w, "RefreshItem")->trigger();
         QVERIFY(w->Model->rowCount() < 53);
@@ -656,9 +658,9 @@ private slots:
 
     void escapeClosesTheWindowAndItsTab()
     {
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         QTest::keyClick(namedChild<QTableView>(w, "ListView1"), Qt::Key_Escape);
-        QTRY_VERIFY(!main_->findChildForm(TForm_SS_History::Caption()));
+        QTRY_VERIFY(!main_->findChildForm(BillQueryWindow::Caption()));
     }
 };
 

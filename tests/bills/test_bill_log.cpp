@@ -1,9 +1,9 @@
 // The per-bill operation log (ShowBillLog) and the failure list, as their
 // openers show them.
+#include "bills/BillLogDialog.h"
 #include "bills/BillStore.h"
 #include "bills/BillWindows.h"
-#include "bills/TForm_AA_OperatorLog.h"
-#include "bills/TForm_AA_ShowBillInfo.h"
+#include "bills/FailureListDialog.h"
 #include "core/ListModel.h"
 #include "core/OpLog.h"
 #include "core/ShareDM.h"
@@ -30,12 +30,12 @@ class TestBillLog : public QObject {
     {
         QStringList rows;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_OperatorLog>([&rows](TForm_AA_OperatorLog* log) {
+        auto ran = watch.whenShown<BillLogDialog>([&rows](BillLogDialog* log) {
             for (int r = 0; r < log->Model->rowCount(); ++r)
                 rows << log->Model->text(r, 0) + '|' + log->Model->text(r, 1) + '|' + log->Model->text(r, 2);
             namedChild<QToolButton>(log, "SpBtClose")->click();
         });
-        ShowBillLog(billId, kind);
+        bills::ShowBillLog(billId, kind);
         if (!*ran)
             rows << QStringLiteral("(not shown)");
         return rows;
@@ -74,7 +74,7 @@ private slots:
 
     void theLogWindowHasItsColumnsAndNavySelection()
     {
-        TForm_AA_OperatorLog window;
+        BillLogDialog window;
         QCOMPARE(window.Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("操作员"));
         QCOMPARE(window.Model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("操作事件"));
         QCOMPARE(
@@ -90,7 +90,7 @@ private slots:
         QFETCH(SelectionChange, change);
         for (const char* what : {"【新增】单据", "【打印】单据", "【修改】单据", "【打印】单据"})
             log(7, QString::fromUtf8(what));
-        TForm_AA_OperatorLog window;
+        BillLogDialog window;
         window.LogBillId = 7;
         window.LogKind = 1;
         window.show();
@@ -104,7 +104,7 @@ private slots:
         QStringList lines;
         bool exitFocused = false;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_ShowBillInfo>([&](TForm_AA_ShowBillInfo* d) {
+        auto ran = watch.whenShown<FailureListDialog>([&](FailureListDialog* d) {
             QPlainTextEdit* memo = namedChild<QPlainTextEdit>(d, "Memo1");
             for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
                 lines << b.text();
@@ -112,7 +112,7 @@ private slots:
             QVERIFY(memo->isReadOnly());
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });
-        ShowFailureList(QStringLiteral("A1：删除失败！\r\nA2：删除失败！\r\nA3：删除失败！\r\n"), nullptr);
+        bills::ShowFailureList(QStringLiteral("A1：删除失败！\r\nA2：删除失败！\r\nA3：删除失败！\r\n"), nullptr);
         QVERIFY(*ran);
         QCOMPARE(lines, (QStringList{"A1：删除失败！", "A2：删除失败！", "A3：删除失败！"}));
         QVERIFY(exitFocused);

@@ -1,13 +1,13 @@
 // The requests other windows make of the bill windows, inside the main
 // window as the program shows them.
 #include "MainWithBillWindows.h"
+#include "bills/BillEditDialog.h"
+#include "bills/BillEntryWindow.h"
+#include "bills/BillQueryWindow.h"
 #include "bills/BillWindows.h"
-#include "bills/TForm_SS_Edit1.h"
-#include "bills/TForm_SS_History.h"
-#include "bills/TForm_SS_Sale.h"
 #include "core/Session.h"
+#include "shell/MainWindow.h"
 #include "shell/PageControlEx.h"
-#include "shell/TForm_Main.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -27,11 +27,12 @@
 class TestBillWindows : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_Main> main_;
+    std::unique_ptr<MainWindow> main_;
 
-    TForm_SS_Sale* entry() const
+    BillEntryWindow* entry() const
     {
-        return qobject_cast<TForm_SS_Sale*>(ChildFormContent(main_->findChildForm(TForm_SS_Sale::Caption())));
+        return qobject_cast<BillEntryWindow*>(
+            shell::ChildFormContent(main_->findChildForm(BillEntryWindow::Caption())));
     }
 
     // What the shell promises after every step: the active child window
@@ -53,7 +54,7 @@ class TestBillWindows : public QObject {
                     faults
                         << QStringLiteral("%1 minimised in front of %2").arg(active->windowTitle(), w->windowTitle());
         const QString tab = main_->pageControl->tabText(main_->pageControl->currentIndex());
-        if (!active || tab != TabTextOf(active->windowTitle()))
+        if (!active || tab != shell::TabTextOf(active->windowTitle()))
             faults << QStringLiteral("tab %1 highlighted, %2 active").arg(tab, active ? active->windowTitle() : "none");
         return faults.join("; ");
     }
@@ -70,7 +71,7 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -84,10 +85,10 @@ private slots:
 
     void copyIntoEntryBringsBackTheMinimisedEntryWindow()
     {
-        main_->findChildForm(TForm_SS_Sale::Caption())->close(); // only minimises it
-        QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
-        CopyBillIntoEntry(5);
-        QVERIFY(!main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+        main_->findChildForm(BillEntryWindow::Caption())->close(); // only minimises it
+        QVERIFY(main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
+        bills::CopyBillIntoEntry(5);
+        QVERIFY(!main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit1")->text(), QStringLiteral("苏B1"));
         QCOMPARE(namedChild<QLineEdit>(entry(), "Edit2")->text(), QStringLiteral("OLD-0001"));
         QCOMPARE(main_->MdiArea->subWindowList().size(), 1);
@@ -128,7 +129,7 @@ private slots:
         main_->showNormal();
         main_->resize(main_->minimumSize());
         QTRY_COMPARE(main_->size(), main_->minimumSize());
-        QScrollArea* scroller = main_->findChildForm(TForm_SS_Sale::Caption())->findChild<QScrollArea*>();
+        QScrollArea* scroller = main_->findChildForm(BillEntryWindow::Caption())->findChild<QScrollArea*>();
         QVERIFY(scroller);
         for (const char* name : {"BitBtn4", "BitBtn1", "BitBtn2", "BoxPrintStyle", "Edit2", "Edit6", "BoxCZY"}) {
             QWidget* control = namedChild<QWidget>(entry(), name);
@@ -142,7 +143,7 @@ private slots:
     void escapeMinimisesTheEntryWindowInItsFrame()
     {
         QTest::keyClick(namedChild<QLineEdit>(entry(), "Edit1"), Qt::Key_Escape);
-        QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+        QVERIFY(main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
     }
 
     // Esc minimises the entry window; whatever was opened before or after,
@@ -167,7 +168,7 @@ private slots:
                 QLineEdit* car = namedChild<QLineEdit>(entry(), "Edit1");
                 car->setFocus();
                 QTest::keyClick(car, Qt::Key_Escape);
-                QVERIFY(main_->findChildForm(TForm_SS_Sale::Caption())->isMinimized());
+                QVERIFY(main_->findChildForm(BillEntryWindow::Caption())->isMinimized());
             } else {
                 main_->command(step)->trigger();
             }
@@ -176,7 +177,7 @@ private slots:
         // the window in front is never shown below its minimum size
         if (QMdiSubWindow* active = main_->MdiArea->currentSubWindow(); active && !active->isMinimized()) {
             const QSize area = active->findChild<QScrollArea*>()->viewport()->size();
-            const QSize least = ChildFormContent(active)->minimumSize();
+            const QSize least = shell::ChildFormContent(active)->minimumSize();
             QVERIFY2(area.width() >= least.width() && area.height() >= least.height(),
                 qPrintable(QStringLiteral("%1x%2").arg(area.width()).arg(area.height())));
         }
@@ -230,11 +231,11 @@ private slots:
     void editBillShowsTheBillAndReportsTheSave()
     {
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_SS_Edit1>([](TForm_SS_Edit1* dialog) {
+        auto ran = watch.whenShown<BillEditDialog>([](BillEditDialog* dialog) {
             namedChild<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("苏B2"));
             namedChild<QPushButton>(dialog, "BitBtn1")->click();
         });
-        QVERIFY(EditBill(5, main_.get()));
+        QVERIFY(bills::EditBill(5, main_.get()));
         QVERIFY(*ran);
         QCOMPARE(fixture_->db.scalar("select carno from ss_sale where saleid=5"), QStringLiteral("苏B2"));
     }

@@ -3,17 +3,17 @@
 // and the administrators-only opening.
 #include "MainWithBillWindows.h"
 #include "bills/BillWindows.h"
-#include "bills/TForm_AA_ShowBillInfo.h"
-#include "bills/TForm_XT_SysLog.h"
+#include "bills/FailureListDialog.h"
+#include "bills/SystemLogWindow.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 #include "ui/ListBinding.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +33,7 @@
 class TestSystemLog : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_Main> main_;
+    std::unique_ptr<MainWindow> main_;
 
     void logRow(int id, const QString& when, const QString& who, const QString& what, const QString& code)
     {
@@ -46,17 +46,17 @@ class TestSystemLog : public QObject {
                               .arg(q(when), q(who), q(what), q(code)));
     }
 
-    TForm_XT_SysLog* open()
+    SystemLogWindow* open()
     {
         main_->command("N15")->trigger();
         auto* window
-            = qobject_cast<TForm_XT_SysLog*>(ChildFormContent(main_->findChildForm(TForm_XT_SysLog::Caption())));
+            = qobject_cast<SystemLogWindow*>(shell::ChildFormContent(main_->findChildForm(SystemLogWindow::Caption())));
         if (window)
             QTest::qWaitForWindowExposed(window);
         return window;
     }
 
-    static QList<int> keys(TForm_XT_SysLog* w)
+    static QList<int> keys(SystemLogWindow* w)
     {
         w->Model->fetchAll();
         QList<int> list;
@@ -65,9 +65,9 @@ class TestSystemLog : public QObject {
         return list;
     }
 
-    static QString panel(TForm_XT_SysLog* w, const char* name) { return namedChild<QLabel>(w, name)->text(); }
+    static QString panel(SystemLogWindow* w, const char* name) { return namedChild<QLabel>(w, name)->text(); }
 
-    static void search(TForm_XT_SysLog* w, int period, const QString& keyword)
+    static void search(SystemLogWindow* w, int period, const QString& keyword)
     {
         namedChild<QComboBox>(w, "ComboBox2")->setCurrentIndex(period);
         namedChild<QLineEdit>(w, "Edit1")->setText(keyword);
@@ -78,7 +78,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
-        CreateSharedForms();
+        ui::CreateSharedForms();
         logRow(1, "2014-05-20 08:00:00", "张三", "【新增】单据", "B1");
         logRow(2, "2014-05-19 09:00:00", "李四", "【删除】单据", "B2");
         logRow(3, "2013-05-20 10:00:00", "王五", "【打印】单据", "B3");
@@ -89,13 +89,13 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
     void opensOnTodaysRowsNewestFirst()
     {
-        TForm_XT_SysLog* w = open();
+        SystemLogWindow* w = open();
         QVERIFY(w);
         QCOMPARE(keys(w), (QList<int>{4, 1}));
         QCOMPARE(namedChild<QComboBox>(w, "ComboBox2")->currentText(), QStringLiteral("今日日志"));
@@ -130,14 +130,14 @@ private slots:
         QFETCH(int, period);
         QFETCH(QString, keyword);
         QFETCH(QList<int>, expected);
-        TForm_XT_SysLog* w = open();
+        SystemLogWindow* w = open();
         search(w, period, keyword);
         QCOMPARE(keys(w), expected);
     }
 
     void aPeriodChangeDropsTheKeyword()
     {
-        TForm_XT_SysLog* w = open();
+        SystemLogWindow* w = open();
         search(w, 2, QStringLiteral("王"));
         QCOMPARE(keys(w), QList<int>{3});
         namedChild<QComboBox>(w, "ComboBox2")->setCurrentIndex(1);
@@ -146,7 +146,7 @@ private slots:
 
     void deletingWithNothingCheckedOrSelectedAsksNothing()
     {
-        TForm_XT_SysLog* w = open();
+        SystemLogWindow* w = open();
         namedChild<QTableView>(w, "ListView1")->selectionModel()->clear();
         namedChild<QAction>(w, "DeleteItem")->trigger();
         QVERIFY(fixture_->boxes.shown().isEmpty());
@@ -159,7 +159,7 @@ private slots:
     void deleteActsOnTheRowChosen()
     {
         QFETCH(SelectionChange, change);
-        TForm_XT_SysLog* w = open();
+        SystemLogWindow* w = open();
         search(w, 2, QString()); // all four rows
         int row = -1;
         int checked = -1;
@@ -176,14 +176,14 @@ private slots:
     void aFailingRowOfThreeStaysCheckedAndIsListed()
     {
         fixture_->db.refuseDeletes("xt_log", "old.logid=2");
-        TForm_XT_SysLog* w = open();
+        SystemLogWindow* w = open();
         search(w, 2, QString());
         for (int r : {0, 2, 3}) // rows 4, 2, 1
             w->Model->setChecked(r, true);
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         QString listed;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_ShowBillInfo>([&listed](TForm_AA_ShowBillInfo* d) {
+        auto ran = watch.whenShown<FailureListDialog>([&listed](FailureListDialog* d) {
             listed = namedChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });
@@ -199,7 +199,7 @@ private slots:
 
     void aColumnClickSortsZToAFirst()
     {
-        TForm_XT_SysLog* w = open();
+        SystemLogWindow* w = open();
         search(w, 2, QString());
         QHeaderView* header = namedChild<QTableView>(w, "ListView1")->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},

@@ -11,10 +11,10 @@
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "directory/DirectoryWindows.h"
-#include "directory/TForm_AA_Staff.h"
-#include "directory/TForm_AA_Staff_Edit1.h"
+#include "directory/StaffDirectoryWindow.h"
+#include "directory/StaffEditDialog.h"
 #include "shell/StatusPanels.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/SqlLiteral.h"
@@ -22,7 +22,7 @@
 #include "support/WindowFixture.h"
 #include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 #include "ui/WidgetSeams.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ QString q(const QString& text) { return QuotedSql(text); }
 class TestStaffDirectory : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_Main> main_;
+    std::unique_ptr<MainWindow> main_;
 
     void addStaff(int id, const QString& code, const QString& name, const QString& type, bool login = true)
     {
@@ -61,16 +61,16 @@ class TestStaffDirectory : public QObject {
             + QStringLiteral(" where tablename='aa_staff' and maxkey<") + QString::number(id));
     }
 
-    TForm_AA_Staff* open()
+    StaffDirectoryWindow* open()
     {
         main_->command("N37")->trigger();
-        auto* window = qobject_cast<TForm_AA_Staff*>(ChildFormContent(main_->findChildForm(TForm_AA_Staff::Caption())));
+        auto* window = qobject_cast<StaffDirectoryWindow*>(shell::ChildFormContent(main_->findChildForm(StaffDirectoryWindow::Caption())));
         if (window)
             (void)QTest::qWaitForWindowExposed(window);
         return window;
     }
 
-    static int rowOfKey(TForm_AA_Staff* w, int key)
+    static int rowOfKey(StaffDirectoryWindow* w, int key)
     {
         for (int r = 0; r < w->Model->rowCount(); ++r)
             if (w->Model->hidden(r, QStringLiteral("staffid")).toInt() == key)
@@ -78,7 +78,7 @@ class TestStaffDirectory : public QObject {
         return -1;
     }
 
-    static QStringList names(TForm_AA_Staff* w)
+    static QStringList names(StaffDirectoryWindow* w)
     {
         QStringList list;
         for (int r = 0; r < w->Model->rowCount(); ++r)
@@ -87,9 +87,9 @@ class TestStaffDirectory : public QObject {
     }
 
     // The edit dialog as the directory opens it, shown without a modal loop.
-    static std::unique_ptr<TForm_AA_Staff_Edit1> editor(TForm_AA_Staff* w, bool editMode)
+    static std::unique_ptr<StaffEditDialog> editor(StaffDirectoryWindow* w, bool editMode)
     {
-        auto dialog = std::make_unique<TForm_AA_Staff_Edit1>(w->List, w);
+        auto dialog = std::make_unique<StaffEditDialog>(w->List, w);
         dialog->StaffEditMode = editMode;
         dialog->show();
         return dialog;
@@ -97,30 +97,30 @@ class TestStaffDirectory : public QObject {
 
     // After a dialog closed, the keyboard is back on the directory's list:
     // F5 reads a row added meanwhile, Esc closes the directory.
-    void checkTheKeysReachTheList(TForm_AA_Staff* w)
+    void checkTheKeysReachTheList(StaffDirectoryWindow* w)
     {
-        QTRY_COMPARE(QApplication::focusWidget(), w->ListView1);
+        QTRY_COMPARE(QApplication::focusWidget(), w->staffView);
         QCOMPARE(QApplication::activeWindow(), main_.get());
         addStaff(9, QStringLiteral("YG0009"), QStringLiteral("李四"), QStringLiteral("录入人"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QCOMPARE(w->Model->rowCount(), 4);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QTRY_VERIFY(!main_->findChildForm(TForm_AA_Staff::Caption()));
+        QTRY_VERIFY(!main_->findChildForm(StaffDirectoryWindow::Caption()));
     }
 
 private slots:
-    void initTestCase() { ReturnFocusAfterDialogs(); }
+    void initTestCase() { ui::ReturnFocusAfterDialogs(); }
 
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>(); // administrator 系统管理员
-        CreateSharedForms();
+        ui::CreateSharedForms();
         addStaff(2, QStringLiteral("YG0002"), QStringLiteral("张三"), QStringLiteral("录入人"));
         addStaff(3, QStringLiteral("YG0003"), QStringLiteral("O'Neil"), QStringLiteral("录入人"));
-        ClearRegistrations();
-        RegisterBillWindows();
-        RegisterDirectoryWindows();
-        main_ = std::make_unique<TForm_Main>();
+        shell::ClearRegistrations();
+        bills::RegisterBillWindows();
+        directory::RegisterDirectoryWindows();
+        main_ = std::make_unique<MainWindow>();
         main_->resize(1100, 700);
         main_->show();
         QApplication::setActiveWindow(main_.get());
@@ -129,14 +129,14 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
     void listsEveryOperatorByCode()
     {
         QVERIFY(main_->command("N37")->isEnabled());
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         QVERIFY(w);
         QCOMPARE(names(w), (QStringList{"系统管理员", "张三", "O'Neil"}));
         QCOMPARE(w->Model->text(0, 0), QStringLiteral("YG0001"));
@@ -152,17 +152,17 @@ private slots:
     void anEntryClerkIsTurnedAwayButMayRefresh()
     {
         session().OperatorType = QStringLiteral("录入人");
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         QVERIFY(w); // the directory itself opens for everyone
         w->List->selectRow(1);
         // a dialog that opened would be closed again, and counted
         DialogWatch watch;
-        auto opened = watch.whenShown<TForm_AA_Staff_Edit1>([](TForm_AA_Staff_Edit1* d) { d->done(0); });
+        auto opened = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { d->done(0); });
         namedChild<QToolButton>(w, "SpBtAdd")->click();
         namedChild<QToolButton>(w, "SpBtEdit")->click();
-        const QPoint at = w->ListView1->visualRect(w->Model->index(1, 0)).center();
-        QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
-        QTest::mouseDClick(w->ListView1->viewport(), Qt::LeftButton, {}, at);
+        const QPoint at = w->staffView->visualRect(w->Model->index(1, 0)).center();
+        QTest::mouseClick(w->staffView->viewport(), Qt::LeftButton, {}, at); // the press a double-click follows
+        QTest::mouseDClick(w->staffView->viewport(), Qt::LeftButton, {}, at);
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         namedChild<QAction>(w, "ExportItem")->trigger();
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
@@ -179,7 +179,7 @@ private slots:
 
     void rowOneIsNeverDeleted()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 1));
         namedChild<QToolButton>(w, "SpBtDelete")->click();
         QCOMPARE(fixture_->boxes.shown().size(), 0); // not even the question
@@ -189,7 +189,7 @@ private slots:
 
     void deletingAnOperatorAfterTheQuestion()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 3));
         fixture_->boxes.setNextAnswer(MessageButton::No);
         namedChild<QToolButton>(w, "SpBtDelete")->click();
@@ -207,7 +207,7 @@ private slots:
         // row 1 is no administrator any more; operator 4 is the last one
         fixture_->db.exec("update aa_staff set type='录入人' where staffid=1");
         addStaff(4, QStringLiteral("YG0004"), QStringLiteral("管理员乙"), QStringLiteral("管理员"));
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 4));
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         namedChild<QToolButton>(w, "SpBtDelete")->click();
@@ -218,13 +218,13 @@ private slots:
 
     void aNewOperatorGetsRuleOnesCodeAndLogsInAtOnce()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, false);
-        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("管理员"));
-        QVERIFY(d->CheckBox1->isChecked());
-        d->Edit5->setText(QStringLiteral("李四"));
-        d->ComboBox1->setEditText(QStringLiteral("录入人"));
-        d->BitBtn2->click();
+        QCOMPARE(d->typeBox->currentText(), QStringLiteral("管理员"));
+        QVERIFY(d->loginAllowedCheck->isChecked());
+        d->nameEdit->setText(QStringLiteral("李四"));
+        d->typeBox->setEditText(QStringLiteral("录入人"));
+        d->saveExitButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(fixture_->db.scalar("select tablecode from aa_staff where name='李四'"), QStringLiteral("YG0004"));
         const int row = w->List->selectedRow();
@@ -238,64 +238,64 @@ private slots:
 
     void theSpellingCodeIsFilledOnLeavingTheName()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, false);
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
-        d->Edit5->setFocus();
-        d->Edit5->insert(QStringLiteral("王五"));
-        QTest::keyClick(d->Edit5, Qt::Key_Return); // Enter moves on to the spelling code
-        QVERIFY(d->Edit2->hasFocus());
-        QCOMPARE(d->Edit2->text(), QStringLiteral("WW"));
+        d->nameEdit->setFocus();
+        d->nameEdit->insert(QStringLiteral("王五"));
+        QTest::keyClick(d->nameEdit, Qt::Key_Return); // Enter moves on to the spelling code
+        QVERIFY(d->mnemonicEdit->hasFocus());
+        QCOMPARE(d->mnemonicEdit->text(), QStringLiteral("WW"));
         // a typed code stays
-        d->Edit2->setText(QStringLiteral("ABC"));
-        d->Edit5->setFocus();
-        d->Edit2->setFocus();
-        QCOMPARE(d->Edit2->text(), QStringLiteral("ABC"));
-        QTest::keyClick(d->Edit2, Qt::Key_Return);
-        QVERIFY(d->ComboBox1->hasFocus());
-        QTest::keyClick(d->ComboBox1, Qt::Key_Return);
-        QVERIFY(d->BitBtn1->hasFocus());
+        d->mnemonicEdit->setText(QStringLiteral("ABC"));
+        d->nameEdit->setFocus();
+        d->mnemonicEdit->setFocus();
+        QCOMPARE(d->mnemonicEdit->text(), QStringLiteral("ABC"));
+        QTest::keyClick(d->mnemonicEdit, Qt::Key_Return);
+        QVERIFY(d->typeBox->hasFocus());
+        QTest::keyClick(d->typeBox, Qt::Key_Return);
+        QVERIFY(d->saveNewButton->hasFocus());
     }
 
     // Saved straight from the name box (Alt+S), the keyboard never leaves
     // it: the code is made when the name is taken for saving.
     void theSpellingCodeIsMadeWhenSavingFromTheName()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, false);
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
-        d->Edit5->setFocus();
-        d->Edit5->insert(QStringLiteral("王五")); // typed: the focus stays in the box
-        QTest::keyClick(d->Edit5, Qt::Key_S, Qt::AltModifier);
+        d->nameEdit->setFocus();
+        d->nameEdit->insert(QStringLiteral("王五")); // typed: the focus stays in the box
+        QTest::keyClick(d->nameEdit, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(fixture_->db.count("aa_staff", "name='王五'"), 1);
         QCOMPARE(fixture_->db.scalar("select namecode from aa_staff where name='王五'"), QStringLiteral("WW"));
     }
 
     void saveNewWhileARowIsShown()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         auto d = editor(w, true);
-        QCOMPARE(d->Edit1->text(), QStringLiteral("YG0002"));
-        QCOMPARE(d->Edit5->text(), QStringLiteral("张三"));
-        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("录入人"));
-        QVERIFY(d->CheckBox1->isChecked()); // the login flag as loaded from the list
-        d->BitBtn1->click(); // the shown values as a new operator: the code is taken
+        QCOMPARE(d->codeEdit->text(), QStringLiteral("YG0002"));
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("张三"));
+        QCOMPARE(d->typeBox->currentText(), QStringLiteral("录入人"));
+        QVERIFY(d->loginAllowedCheck->isChecked()); // the login flag as loaded from the list
+        d->saveNewButton->click(); // the shown values as a new operator: the code is taken
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("编号重复！")});
-        d->Edit1->setText(QStringLiteral("YG0010"));
-        d->BitBtn1->click(); // and so is the name
+        d->codeEdit->setText(QStringLiteral("YG0010"));
+        d->saveNewButton->click(); // and so is the name
         QCOMPARE(fixture_->boxes.texts().last(), QStringLiteral("姓名重复！"));
         QCOMPARE(fixture_->db.count("aa_staff"), 3);
-        d->Edit5->setText(QStringLiteral("张三丰"));
-        d->BitBtn1->click();
+        d->nameEdit->setText(QStringLiteral("张三丰"));
+        d->saveNewButton->click();
         QCOMPARE(fixture_->boxes.texts().size(), 2);
         QCOMPARE(fixture_->db.count("aa_staff", "tablecode='YG0010' and name='张三丰' and type='录入人'"), 1);
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and name='张三'"), 1);
         // the dialog is ready for the next new operator, on the new row
         QVERIFY(d->isVisible());
-        QVERIFY(d->Edit1->text().isEmpty() && d->Edit5->text().isEmpty());
+        QVERIFY(d->codeEdit->text().isEmpty() && d->nameEdit->text().isEmpty());
         QCOMPARE(d->currentRow(), 3);
         QCOMPARE(w->List->selectedRow(), 3);
         QCOMPARE(w->Model->text(3, 1), QStringLiteral("张三丰"));
@@ -303,13 +303,13 @@ private slots:
 
     void aChangeIsWrittenIntoTheRow()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 3));
         auto d = editor(w, true);
-        QCOMPARE(d->Edit5->text(), QStringLiteral("O'Neil"));
-        d->Edit1->setText(QStringLiteral("Q'1"));
-        d->CheckBox1->setChecked(false);
-        d->BitBtn2->click();
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("O'Neil"));
+        d->codeEdit->setText(QStringLiteral("Q'1"));
+        d->loginAllowedCheck->setChecked(false);
+        d->saveExitButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=3 and tablecode='Q''1' and loginflag=false"), 1);
         const int row = rowOfKey(w, 3);
@@ -319,10 +319,10 @@ private slots:
         namedChild<QAction>(w, "RefreshItem")->trigger();
         w->List->selectRow(rowOfKey(w, 3));
         d = editor(w, true);
-        QVERIFY(!d->CheckBox1->isChecked());
+        QVERIFY(!d->loginAllowedCheck->isChecked());
         w->List->selectRow(rowOfKey(w, 2));
         d = editor(w, true);
-        QVERIFY(d->CheckBox1->isChecked());
+        QVERIFY(d->loginAllowedCheck->isChecked());
     }
 
     void refusalsKeepTheDialogOpen_data()
@@ -359,18 +359,18 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, type);
         QFETCH(QString, message);
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, key));
         auto d = editor(w, true);
-        d->Edit1->setText(code);
-        d->Edit5->setText(name);
-        d->ComboBox1->setEditText(type);
-        d->BitBtn2->click();
+        d->codeEdit->setText(code);
+        d->nameEdit->setText(name);
+        d->typeBox->setEditText(type);
+        d->saveExitButton->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{message});
         QVERIFY(d->isVisible());
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=1 and type='管理员'"), 1);
         QCOMPARE(fixture_->db.count("aa_staff", "staffid=2 and name='张三' and tablecode='YG0002'"), 1);
-        d->BitBtn3->click();
+        d->cancelButton->click();
     }
 
     void theChangeGuardsThreeAnswers_data()
@@ -387,10 +387,10 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closed);
         QFETCH(QString, stored);
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         auto d = editor(w, true);
-        d->Edit5->setText(QStringLiteral("张三丰"));
+        d->nameEdit->setText(QStringLiteral("张三丰"));
         fixture_->boxes.setNextAnswer(MessageButton(answer));
         QTest::keyClick(d.get(), Qt::Key_Escape);
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
@@ -403,13 +403,13 @@ private slots:
 
     void cancelAndUnchangedFormsCloseWithoutAsking()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         auto d = editor(w, true);
         QTest::keyClick(d.get(), Qt::Key_Escape);
         QVERIFY(!d->isVisible());
         d = editor(w, true);
-        d->Edit5->setText(QStringLiteral("改了"));
-        d->BitBtn3->click();
+        d->nameEdit->setText(QStringLiteral("改了"));
+        d->cancelButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(fixture_->boxes.shown().size(), 0);
         QCOMPARE(fixture_->db.count("aa_staff", "name='改了'"), 0);
@@ -417,26 +417,26 @@ private slots:
 
     void recordButtonsStopAtTheEnds()
     {
-        TForm_AA_Staff* w = open(); // rows: 系统管理员, 张三, O'Neil
+        StaffDirectoryWindow* w = open(); // rows: 系统管理员, 张三, O'Neil
         w->List->selectRow(0);
         auto d = editor(w, true);
-        d->SpeedButton1->click();
+        d->previousButton->click();
         QCOMPARE(d->currentRow(), 0);
-        QCOMPARE(d->Edit5->text(), QStringLiteral("系统管理员"));
-        d->SpeedButton2->click();
-        d->SpeedButton2->click();
-        QCOMPARE(d->Edit5->text(), QStringLiteral("O'Neil"));
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("系统管理员"));
+        d->nextButton->click();
+        d->nextButton->click();
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("O'Neil"));
         QCOMPARE(w->List->selectedRow(), 2);
         QCOMPARE(namedChild<QLabel>(w, "PanelCurrent")->text(), QStringLiteral("当前行：3"));
-        d->SpeedButton2->click();
+        d->nextButton->click();
         QCOMPARE(d->currentRow(), 2);
         QCOMPARE(d->StaffKey, 3);
         // moving away from a change asks first; Cancel stays on the row
-        d->Edit5->setText(QStringLiteral("改了"));
+        d->nameEdit->setText(QStringLiteral("改了"));
         fixture_->boxes.setNextAnswer(MessageButton::Cancel);
-        d->SpeedButton1->click();
+        d->previousButton->click();
         QCOMPARE(d->currentRow(), 2);
-        QCOMPARE(d->Edit5->text(), QStringLiteral("改了"));
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("改了"));
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
     }
 
@@ -451,25 +451,25 @@ private slots:
     {
         QFETCH(bool, previous);
         QFETCH(QString, shown);
-        TForm_AA_Staff* w = open();
-        w->ListView1->selectionModel()->clear();
+        StaffDirectoryWindow* w = open();
+        w->staffView->selectionModel()->clear();
         auto d = editor(w, false);
         QCOMPARE(d->currentRow(), -1);
-        (previous ? d->SpeedButton1 : d->SpeedButton2)->click();
-        QCOMPARE(d->Edit5->text(), shown);
+        (previous ? d->previousButton : d->nextButton)->click();
+        QCOMPARE(d->nameEdit->text(), shown);
         QVERIFY(d->StaffEditMode);
         QCOMPARE(w->Model->text(w->List->selectedRow(), 1), shown);
     }
 
     void theEditCommandOpensTheDialogOnTheSelectedRow()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         QString seen;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_Staff_Edit1>([&seen](TForm_AA_Staff_Edit1* d) {
-            seen = d->Edit5->text() + (d->StaffEditMode ? "/edit" : "/new");
-            d->BitBtn3->click();
+        auto ran = watch.whenShown<StaffEditDialog>([&seen](StaffEditDialog* d) {
+            seen = d->nameEdit->text() + (d->StaffEditMode ? "/edit" : "/new");
+            d->cancelButton->click();
         });
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         QVERIFY(*ran);
@@ -482,7 +482,7 @@ private slots:
     void theCommandsActOnTheRowChosen()
     {
         QFETCH(SelectionChange, change);
-        TForm_AA_Staff* w = open(); // 系统管理员, 张三, O'Neil
+        StaffDirectoryWindow* w = open(); // 系统管理员, 张三, O'Neil
         int row = -1;
         changeSelection(w->List, QStringLiteral("staffid"), change, &row);
         if (QTest::currentTestFailed())
@@ -492,9 +492,9 @@ private slots:
 
         int edited = 0;
         DialogWatch watch;
-        auto editing = watch.whenShown<TForm_AA_Staff_Edit1>([&edited](TForm_AA_Staff_Edit1* d) {
+        auto editing = watch.whenShown<StaffEditDialog>([&edited](StaffEditDialog* d) {
             edited = d->StaffKey;
-            d->BitBtn3->click();
+            d->cancelButton->click();
         });
         namedChild<QToolButton>(w, "SpBtEdit")->click();
         QVERIFY(*editing);
@@ -513,12 +513,12 @@ private slots:
 
     void theKeyboardComesBackAfterTheEditDialogClosesWithEsc()
     {
-        TForm_AA_Staff* w = open();
-        w->ListView1->setFocus();
-        QTRY_VERIFY(w->ListView1->hasFocus());
+        StaffDirectoryWindow* w = open();
+        w->staffView->setFocus();
+        QTRY_VERIFY(w->staffView->hasFocus());
         DialogWatch watch;
-        auto closed = watch.whenShown<TForm_AA_Staff_Edit1>(
-            [](TForm_AA_Staff_Edit1* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        auto closed
+            = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QTest::mouseClick(namedChild<QToolButton>(w, "SpBtEdit"), Qt::LeftButton);
         QVERIFY(*closed);
         checkTheKeysReachTheList(w);
@@ -527,10 +527,10 @@ private slots:
     void theKeyboardComesBackAfterADenial()
     {
         session().OperatorType = QStringLiteral("录入人");
-        TForm_AA_Staff* w = open();
-        w->ListView1->setFocus();
-        QTRY_VERIFY(w->ListView1->hasFocus());
-        InstallWidgetSeams();
+        StaffDirectoryWindow* w = open();
+        w->staffView->setFocus();
+        QTRY_VERIFY(w->staffView->hasFocus());
+        ui::InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real message box
         QString denial;
         DialogWatch watch;
@@ -548,8 +548,8 @@ private slots:
 
     void anAdministratorClearsAPasswordAfterTheQuestion()
     {
-        fixture_->db.exec("update aa_staff set loginpwd=" + q(HashPassword("secret")) + " where staffid=2");
-        TForm_AA_Staff* w = open();
+        fixture_->db.exec("update aa_staff set loginpwd=" + q(logon::HashPassword("secret")) + " where staffid=2");
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         fixture_->boxes.setNextAnswer(MessageButton::No);
         namedChild<QAction>(w, "ClearPasswordItem")->trigger();
@@ -565,13 +565,13 @@ private slots:
 
     void renamingOneselfKeepsTheSessionRight()
     {
-        TForm_AA_Staff* w = open();
+        StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 1));
         auto d = editor(w, true);
-        d->Edit5->setText(QStringLiteral("站长"));
-        d->BitBtn2->click();
+        d->nameEdit->setText(QStringLiteral("站长"));
+        d->saveExitButton->click();
         QCOMPARE(session().OperatorName, QStringLiteral("站长"));
-        QCOMPARE(main_->StatusBar1->panelText(3), QStringLiteral("姓名：站长"));
+        QCOMPARE(main_->statusPanels->panelText(3), QStringLiteral("姓名：站长"));
         // the password change finds the operator under the new name
         QCOMPARE(ChangeOperatorPassword(ProgramConnection(), session().OperatorName, QString(), QStringLiteral("pw")),
             PasswordChange::Changed);

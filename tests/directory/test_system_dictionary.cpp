@@ -3,22 +3,22 @@
 // checks, the deletes, the change guard, the record buttons, and the bill
 // entry window offering the stations as they are after its next load.
 #include "basedata/DictionaryStore.h"
+#include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/BillWindows.h"
-#include "bills/TForm_SS_Sale.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
+#include "directory/DictionaryEditDialog.h"
+#include "directory/DictionaryWindow.h"
 #include "directory/DirectoryWindows.h"
-#include "directory/TForm_AA_BaseInfo.h"
-#include "directory/TForm_AA_BaseInfo_Edit1.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
 #include "ui/DialogFocus.h"
 #include "ui/ListBinding.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 #include "ui/WidgetSeams.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@
 class TestSystemDictionary : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_AA_BaseInfo> window_;
+    std::unique_ptr<DictionaryWindow> window_;
 
     void addStation(int id, const QString& name, const QString& code)
     {
@@ -47,9 +47,9 @@ class TestSystemDictionary : public QObject {
         fixture_->db.exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('aa_unit',%1)").arg(id));
     }
 
-    TForm_AA_BaseInfo* show()
+    DictionaryWindow* show()
     {
-        window_ = std::make_unique<TForm_AA_BaseInfo>();
+        window_ = std::make_unique<DictionaryWindow>();
         window_->show();
         (void)QTest::qWaitForWindowExposed(window_.get());
         return window_.get();
@@ -65,9 +65,9 @@ class TestSystemDictionary : public QObject {
 
     int rowOf(const QString& name) const { return int(names().indexOf(name)); }
 
-    std::unique_ptr<TForm_AA_BaseInfo_Edit1> editor(bool editMode)
+    std::unique_ptr<DictionaryEditDialog> editor(bool editMode)
     {
-        auto d = std::make_unique<TForm_AA_BaseInfo_Edit1>(window_->List, window_->Description, window_.get());
+        auto d = std::make_unique<DictionaryEditDialog>(window_->List, window_->Description, window_.get());
         d->EditMode = editMode;
         d->show();
         return d;
@@ -76,12 +76,12 @@ class TestSystemDictionary : public QObject {
     QString stored(const QString& condition) { return QString::number(fixture_->db.count("aa_unit", condition)); }
 
 private slots:
-    void initTestCase() { ReturnFocusAfterDialogs(); }
+    void initTestCase() { ui::ReturnFocusAfterDialogs(); }
 
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>();
-        CreateSharedForms();
+        ui::CreateSharedForms();
         addStation(1, QStringLiteral("东站"), QStringLiteral("DZ"));
         addStation(2, QStringLiteral("A'站"), QStringLiteral("A"));
         addStation(3, QStringLiteral("西站"), QStringLiteral("XZ"));
@@ -94,10 +94,10 @@ private slots:
 
     void showsTheStationsByName()
     {
-        TForm_AA_BaseInfo* w = show();
+        DictionaryWindow* w = show();
         QCOMPARE(w->windowTitle(), QStringLiteral("系统字典"));
-        QCOMPARE(w->TreeView1->topLevelItemCount(), 1);
-        QCOMPARE(w->TreeView1->currentItem()->text(0), QStringLiteral("计量站列表"));
+        QCOMPARE(w->dictionaryTree->topLevelItemCount(), 1);
+        QCOMPARE(w->dictionaryTree->currentItem()->text(0), QStringLiteral("计量站列表"));
         QCOMPARE(names(), (QStringList{"A'站", "东站", "西站"}));
         QCOMPARE(w->Model->text(1, 1), QStringLiteral("DZ"));
         QCOMPARE(w->Model->columnCount(), 2);
@@ -108,14 +108,14 @@ private slots:
     void theMainWindowOpensItForEveryone()
     {
         session().OperatorType = QStringLiteral("录入人");
-        ClearRegistrations();
-        RegisterDirectoryWindows();
-        TForm_Main main;
+        shell::ClearRegistrations();
+        directory::RegisterDirectoryWindows();
+        MainWindow main;
         main.show();
         QVERIFY(main.command("N33")->isEnabled());
         QString title;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_AA_BaseInfo>([&title](TForm_AA_BaseInfo* w) {
+        auto ran = watch.whenShown<DictionaryWindow>([&title](DictionaryWindow* w) {
             title = w->windowTitle();
             w->SpBtClose->click();
         });
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(*ran);
         QCOMPARE(title, QStringLiteral("系统字典"));
         QCOMPARE(fixture_->boxes.shown().size(), 0);
-        ClearRegistrations();
+        shell::ClearRegistrations();
     }
 
     void aNewStationGetsItsSpellingCodeOnLeavingTheName()
@@ -131,27 +131,27 @@ private slots:
         show();
         auto d = editor(false);
         QCOMPARE(d->windowTitle(), QStringLiteral("计量站"));
-        QCOMPARE(d->Label1->text(), QStringLiteral("计量站："));
+        QCOMPARE(d->nameLabel->text(), QStringLiteral("计量站："));
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
-        d->Edit1->setFocus();
-        d->Edit1->insert(QStringLiteral("一号站"));
-        QTest::keyClick(d->Edit1, Qt::Key_Return);
-        QVERIFY(d->Edit2->hasFocus());
-        QCOMPARE(d->Edit2->text(), QStringLiteral("YHZ"));
-        QTest::keyClick(d->Edit2, Qt::Key_Return);
-        QVERIFY(d->BitBtn1->hasFocus());
-        QTest::keyClick(d->BitBtn1, Qt::Key_Return); // saves, ready for the next one
+        d->nameEdit->setFocus();
+        d->nameEdit->insert(QStringLiteral("一号站"));
+        QTest::keyClick(d->nameEdit, Qt::Key_Return);
+        QVERIFY(d->mnemonicEdit->hasFocus());
+        QCOMPARE(d->mnemonicEdit->text(), QStringLiteral("YHZ"));
+        QTest::keyClick(d->mnemonicEdit, Qt::Key_Return);
+        QVERIFY(d->saveNewButton->hasFocus());
+        QTest::keyClick(d->saveNewButton, Qt::Key_Return); // saves, ready for the next one
         QCOMPARE(stored("name='一号站' and namecode='YHZ' and unitid=4"), QStringLiteral("1"));
-        QVERIFY(d->Edit1->text().isEmpty() && d->Edit2->text().isEmpty());
+        QVERIFY(d->nameEdit->text().isEmpty() && d->mnemonicEdit->text().isEmpty());
         QCOMPARE(window_->Model->text(window_->List->selectedRow(), 0), QStringLiteral("一号站"));
         // a typed code stays as typed
-        d->Edit1->setFocus();
-        d->Edit1->insert(QStringLiteral("二号站"));
-        d->Edit2->setText(QStringLiteral("E2"));
-        d->Edit1->setFocus();
-        d->Edit2->setFocus();
-        QCOMPARE(d->Edit2->text(), QStringLiteral("E2"));
+        d->nameEdit->setFocus();
+        d->nameEdit->insert(QStringLiteral("二号站"));
+        d->mnemonicEdit->setText(QStringLiteral("E2"));
+        d->nameEdit->setFocus();
+        d->mnemonicEdit->setFocus();
+        QCOMPARE(d->mnemonicEdit->text(), QStringLiteral("E2"));
     }
 
     // Saved straight from the name box, the keyboard never leaves it: the
@@ -172,10 +172,10 @@ private slots:
         auto d = editor(false);
         QApplication::setActiveWindow(d.get());
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
-        QTRY_VERIFY(d->Edit1->hasFocus());
-        d->Edit1->insert(QStringLiteral("三号站")); // typed: the focus stays in the box
+        QTRY_VERIFY(d->nameEdit->hasFocus());
+        d->nameEdit->insert(QStringLiteral("三号站")); // typed: the focus stays in the box
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
-        QTest::keyClick(d->Edit1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(d->nameEdit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(stored("name='三号站'"), QStringLiteral("1"));
         QCOMPARE(fixture_->db.scalar("select namecode from aa_unit where name='三号站'"), QStringLiteral("SHZ"));
         QCOMPARE(window_->Model->text(window_->List->selectedRow(), 1), QStringLiteral("SHZ"));
@@ -204,8 +204,8 @@ private slots:
         if (!row.isEmpty())
             window_->List->selectRow(rowOf(row));
         auto d = editor(editMode);
-        d->Edit1->setText(name);
-        d->BitBtn2->click();
+        d->nameEdit->setText(name);
+        d->saveExitButton->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("计量站重复！")});
         QVERIFY(d->isVisible());
         QCOMPARE(fixture_->db.count("aa_unit"), 3);
@@ -216,8 +216,8 @@ private slots:
     {
         show();
         auto d = editor(false);
-        d->Edit1->setText(QStringLiteral("  "));
-        d->BitBtn1->click();
+        d->nameEdit->setText(QStringLiteral("  "));
+        d->saveNewButton->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("计量站不能为空，请重新输入！")});
         QCOMPARE(fixture_->db.count("aa_unit"), 3);
     }
@@ -227,9 +227,9 @@ private slots:
         show();
         window_->List->selectRow(rowOf(QStringLiteral("西站")));
         auto d = editor(true);
-        QCOMPARE(d->Edit1->text(), QStringLiteral("西站"));
-        d->Edit1->setText(QStringLiteral("O'西站"));
-        d->BitBtn2->click();
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("西站"));
+        d->nameEdit->setText(QStringLiteral("O'西站"));
+        d->saveExitButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(stored("unitid=3 and name='O''西站' and namecode='XZ'"), QStringLiteral("1"));
         QCOMPARE(window_->Model->text(2, 0), QStringLiteral("O'西站"));
@@ -242,8 +242,8 @@ private slots:
         window_->List->selectRow(rowOf(QStringLiteral("西站")));
         auto d = editor(true);
         fixture_->db.exec("delete from aa_unit where unitid=3"); // another station
-        d->Edit1->setText(QStringLiteral("北站"));
-        d->BitBtn2->click();
+        d->nameEdit->setText(QStringLiteral("北站"));
+        d->saveExitButton->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("保存失败！\n该条目已被删除。")});
         QVERIFY(d->isVisible());
         QCOMPARE(fixture_->db.count("aa_unit"), 2);
@@ -254,7 +254,7 @@ private slots:
         show();
         const QString before = fixture_->db.scalar("select maxkey from xt_tablekey where tablename='aa_unit'");
         auto d = editor(true);
-        d->BitBtn2->click();
+        d->saveExitButton->click();
         QVERIFY(!d->isVisible());
         QCOMPARE(fixture_->boxes.shown().size(), 0);
         QCOMPARE(fixture_->db.count("aa_unit"), 3);
@@ -266,10 +266,10 @@ private slots:
         show();
         window_->List->selectRow(rowOf(QStringLiteral("东站")));
         auto d = editor(true);
-        d->BitBtn1->click();
+        d->saveNewButton->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("计量站重复！")});
-        d->Edit1->setText(QStringLiteral("东站二"));
-        d->BitBtn1->click();
+        d->nameEdit->setText(QStringLiteral("东站二"));
+        d->saveNewButton->click();
         QCOMPARE(stored("name='东站二' and namecode='DZ' and unitid=4"), QStringLiteral("1"));
         QCOMPARE(stored("name='东站' and unitid=1"), QStringLiteral("1"));
         QCOMPARE(window_->Model->rowCount(), 4);
@@ -293,14 +293,14 @@ private slots:
         show();
         window_->List->selectRow(rowOf(QStringLiteral("东站")));
         auto d = editor(true);
-        d->Edit1->setText(QStringLiteral("南站"));
+        d->nameEdit->setText(QStringLiteral("南站"));
         fixture_->boxes.setNextAnswer(MessageButton(answer));
         d->close(); // the close box
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("当前数据已更改，是否保存？")});
         QCOMPARE(!d->isVisible(), closed);
         QCOMPARE(fixture_->db.scalar("select name from aa_unit where unitid=1"), name);
         if (!closed) {
-            d->BitBtn3->click(); // 取消退出 closes without asking
+            d->cancelButton->click(); // 取消退出 closes without asking
             QVERIFY(!d->isVisible());
             QCOMPARE(fixture_->boxes.shown().size(), 1);
         }
@@ -310,26 +310,26 @@ private slots:
     {
         show(); // A'站, 东站, 西站
         auto d = editor(true);
-        d->SpeedButton1->click();
+        d->previousButton->click();
         QCOMPARE(d->currentRow(), 0);
-        d->SpeedButton2->click();
-        d->SpeedButton2->click();
-        d->SpeedButton2->click();
+        d->nextButton->click();
+        d->nextButton->click();
+        d->nextButton->click();
         QCOMPARE(d->currentRow(), 2);
-        QCOMPARE(d->Edit1->text(), QStringLiteral("西站"));
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("西站"));
         QCOMPARE(window_->List->selectedRow(), 2);
         d.reset();
 
-        window_->ListView1->selectionModel()->clear();
+        window_->entryView->selectionModel()->clear();
         d = editor(false);
-        d->SpeedButton2->click();
-        QCOMPARE(d->Edit1->text(), QStringLiteral("西站"));
+        d->nextButton->click();
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("西站"));
         QVERIFY(d->EditMode);
         d.reset();
-        window_->ListView1->selectionModel()->clear();
+        window_->entryView->selectionModel()->clear();
         d = editor(false);
-        d->SpeedButton1->click();
-        QCOMPARE(d->Edit1->text(), QStringLiteral("A'站"));
+        d->previousButton->click();
+        QCOMPARE(d->nameEdit->text(), QStringLiteral("A'站"));
     }
 
     // However a row is chosen, it is the current entry: 修改 shows it and
@@ -338,7 +338,7 @@ private slots:
     void theCommandsActOnTheRowChosen()
     {
         QFETCH(SelectionChange, change);
-        TForm_AA_BaseInfo* w = show(); // A'站, 东站, 西站
+        DictionaryWindow* w = show(); // A'站, 东站, 西站
         int row = -1;
         changeSelection(w->List, QStringLiteral("entrykey"), change, &row);
         if (QTest::currentTestFailed())
@@ -347,9 +347,9 @@ private slots:
 
         int edited = 0;
         DialogWatch watch;
-        auto editing = watch.whenShown<TForm_AA_BaseInfo_Edit1>([&edited](TForm_AA_BaseInfo_Edit1* d) {
+        auto editing = watch.whenShown<DictionaryEditDialog>([&edited](DictionaryEditDialog* d) {
             edited = d->EntryKey;
-            d->BitBtn3->click();
+            d->cancelButton->click();
         });
         w->SpBtEdit->click();
         QVERIFY(*editing);
@@ -365,12 +365,12 @@ private slots:
     // once, and the keyboard is back on the dictionary's list.
     void theKeyboardComesBackAfterEscAndNo()
     {
-        TForm_AA_BaseInfo* w = show();
+        DictionaryWindow* w = show();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->ListView1->setFocus();
-        QTRY_VERIFY(w->ListView1->hasFocus());
-        InstallWidgetSeams();
+        w->entryView->setFocus();
+        QTRY_VERIFY(w->entryView->hasFocus());
+        ui::InstallWidgetSeams();
         setMessageBoxes(nullptr); // the real question box
         QString question;
         DialogWatch watch;
@@ -380,9 +380,9 @@ private slots:
                 if (b->text() == QStringLiteral("否(&N)"))
                     QTest::mouseClick(b, Qt::LeftButton);
         });
-        auto closed = watch.whenShown<TForm_AA_BaseInfo_Edit1>([](TForm_AA_BaseInfo_Edit1* d) {
-            QTest::keyClicks(d->Edit1, QStringLiteral("NZ"));
-            QTest::keyClick(d->Edit1, Qt::Key_Escape);
+        auto closed = watch.whenShown<DictionaryEditDialog>([](DictionaryEditDialog* d) {
+            QTest::keyClicks(d->nameEdit, QStringLiteral("NZ"));
+            QTest::keyClick(d->nameEdit, Qt::Key_Escape);
         });
         QTest::mouseClick(w->SpBtAdd, Qt::LeftButton);
         setMessageBoxes(&fixture_->boxes);
@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(question, QStringLiteral("当前数据已更改，是否保存？"));
         QCOMPARE(fixture_->db.count("aa_unit"), 3);
 
-        QTRY_COMPARE(QApplication::focusWidget(), w->ListView1);
+        QTRY_COMPARE(QApplication::focusWidget(), w->entryView);
         QCOMPARE(QApplication::activeWindow(), w);
         addStation(4, QStringLiteral("北站"), QStringLiteral("BZ"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
@@ -403,7 +403,7 @@ private slots:
 
     void deletingOneAndAll()
     {
-        TForm_AA_BaseInfo* w = show();
+        DictionaryWindow* w = show();
         w->List->selectRow(rowOf(QStringLiteral("东站")));
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         w->SpBtDelete->click();
@@ -427,15 +427,16 @@ private slots:
 
     void theBillEntryWindowOffersTheStationsOnItsNextLoad()
     {
-        ClearRegistrations();
-        RegisterBillWindows();
-        RegisterDirectoryWindows();
-        auto main = std::make_unique<TForm_Main>();
+        shell::ClearRegistrations();
+        bills::RegisterBillWindows();
+        directory::RegisterDirectoryWindows();
+        auto main = std::make_unique<MainWindow>();
         main->resize(1100, 700);
         main->show();
         QApplication::setActiveWindow(main.get());
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QComboBox* box = entry->Form->BoxJLZ;
         QVERIFY(box->findText(QStringLiteral("东站")) >= 0);
@@ -445,16 +446,16 @@ private slots:
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
         window_->SpBtDelete->click();
         auto d = editor(false);
-        d->Edit1->setText(QStringLiteral("新站"));
-        d->BitBtn2->click();
+        d->nameEdit->setText(QStringLiteral("新站"));
+        d->saveExitButton->click();
         d.reset();
         window_.reset();
 
-        entry->SpeedButton1->click(); // "...": the lists again
+        entry->reloadListsButton->click(); // "...": the lists again
         QCOMPARE(box->findText(QStringLiteral("东站")), -1);
         QVERIFY(box->findText(QStringLiteral("新站")) >= 0);
         main.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
     }
 };
 

@@ -7,9 +7,9 @@
 #include "core/Session.h"
 #include "printing/DesignerCanvas.h"
 #include "printing/DesignerFields.h"
+#include "printing/PageSetupDialog.h"
 #include "printing/PrintBill.h"
-#include "printing/TForm_PR_Designer.h"
-#include "printing/TForm_PR_DesignerPage.h"
+#include "printing/ReportDesignerWindow.h"
 #include "report/ReportData.h"
 #include "report/ReportDesign.h"
 #include "report/ReportLayout.h"
@@ -59,7 +59,7 @@ const QByteArray Original = R"(<?xml version="1.0" encoding="utf-8" standalone="
 
 int fieldIndex(const QString& caption)
 {
-    const QList<DesignerField>& fields = DesignerFields();
+    const QList<DesignerField>& fields = printing::DesignerFields();
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].caption == caption)
             return i;
@@ -95,16 +95,16 @@ class TestDesigner : public QObject {
         report::readTemplate(Original, tpl, QStringLiteral("t.fr3"));
         return tpl;
     }
-    std::unique_ptr<TForm_PR_Designer> open()
+    std::unique_ptr<ReportDesignerWindow> open()
     {
-        auto w = std::make_unique<TForm_PR_Designer>(original(), file(), QStringLiteral("计量单"));
+        auto w = std::make_unique<ReportDesignerWindow>(original(), file(), QStringLiteral("计量单"));
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             return nullptr;
         return w;
     }
     // A point of a band (template pixels within it) on the canvas.
-    static QPoint at(TForm_PR_Designer& w, const QString& band, QPointF inBand)
+    static QPoint at(ReportDesignerWindow& w, const QString& band, QPointF inBand)
     {
         return w.Canvas->toWidget(w.Canvas->bandArea(band).topLeft() + inBand).toPoint();
     }
@@ -311,8 +311,8 @@ private slots:
         QVERIFY(w);
         DesignerCanvas* canvas = w->Canvas;
         const QStringList added = w->Document->addObjects(QStringLiteral("MasterData1"),
-            {NewDesignObject(QStringLiteral("TfrxMemoView"), {300, 20}),
-                NewDesignObject(QStringLiteral("TfrxShapeView"), {450, 10})});
+            {printing::NewDesignObject(QStringLiteral("TfrxMemoView"), {300, 20}),
+                printing::NewDesignObject(QStringLiteral("TfrxShapeView"), {450, 10})});
         QCOMPARE(added.size(), 2);
         auto centre = [&](const QString& name) { return canvas->toWidget(canvas->paperRect(name).center()).toPoint(); };
         QTest::mouseClick(canvas, Qt::LeftButton, {}, centre(QStringLiteral("Memo1")));
@@ -409,9 +409,9 @@ private slots:
         setup.widthMm = 210;
         setup.heightMm = 148;
         // A5 turned is found as A5
-        QCOMPARE(TForm_PR_DesignerPage(setup).PaperBox->currentIndex(), 1);
+        QCOMPARE(PageSetupDialog(setup).PaperBox->currentIndex(), 1);
         setup.heightMm = 100;
-        TForm_PR_DesignerPage dialog(setup);
+        PageSetupDialog dialog(setup);
         QCOMPARE(dialog.PaperBox->currentText(), QStringLiteral("自定义"));
         QVERIFY(dialog.WidthEdit->isEnabled());
         dialog.PaperBox->setCurrentIndex(3); // 241 continuous form
@@ -437,14 +437,14 @@ private slots:
     void severalPages()
     {
         report::Template tpl = original();
-        QVERIFY(!TForm_PR_Designer(tpl, file(), QString()).PageBox);
+        QVERIFY(!ReportDesignerWindow(tpl, file(), QString()).PageBox);
         report::Node second = *tpl.pages().front();
         second.setAttribute(QStringLiteral("Name"), QStringLiteral("Page2"));
         second.children.resize(1);
         second.children[0].setAttribute(QStringLiteral("Name"), QStringLiteral("Title2"));
         second.children[0].children.clear();
         tpl.root.children.insert(tpl.root.children.end() - 1, second);
-        TForm_PR_Designer w(tpl, file(), QString());
+        ReportDesignerWindow w(tpl, file(), QString());
         QVERIFY(w.PageBox);
         QCOMPARE(w.PageBox->count(), 2);
         w.PageBox->setCurrentIndex(1);
@@ -495,7 +495,7 @@ private slots:
     // and logs and counts nothing.
     void printBillOpensTheDesigner()
     {
-        setReportPrinter(nullptr); // the real one
+        printing::setReportPrinter(nullptr); // the real one
         const int styleId
             = fixture_->db.scalar(QStringLiteral("select RecID from pr_printcfg where PrintFile='ss_sale1.fr3'"))
                   .toInt();
@@ -504,18 +504,18 @@ private slots:
         QString title;
         QStringList bands;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_Designer>([&](TForm_PR_Designer* w) {
+        auto ran = watch.whenShown<ReportDesignerWindow>([&](ReportDesignerWindow* w) {
             title = w->windowTitle();
             bands = w->Document->bandNames();
             QVERIFY(w->isModal());
             w->close();
         });
-        PrintBill(true, 0, QString(), styleId);
+        printing::PrintBill(true, 0, QString(), styleId);
         QVERIFY(*ran);
         QCOMPARE(title, QStringLiteral("报表设计 - ss_sale1.fr3"));
         QCOMPARE(bands, (QStringList{"ReportTitle1", "MasterData1"}));
         QCOMPARE(fixture_->db.scalar(QStringLiteral("select count(*) from xt_log")).toInt(), logRows);
-        setReportPrinter(&fixture_->printer);
+        printing::setReportPrinter(&fixture_->printer);
     }
 };
 

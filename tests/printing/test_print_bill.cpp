@@ -46,8 +46,8 @@ QByteArray fixtureTemplate(bool withTitleAndMyinfo = true)
 
 class RecordingPrinter : public ReportPrinter {
 public:
-    RecordingPrinter() { setReportPrinter(this); }
-    ~RecordingPrinter() override { setReportPrinter(nullptr); }
+    RecordingPrinter() { printing::setReportPrinter(this); }
+    ~RecordingPrinter() override { printing::setReportPrinter(nullptr); }
     void preview(const report::PreparedReport& prepared, const QString&) override
     {
         previews.append(prepared);
@@ -154,7 +154,7 @@ private slots:
 
     void everyFieldOfTheBillPrints()
     {
-        PrintBill(false, 7, QStringLiteral("20140520-0001"), 1);
+        printing::PrintBill(false, 7, QStringLiteral("20140520-0001"), 1);
         QCOMPARE(printer->previews.size(), 1);
         const report::PreparedReport& prepared = printer->last();
         for (int i = 0; i < Fields.size(); ++i) {
@@ -181,7 +181,7 @@ private slots:
         QFETCH(bool, previewFlag);
         QFETCH(int, countWhenShown);
         session().PrintPreviewFlag = previewFlag;
-        QVERIFY(PrintBill(false, 7, QStringLiteral("20140520-0001"), 1));
+        QVERIFY(printing::PrintBill(false, 7, QStringLiteral("20140520-0001"), 1));
         QCOMPARE(printer->outputs(), 1);
         QCOMPARE(printCount(7), 3);
         QCOMPARE(printer->countWhenShown, countWhenShown);
@@ -192,7 +192,7 @@ private slots:
             1);
         QCOMPARE(ShareDM1->ShareConn.transactionLevel(), 0);
 
-        QVERIFY(PrintBill(false, 7, QString(), 1));
+        QVERIFY(printing::PrintBill(false, 7, QString(), 1));
         QCOMPARE(printCount(7), 4);
         QCOMPARE(single(printer->last(), QStringLiteral("F_打印次数")), QStringLiteral("3"));
         QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("opcontent='【打印】单据'")), 2);
@@ -205,7 +205,7 @@ private slots:
     {
         session().PrintPreviewFlag = false;
         printer->printerWorks = false;
-        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), 1));
+        QVERIFY(!printing::PrintBill(false, 7, QStringLiteral("X1"), 1));
         QCOMPARE(printer->countWhenShown, 2); // it was tried
         QCOMPARE(printCount(7), 2);
         QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
@@ -230,7 +230,7 @@ private slots:
         QFETCH(int, outputs);
         session().PrintPreviewFlag = previewFlag;
         db->refuseWrites(QStringLiteral("update"), QStringLiteral("ss_sale"));
-        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), 1));
+        QVERIFY(!printing::PrintBill(false, 7, QStringLiteral("X1"), 1));
         QCOMPARE(boxes->texts().size(), 1);
         const QStringList lines = boxes->texts().first().split('\n');
         QCOMPARE(lines.first(), message);
@@ -252,7 +252,7 @@ private slots:
     {
         QFETCH(bool, previewFlag);
         session().PrintPreviewFlag = previewFlag;
-        PrintBill(false, 7, QString(), 1);
+        printing::PrintBill(false, 7, QString(), 1);
         QCOMPARE(printer->previews.size(), previewFlag ? 1 : 0);
         QCOMPARE(printer->prints.size(), previewFlag ? 0 : 1);
     }
@@ -280,7 +280,7 @@ private slots:
             session().CompanyZip.clear();
             session().CompanyAddress.clear();
         }
-        PrintBill(false, 7, QString(), 1);
+        printing::PrintBill(false, 7, QString(), 1);
         QCOMPARE(single(printer->last(), QStringLiteral("Title")), title);
         QCOMPARE(single(printer->last(), QStringLiteral("Myinfo")), myinfo);
     }
@@ -288,7 +288,7 @@ private slots:
     void templateWithoutTitleAndMyinfoPrintsUnchanged()
     {
         writeTemplate(QStringLiteral("ss_sale1.fr3"), fixtureTemplate(false));
-        PrintBill(false, 7, QString(), 1);
+        printing::PrintBill(false, 7, QString(), 1);
         QCOMPARE(single(printer->last(), QStringLiteral("Fixed")), QStringLiteral("固定"));
         QCOMPARE(printer->last().textsOf(QStringLiteral("Title")).size(), 0);
         QCOMPARE(single(printer->last(), QStringLiteral("F_车号")), QStringLiteral("沪A12345"));
@@ -302,10 +302,12 @@ private slots:
         QTest::addColumn<QString>("message");
         for (const bool preview : {true, false}) {
             const char* mode = preview ? "preview" : "direct";
-            QTest::addRow("%s, missing template", mode) << preview << 1 << QByteArray("-") << MissingTemplateMessage();
-            QTest::addRow("%s, style with no row", mode) << preview << 99 << QByteArray() << MissingTemplateMessage();
+            QTest::addRow("%s, missing template", mode)
+                << preview << 1 << QByteArray("-") << printing::MissingTemplateMessage();
+            QTest::addRow("%s, style with no row", mode)
+                << preview << 99 << QByteArray() << printing::MissingTemplateMessage();
             QTest::addRow("%s, template without pages", mode)
-                << preview << 1 << QByteArray("<TfrxReport/>") << NoPagesMessage();
+                << preview << 1 << QByteArray("<TfrxReport/>") << printing::NoPagesMessage();
         }
     }
 
@@ -322,7 +324,7 @@ private slots:
             QVERIFY(QFile::remove(db->dir() + QStringLiteral("/Print/ss_sale1.fr3")));
         else if (!templateData.isEmpty())
             writeTemplate(QStringLiteral("ss_sale1.fr3"), templateData);
-        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), styleId));
+        QVERIFY(!printing::PrintBill(false, 7, QStringLiteral("X1"), styleId));
         QCOMPARE(boxes->texts(), QStringList{message});
         QCOMPARE(printer->outputs(), 0);
         QCOMPARE(printer->countWhenShown, -1); // the printer was not even asked
@@ -334,7 +336,7 @@ private slots:
     // as the report engine runs it on no rows.
     void billWithNoRowPrintsTheTemplate()
     {
-        QVERIFY(PrintBill(false, 99, QStringLiteral("X1"), 1));
+        QVERIFY(printing::PrintBill(false, 99, QStringLiteral("X1"), 1));
         QVERIFY(boxes->shown().isEmpty());
         QCOMPARE(printer->outputs(), 1);
         QCOMPARE(int(printer->last().pages.size()), 1);
@@ -349,7 +351,7 @@ private slots:
         QByteArray broken = fixtureTemplate();
         broken.truncate(broken.size() / 2);
         writeTemplate(QStringLiteral("ss_sale1.fr3"), broken);
-        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        printing::PrintBill(false, 7, QStringLiteral("X1"), 1);
         QCOMPARE(boxes->shown().size(), 1);
         QVERIFY(boxes->texts().first().contains(QStringLiteral("ss_sale1.fr3")));
         QCOMPARE(printer->outputs(), 0);
@@ -365,7 +367,7 @@ private slots:
             "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" Height=\"900\" RowCount=\"100000\">"
             "<TfrxMemoView Name=\"A\" Width=\"10\" Height=\"10\" "
             "Text=\"x\"/></TfrxMasterData></TfrxReportPage></TfrxReport>");
-        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        printing::PrintBill(false, 7, QStringLiteral("X1"), 1);
         QCOMPARE(boxes->shown().size(), 1);
         QVERIFY(boxes->texts().first().contains(QStringLiteral("报表超过")));
         QCOMPARE(printer->outputs(), 0);
@@ -380,8 +382,8 @@ private slots:
         QByteArray data = fixtureTemplate();
         data.replace("Text=\"固定\"", "Text=\"固定[Foo]\"");
         writeTemplate(QStringLiteral("ss_sale1.fr3"), data);
-        PrintBill(false, 7, QStringLiteral("X1"), 1);
-        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        printing::PrintBill(false, 7, QStringLiteral("X1"), 1);
+        printing::PrintBill(false, 7, QStringLiteral("X1"), 1);
         QCOMPARE(printer->previews.size(), 2);
         QVERIFY(printer->previews[0].warnings.join('\n').contains(QStringLiteral("[Foo]")));
         QVERIFY(printer->previews[1].warnings.isEmpty());
@@ -393,7 +395,7 @@ private slots:
 
         data.replace("[Foo]", "[Foo] [Bar]");
         writeTemplate(QStringLiteral("ss_sale1.fr3"), data);
-        PrintBill(false, 7, QStringLiteral("X1"), 1);
+        printing::PrintBill(false, 7, QStringLiteral("X1"), 1);
         QCOMPARE(printer->previews[2].warnings.size(), 2);
         QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("logflag=0")), 3);
         QCOMPARE(db->count(QStringLiteral("xt_log"), QStringLiteral("logflag=1")), 3); // the prints themselves
@@ -401,7 +403,7 @@ private slots:
 
     void designModeNeitherLogsNorCounts()
     {
-        PrintBill(true, 0, QString(), 1);
+        printing::PrintBill(true, 0, QString(), 1);
         QCOMPARE(printer->designed, QDir::cleanPath(db->dir() + QStringLiteral("/Print/ss_sale1.fr3")));
         QVERIFY(printer->designedObjects);
         QCOMPARE(printer->outputs(), 0);
@@ -412,12 +414,12 @@ private slots:
     // nor logged.
     void noPrinterSaysSo()
     {
-        if (HasPrinter())
+        if (printing::HasPrinter())
             QSKIP("this machine has a printer");
         printer.reset(); // the real printer
         session().PrintPreviewFlag = false;
-        QVERIFY(!PrintBill(false, 7, QStringLiteral("X1"), 1));
-        QCOMPARE(boxes->texts(), QStringList{NoPrinterMessage()});
+        QVERIFY(!printing::PrintBill(false, 7, QStringLiteral("X1"), 1));
+        QCOMPARE(boxes->texts(), QStringList{printing::NoPrinterMessage()});
         QCOMPARE(printCount(7), 2);
         QCOMPARE(db->count(QStringLiteral("xt_log")), 0);
     }

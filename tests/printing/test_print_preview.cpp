@@ -1,4 +1,4 @@
-#include "printing/ReportPreview.h"
+#include "printing/ReportPreviewDialog.h"
 #include "printing/ReportPrinter.h"
 #include "report/ReportTemplate.h"
 #include "support/PaperCases.h"
@@ -34,7 +34,7 @@ PreparedReport threePages()
 class TestPrintPreview : public QObject {
     Q_OBJECT
 
-    static QAction* toolAction(TForm_PR_ReportPreview& window, const QString& text)
+    static QAction* toolAction(ReportPreviewDialog& window, const QString& text)
     {
         for (QAction* action : window.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->actions())
             if (action->text() == text)
@@ -46,11 +46,11 @@ private slots:
     void statusLineShowsTheWarnings()
     {
         PreparedReport prepared = threePages();
-        TForm_PR_ReportPreview plain(prepared, QStringLiteral("a"));
+        ReportPreviewDialog plain(prepared, QStringLiteral("a"));
         QVERIFY(plain.statusText().isEmpty());
         prepared.warnings = QStringList{QStringLiteral("不认识的表达式 [Foo]，按空白打印"),
             QStringLiteral("Gauge1（TfrxGaugeView）：此类对象不会打印")};
-        TForm_PR_ReportPreview warned(prepared, QStringLiteral("a"));
+        ReportPreviewDialog warned(prepared, QStringLiteral("a"));
         const QString status = warned.statusText();
         QVERIFY2(status.contains(QStringLiteral("2 处")) && status.contains(QStringLiteral("[Foo]"))
                 && status.contains(QStringLiteral("Gauge1")),
@@ -62,7 +62,7 @@ private slots:
         QTemporaryDir dir;
         ScriptedFileDialogs dialogs;
         ScriptedMessageBoxes boxes;
-        TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
         QAction* exportPdf = toolAction(window, QStringLiteral("导出PDF"));
         QVERIFY(exportPdf);
 
@@ -117,7 +117,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
-        QVERIFY(PrintPages(prepared, printer));
+        QVERIFY(printing::PrintPages(prepared, printer));
         // what a print queue is given: the paper and whether to turn it
         QCOMPARE(printer.pageLayout().pageSize().size(QPageSize::Millimeter), mediaMm);
         QCOMPARE(printer.pageLayout().orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -134,7 +134,7 @@ private slots:
         QTemporaryDir dir;
         ScriptedFileDialogs dialogs;
         ScriptedMessageBoxes boxes;
-        TForm_PR_ReportPreview window(PreparedReport{}, QStringLiteral("empty"));
+        ReportPreviewDialog window(PreparedReport{}, QStringLiteral("empty"));
         dialogs.setNextChoice(
             FileChoice{dir.filePath(QStringLiteral("bill.jpg")), QStringLiteral("JPEG 图片 (*.jpg)")});
         toolAction(window, QStringLiteral("导出JPEG"))->trigger();
@@ -144,7 +144,7 @@ private slots:
 
     void altCClosesThePreview()
     {
-        TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
@@ -154,7 +154,7 @@ private slots:
 
     void opensModalAtFullSize()
     {
-        TForm_PR_ReportPreview window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
         QVERIFY(window.isModal());
         QCOMPARE(window.pageCount(), 3);
         QCOMPARE(window.currentPage(), 1);
@@ -163,7 +163,7 @@ private slots:
 
     void findGoesToThePageWithTheText()
     {
-        TForm_PR_ReportPreview window(threePages(), QString());
+        ReportPreviewDialog window(threePages(), QString());
         QVERIFY(window.findText(QStringLiteral("车3")));
         QCOMPARE(window.currentPage(), 3);
         QVERIFY(window.findText(QStringLiteral("车")));
@@ -176,7 +176,7 @@ private slots:
 
     void navigationStaysOnThePages()
     {
-        TForm_PR_ReportPreview window(threePages(), QString());
+        ReportPreviewDialog window(threePages(), QString());
         window.setCurrentPage(9);
         QCOMPARE(window.currentPage(), 3);
         window.setCurrentPage(0);

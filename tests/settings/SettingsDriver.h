@@ -2,7 +2,7 @@
 
 #include "bills/BillWindows.h"
 #include "settings/SettingsWindows.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "ui/GridDelegate.h"
 
 #include <QAbstractItemView>
@@ -15,12 +15,12 @@
 // The main window as the program shows it, with the bill and settings
 // windows registered, made the active window. The caller clears the
 // registrations when it is done.
-inline std::unique_ptr<TForm_Main> ShowMainWithSettings(const QSize& size = QSize(1100, 700))
+inline std::unique_ptr<MainWindow> ShowMainWithSettings(const QSize& size = QSize(1100, 700))
 {
-    ClearRegistrations();
-    RegisterBillWindows();
-    RegisterSettingsWindows();
-    auto main = std::make_unique<TForm_Main>();
+    shell::ClearRegistrations();
+    bills::RegisterBillWindows();
+    settings::RegisterSettingsWindows();
+    auto main = std::make_unique<MainWindow>();
     main->resize(size);
     main->show();
     QApplication::setActiveWindow(main.get());

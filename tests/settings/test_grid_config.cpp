@@ -3,17 +3,17 @@
 // restore of the starting columns from the bill column table, and the
 // query window's columns after a change.
 #include "SettingsDriver.h"
-#include "bills/TForm_SS_History.h"
+#include "bills/BillQueryWindow.h"
 #include "core/BillColumns.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
+#include "settings/GridColumnsDialog.h"
 #include "settings/GridConfigStore.h"
-#include "settings/TForm_XT_GridConfig.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -53,13 +53,13 @@ private slots:
     void init() { fixture_ = std::make_unique<WindowFixture>(); }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
     void showsTheGridsRows()
     {
-        TForm_XT_GridConfig d(BillGrid, BillGrid);
+        GridColumnsDialog d(BillGrid, BillGrid);
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("单据查询主表表格列配置(如不显示某些字段可将宽度设置为-1)"));
         auto* grid = namedChild<QTableWidget>(&d, "StringGrid1");
@@ -119,7 +119,7 @@ private slots:
 
     void aFailingCheckShowsItsMessageAndWritesNothing()
     {
-        TForm_XT_GridConfig d(BillGrid, BillGrid);
+        GridColumnsDialog d(BillGrid, BillGrid);
         d.show();
         auto* grid = namedChild<QTableWidget>(&d, "StringGrid1");
         typeIntoCell(grid, rowOf(grid, "车号"), 1, QStringLiteral("车牌"));
@@ -133,7 +133,7 @@ private slots:
 
     void savesCaptionsAsTyped()
     {
-        TForm_XT_GridConfig d(BillGrid, BillGrid);
+        GridColumnsDialog d(BillGrid, BillGrid);
         d.show();
         auto* grid = namedChild<QTableWidget>(&d, "StringGrid1");
         typeIntoCell(grid, rowOf(grid, "车号"), 1, QStringLiteral("O'Neil的车"));
@@ -151,7 +151,7 @@ private slots:
     void aFailedUpdateWritesNoRow()
     {
         fixture_->db.refuseWrites("update", "g_config", "new.defaultcaption='净重'", "磁盘已满");
-        TForm_XT_GridConfig d(BillGrid, BillGrid);
+        GridColumnsDialog d(BillGrid, BillGrid);
         d.show();
         auto* grid = namedChild<QTableWidget>(&d, "StringGrid1");
         typeIntoCell(grid, rowOf(grid, "车号"), 1, QStringLiteral("车牌"));
@@ -170,7 +170,7 @@ private slots:
     {
         fixture_->db.exec("update g_config set colcaption='X',colwidth=-1,colno=99,defaultcaption=defaultcaption,"
                           "defaultwidth=7 where gridname='单据查询主表'");
-        TForm_XT_GridConfig d(BillGrid, BillGrid);
+        GridColumnsDialog d(BillGrid, BillGrid);
         d.show();
         namedChild<QPushButton>(&d, "BitBtn2")->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{"恢复成功！"});
@@ -192,7 +192,7 @@ private slots:
 
     void escapeDropsTheEdits()
     {
-        TForm_XT_GridConfig d(BillGrid, BillGrid);
+        GridColumnsDialog d(BillGrid, BillGrid);
         d.show();
         auto* grid = namedChild<QTableWidget>(&d, "StringGrid1");
         typeIntoCell(grid, rowOf(grid, "车号"), 1, QStringLiteral("车牌"));
@@ -205,13 +205,14 @@ private slots:
     // From "单据查询": -1 hides "箱号2", the window builds its columns again.
     void theQueryWindowTakesTheNewColumns()
     {
-        CreateSharedForms();
+        ui::CreateSharedForms();
         fixture_->db.exec("insert into ss_sale(saleid,carno,boxno2,billcode,billdate,billtime)values(1,'苏A1','BOX2',"
                           "'B1','2014-05-20','08:00:00')");
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->command("N2")->trigger();
-        auto* w = qobject_cast<TForm_SS_History*>(ChildFormContent(main->findChildForm(TForm_SS_History::Caption())));
+        auto* w
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main->findChildForm(BillQueryWindow::Caption())));
         QVERIFY(w);
         auto captions = [w] {
             QStringList list;
@@ -222,7 +223,7 @@ private slots:
         QVERIFY(captions().contains(QStringLiteral("箱号2")));
         QVERIFY(namedChild<QAction>(w, "N9")->isEnabled());
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) {
+        auto ran = watch.whenShown<GridColumnsDialog>([](GridColumnsDialog* d) {
             QCOMPARE(d->GridName, QStringLiteral("单据查询主表"));
             auto* grid = namedChild<QTableWidget>(d, "StringGrid1");
             typeIntoCell(grid, rowOf(grid, "箱号2"), 2, QStringLiteral("-1"));
@@ -237,7 +238,7 @@ private slots:
         QCOMPARE(w->Model->rowCount(), 1);
 
         // a restore followed by "退出" rebuilds them too
-        auto restored = watch.whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) {
+        auto restored = watch.whenShown<GridColumnsDialog>([](GridColumnsDialog* d) {
             namedChild<QPushButton>(d, "BitBtn2")->click();
             namedChild<QPushButton>(d, "BitBtn3")->click();
         });
@@ -249,15 +250,16 @@ private slots:
 
     void clerksAreTurnedAway()
     {
-        CreateSharedForms();
+        ui::CreateSharedForms();
         session().OperatorType = QStringLiteral("录入人");
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->command("N2")->trigger();
-        auto* w = qobject_cast<TForm_SS_History*>(ChildFormContent(main->findChildForm(TForm_SS_History::Caption())));
+        auto* w
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main->findChildForm(BillQueryWindow::Caption())));
         QVERIFY(w);
         DialogWatch watch;
-        auto opened = watch.whenShown<TForm_XT_GridConfig>([](TForm_XT_GridConfig* d) { d->reject(); });
+        auto opened = watch.whenShown<GridColumnsDialog>([](GridColumnsDialog* d) { d->reject(); });
         namedChild<QAction>(w, "N9")->trigger();
         QVERIFY(!*opened);
         QCOMPARE(fixture_->boxes.texts().size(), 1);

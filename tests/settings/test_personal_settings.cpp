@@ -3,13 +3,13 @@
 // by name (a quote in it too), and the new values in use at once: the idle
 // lock, the next print and the next new bill.
 #include "SettingsDriver.h"
-#include "access/TForm_XT_UserLogin.h"
-#include "bills/TForm_SS_Sale.h"
+#include "access/LoginDialog.h"
+#include "bills/BillEntryWindow.h"
 #include "core/IdleSource.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
 #include "printing/PrintBill.h"
-#include "settings/TForm_XT_MyConfig.h"
+#include "settings/PersonalSettingsDialog.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -60,13 +60,13 @@ private slots:
     void cleanup()
     {
         setIdleSource(nullptr);
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
     void showsTheSession()
     {
-        TForm_XT_MyConfig d;
+        PersonalSettingsDialog d;
         d.show();
         QCOMPARE(d.windowTitle(), QStringLiteral("我的设置"));
         QCOMPARE(namedChild<QLineEdit>(&d, "Edit1")->text(), QStringLiteral("5"));
@@ -96,7 +96,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, left);
-        TForm_XT_MyConfig d;
+        PersonalSettingsDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         auto* box = namedChild<QLineEdit>(&d, "Edit1");
@@ -115,7 +115,7 @@ private slots:
     // it is (the lock treats it as 0), a text not at all.
     void enterSavesStraightFromTheBox()
     {
-        TForm_XT_MyConfig d;
+        PersonalSettingsDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         auto* box = namedChild<QLineEdit>(&d, "Edit1");
@@ -138,7 +138,7 @@ private slots:
 
     void escapeKeepsEverything()
     {
-        TForm_XT_MyConfig d;
+        PersonalSettingsDialog d;
         d.show();
         namedChild<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("9"));
         namedChild<QCheckBox>(&d, "CheckBox1")->setChecked(false);
@@ -155,7 +155,7 @@ private slots:
         fixture_->db.exec("insert into aa_staff(staffid,name,type,loginflag,idlemin,printpreview,defaultprint)"
                           "values(2,'O''Neil','录入人',true,0,false,false)");
         session().OperatorName = QStringLiteral("O'Neil");
-        TForm_XT_MyConfig d;
+        PersonalSettingsDialog d;
         d.show();
         namedChild<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("3"));
         namedChild<QPushButton>(&d, "BitBtn1")->click();
@@ -167,7 +167,7 @@ private slots:
     void aFailedSaveChangesNothing()
     {
         fixture_->db.refuseWrites("update", "aa_staff", "1=1", "磁盘已满");
-        TForm_XT_MyConfig d;
+        PersonalSettingsDialog d;
         d.show();
         namedChild<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("3"));
         namedChild<QPushButton>(&d, "BitBtn1")->click();
@@ -195,36 +195,37 @@ private slots:
         QVERIFY(main->command("N4")->isEnabled());
 
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_XT_MyConfig>([](TForm_XT_MyConfig* d) {
-            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
-            d->Edit1->setText(QStringLiteral("1"));
-            d->CheckBox1->setChecked(false); // print without a preview
-            d->CheckBox2->setChecked(true);
-            d->BitBtn1->click();
+        auto ran = watch.whenShown<PersonalSettingsDialog>([](PersonalSettingsDialog* d) {
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
+            d->idleMinutesEdit->setText(QStringLiteral("1"));
+            d->previewBeforePrintCheck->setChecked(false); // print without a preview
+            d->previewAfterSaveCheck->setChecked(true);
+            d->saveButton->click();
         });
         main->command("N4")->trigger();
         QVERIFY(*ran);
         QVERIFY(main->LockTM->isActive());
 
         // the next new bill starts with "保存单据后直接打印预览" ticked
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         entry->NewBill();
-        QVERIFY(entry->CheckBox1->isChecked());
+        QVERIFY(entry->previewAfterSaveCheck->isChecked());
 
         // the next print goes to the printer without a preview
         const int style = fixture_->db.scalar("select recid from pr_printcfg where printfile='ss_sale1.fr3'").toInt();
-        PrintBill(false, 1, QStringLiteral("B1"), style);
+        printing::PrintBill(false, 1, QStringLiteral("B1"), style);
         QCOMPARE(fixture_->printer.prints.size(), 1);
         QVERIFY(fixture_->printer.previews.isEmpty());
 
         // the idle lock comes after one minute
         idle.last = 1000;
         idle.now = idle.last + 59000;
-        auto unlock = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
-            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::Lock));
-            d->MaskEdit1->setText(QStringLiteral("anything")); // no password set yet
-            d->BitBtn1->click();
+        auto unlock = watch.whenShown<LoginDialog>([](LoginDialog* d) {
+            QCOMPARE(d->LoginMode, int(LoginDialog::Lock));
+            d->passwordEdit->setText(QStringLiteral("anything")); // no password set yet
+            d->okButton->click();
         });
         main->LockTMTimer();
         QVERIFY(!*unlock);

@@ -4,13 +4,13 @@
 // exporting, restoring and deleting styles, and the bill windows' style
 // boxes following every change.
 #include "SettingsDriver.h"
-#include "bills/TForm_SS_History.h"
-#include "bills/TForm_SS_Sale.h"
+#include "bills/BillEntryWindow.h"
+#include "bills/BillQueryWindow.h"
 #include "core/ListModel.h"
 #include "printing/PrintBill.h"
 #include "printing/PrintStyleStore.h"
-#include "settings/TForm_PR_PrintConfig.h"
-#include "settings/TForm_PR_PrintConfig_Edit1.h"
+#include "settings/PrintConfigWindow.h"
+#include "settings/PrintStyleEditDialog.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -73,14 +73,14 @@ class TestPrintConfig : public QObject {
     {
         return QDir(path(QStringLiteral("Print"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
-    static QStringList names(TForm_PR_PrintConfig& w)
+    static QStringList names(PrintConfigWindow& w)
     {
         QStringList list;
-        for (int r = 0; r < w.ADOQuery1->rowCount(); ++r)
-            list << w.ADOQuery1->text(r, 0);
+        for (int r = 0; r < w.styleList->rowCount(); ++r)
+            list << w.styleList->text(r, 0);
         return list;
     }
-    static QString selectedName(TForm_PR_PrintConfig& w) { return w.ADOQuery1->text(w.List->selectedRow(), 0); }
+    static QString selectedName(PrintConfigWindow& w) { return w.styleList->text(w.List->selectedRow(), 0); }
     QStringList boxTexts() const { return fixture_->boxes.texts(); }
 
 private slots:
@@ -93,7 +93,7 @@ private slots:
     }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -101,7 +101,7 @@ private slots:
     {
         fixture_->db.exec(QStringLiteral("update pr_printcfg set defaultstyle=false"));
         fixture_->db.exec(QStringLiteral("update pr_printcfg set defaultstyle=true where curno=2"));
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("打印配置"));
@@ -119,8 +119,8 @@ private slots:
         QCOMPARE(widths, (QList<int>{110, 70, 90, 60}));
         // "默认样式" first
         QCOMPARE(names(w), (QStringList{QStringLiteral("计量单241连续纸"), QStringLiteral("计量单")}));
-        QCOMPARE(w.ADOQuery1->text(0, 3), QStringLiteral("√"));
-        QCOMPARE(w.ADOQuery1->text(1, 2), QStringLiteral("ss_sale1.fr3"));
+        QCOMPARE(w.styleList->text(0, 3), QStringLiteral("√"));
+        QCOMPARE(w.styleList->text(1, 2), QStringLiteral("ss_sale1.fr3"));
         // the first row (record 1) tinted, the second not
         QCOMPARE(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(231, 242, 245));
         QVERIFY(!grid->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
@@ -135,7 +135,7 @@ private slots:
             (QStringList{QStringLiteral("编辑报表"), QStringLiteral("新增样式"), QStringLiteral("修改样式"),
                 QStringLiteral("导入计量单"), QStringLiteral("导出样式"), QStringLiteral("恢复默认样式"),
                 QStringLiteral("删除样式"), QStringLiteral("退出(&C)")}));
-        QVERIFY(w.BitBtn1->isEnabled());
+        QVERIFY(w.editReportButton->isEnabled());
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
     }
@@ -145,28 +145,28 @@ private slots:
     void editReportOpensTheDesigner()
     {
         write(path(QStringLiteral("Print/ss_sale1.fr3")), Sample);
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         int row = 0;
-        while (w.ADOQuery1->text(row, 2) != QLatin1String("ss_sale1.fr3"))
+        while (w.styleList->text(row, 2) != QLatin1String("ss_sale1.fr3"))
             ++row;
         w.List->selectRow(row);
-        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(w.editReportButton, Qt::LeftButton);
         QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join("|")));
         QCOMPARE(fixture_->printer.designs, QStringList{QDir::cleanPath(path(QStringLiteral("Print/ss_sale1.fr3")))});
         QVERIFY(boxTexts().isEmpty());
 
         QFile::remove(path(QStringLiteral("Print/ss_sale1.fr3")));
-        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(w.editReportButton, Qt::LeftButton);
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("报表文件不存在或丢失！")});
         QCOMPARE(fixture_->printer.designs.size(), 1);
 
         fixture_->db.exec(QStringLiteral("update pr_printcfg set PrintFile='' where curno=1"));
         w.LoadList();
         w.List->selectRow(row);
-        QCOMPARE(w.ADOQuery1->text(row, 2), QString());
-        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QCOMPARE(w.styleList->text(row, 2), QString());
+        QTest::mouseClick(w.editReportButton, Qt::LeftButton);
         QCOMPARE(boxTexts().last(), QStringLiteral("请选择您要编辑的报表！"));
         QCOMPARE(fixture_->printer.designs.size(), 1);
     }
@@ -180,34 +180,35 @@ private slots:
         QVERIFY(main->command("N5")->isEnabled());
         QVERIFY(main->findChild<QAction*>(QStringLiteral("ToolButton3"))->isEnabled());
         main->command("N2")->trigger();
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
-        auto* query = main->findChild<TForm_SS_History*>();
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
+        auto* query = main->findChild<BillQueryWindow*>();
         QVERIFY(entry && query);
         QTRY_COMPARE(query->BoxPrintStyle->count(), 2);
         entry->BoxPrintStyle->setCurrentIndex(1); // 计量单241连续纸 stays chosen
 
         auto step = std::make_shared<int>(0);
         DialogWatch watch;
-        auto added = watch.whenShown<TForm_PR_PrintConfig>([this, step, &watch](TForm_PR_PrintConfig* w) {
-            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(Form_Main));
-            auto opened = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
+        auto added = watch.whenShown<PrintConfigWindow>([this, step, &watch](PrintConfigWindow* w) {
+            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(TheMainWindow));
+            auto opened = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("编辑样式"));
-                QCOMPARE(boxItems(d->ComboBox1), QStringList{QStringLiteral("计量单")});
-                QVERIFY(!d->ComboBox1->isEnabled());
-                QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
-                QVERIFY(d->Edit3->isReadOnly());
-                QTRY_VERIFY(d->Edit1->hasFocus());
-                typeText(d->Edit1, QStringLiteral("大字"));
-                QTest::keyClick(d->Edit1, Qt::Key_Return);
-                QVERIFY(d->Edit2->hasFocus());
-                d->CheckBox1->setChecked(true);
-                QTest::keyClick(d->Edit2, Qt::Key_Return);
-                QVERIFY(d->Edit3->hasFocus());
-                QTest::keyClick(d->Edit3, Qt::Key_Return);
-                QVERIFY(d->BitBtn1->hasFocus());
-                QTest::keyClick(d->BitBtn1, Qt::Key_Return); // saves
+                QCOMPARE(boxItems(d->styleTypeBox), QStringList{QStringLiteral("计量单")});
+                QVERIFY(!d->styleTypeBox->isEnabled());
+                QCOMPARE(d->titleEdit->text(), QStringLiteral("计量单"));
+                QVERIFY(d->printFileEdit->isReadOnly());
+                QTRY_VERIFY(d->styleNameEdit->hasFocus());
+                typeText(d->styleNameEdit, QStringLiteral("大字"));
+                QTest::keyClick(d->styleNameEdit, Qt::Key_Return);
+                QVERIFY(d->titleEdit->hasFocus());
+                d->defaultStyleCheck->setChecked(true);
+                QTest::keyClick(d->titleEdit, Qt::Key_Return);
+                QVERIFY(d->printFileEdit->hasFocus());
+                QTest::keyClick(d->printFileEdit, Qt::Key_Return);
+                QVERIFY(d->saveButton->hasFocus());
+                QTest::keyClick(d->saveButton, Qt::Key_Return); // saves
             });
-            w->BitBtn2->click();
+            w->newStyleButton->click();
             QVERIFY(*opened);
             QCOMPARE(names(*w),
                 (QStringList{QStringLiteral("计量单"), QStringLiteral("大字"), QStringLiteral("计量单241连续纸")}));
@@ -215,23 +216,23 @@ private slots:
             QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), Sample);
 
             // to another style's name: refused, the dialog stays open
-            auto renamed = watch.whenShown<TForm_PR_PrintConfig_Edit1>([this](TForm_PR_PrintConfig_Edit1* d) {
-                QCOMPARE(d->Edit1->text(), QStringLiteral("大字"));
-                QCOMPARE(d->Edit3->text(), QStringLiteral("ss_sale3.fr3"));
-                QVERIFY(d->CheckBox1->isChecked());
-                d->Edit1->setText(QStringLiteral("计量单"));
-                d->BitBtn1->click();
+            auto renamed = watch.whenShown<PrintStyleEditDialog>([this](PrintStyleEditDialog* d) {
+                QCOMPARE(d->styleNameEdit->text(), QStringLiteral("大字"));
+                QCOMPARE(d->printFileEdit->text(), QStringLiteral("ss_sale3.fr3"));
+                QVERIFY(d->defaultStyleCheck->isChecked());
+                d->styleNameEdit->setText(QStringLiteral("计量单"));
+                d->saveButton->click();
                 QCOMPARE(boxTexts().last(), QStringLiteral("样式名称重复！"));
                 QVERIFY(d->isVisible());
-                QVERIFY(d->Edit1->hasFocus());
-                d->Edit1->setText(QStringLiteral("大字车号"));
-                d->BitBtn1->click();
+                QVERIFY(d->styleNameEdit->hasFocus());
+                d->styleNameEdit->setText(QStringLiteral("大字车号"));
+                d->saveButton->click();
             });
-            w->BitBtn3->click();
+            w->changeStyleButton->click();
             QVERIFY(*renamed);
             QCOMPARE(selectedName(*w), QStringLiteral("大字车号"));
             ++*step;
-            w->BitBtn8->click();
+            w->exitButton->click();
         });
         main->command("N5")->trigger();
         QVERIFY(*added);
@@ -249,16 +250,16 @@ private slots:
     void anImportTheEngineCannotLoadIsRefused()
     {
         write(path(QStringLiteral("in/坏.fr3")), Broken);
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         fixture_->dialogs.setNextChoice(FileChoice{path(QStringLiteral("in/坏.fr3")), QString()});
         bool opened = false;
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([&opened](TForm_PR_PrintConfig_Edit1* d) {
+        auto ran = watch.whenShown<PrintStyleEditDialog>([&opened](PrintStyleEditDialog* d) {
             opened = true;
             d->reject();
         });
-        w.BitBtn4->click();
+        w.importButton->click();
         QVERIFY(!opened);
         QCOMPARE(fixture_->dialogs.requests.size(), 1);
         QCOMPARE(fixture_->dialogs.requests[0].filters, QStringList{QStringLiteral("*.fr3 (*.fr3 *.FR3)")});
@@ -273,16 +274,16 @@ private slots:
     {
         const QString source = path(QStringLiteral("in/公司.fr3"));
         write(source, WithWarnings);
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         fixture_->dialogs.setNextChoice(FileChoice{source, QString()});
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
-            QCOMPARE(d->Edit2->text(), QStringLiteral("计量单"));
-            d->Edit1->setText(QStringLiteral("公司"));
-            d->BitBtn1->click();
+        auto ran = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
+            QCOMPARE(d->titleEdit->text(), QStringLiteral("计量单"));
+            d->styleNameEdit->setText(QStringLiteral("公司"));
+            d->saveButton->click();
         });
-        w.BitBtn4->click();
+        w.importButton->click();
         QVERIFY(*ran);
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale3.fr3"))), WithWarnings);
         QCOMPARE(boxTexts().size(), 1);
@@ -290,23 +291,24 @@ private slots:
         // the first print of the copy does not show them again; the system
         // log keeps them
         const TemplateCheck check = CheckTemplateFile(source);
-        QCOMPARE(NewTemplateWarnings(path(QStringLiteral("Print/ss_sale3.fr3")), check.warnings), QStringList());
+        QCOMPARE(
+            printing::NewTemplateWarnings(path(QStringLiteral("Print/ss_sale3.fr3")), check.warnings), QStringList());
         QVERIFY(fixture_->db.count(QStringLiteral("xt_log"), QStringLiteral("opcontent like '【报表提示】%'")) > 0);
     }
 
     void deleteAsksFirst()
     {
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         w.List->selectRow(1);
         fixture_->boxes.setNextAnswer(MessageButton::No);
-        w.BitBtn7->click();
+        w.deleteButton->click();
         QCOMPARE(fixture_->boxes.shown().last().caption, QStringLiteral("询问"));
         QCOMPARE(fixture_->boxes.shown().last().text, QStringLiteral("是否确定删除？"));
         QCOMPARE(fixture_->boxes.shown().last().icon, MessageIcon::Question);
         QCOMPARE(names(w).size(), 2);
         fixture_->boxes.setNextAnswer(MessageButton::Yes);
-        w.BitBtn7->click();
+        w.deleteButton->click();
         QCOMPARE(names(w), QStringList{QStringLiteral("计量单")});
         QCOMPARE(printFiles(), QStringList{QStringLiteral("ss_sale1.fr3")});
         QCOMPARE(selectedName(w), QStringLiteral("计量单"));
@@ -314,13 +316,13 @@ private slots:
 
     void exportAndRestore()
     {
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
         w.List->selectRow(1);
         const QString target = path(QStringLiteral("out/x.fr3"));
         QDir().mkpath(path(QStringLiteral("out")));
         fixture_->dialogs.setNextChoice(FileChoice{target, QString()});
-        w.BitBtn5->click();
+        w.exportButton->click();
         QCOMPARE(fixture_->dialogs.requests.last().fileName, QStringLiteral("计量单241连续纸.fr3"));
         QCOMPARE(boxTexts().last(), QStringLiteral("导出成功！"));
         QCOMPARE(read(target), QByteArray("two"));
@@ -328,16 +330,16 @@ private slots:
         // the style's file is missing
         QVERIFY(QFile::remove(path(QStringLiteral("Print/ss_sale2.fr3"))));
         fixture_->dialogs.setNextChoice(FileChoice{path(QStringLiteral("out/y.fr3")), QString()});
-        w.BitBtn5->click();
+        w.exportButton->click();
         QCOMPARE(boxTexts().last(), QStringLiteral("导出失败！"));
         QVERIFY(!QFile::exists(path(QStringLiteral("out/y.fr3"))));
 
         // restored from the sample, also when missing
-        w.BitBtn6->click();
+        w.restoreSampleButton->click();
         QCOMPARE(boxTexts().last(), QStringLiteral("恢复成功！"));
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale2.fr3"))), Sample);
         QVERIFY(QFile::remove(path(QStringLiteral("Print_bak/Sample.fr3"))));
-        w.BitBtn6->click();
+        w.restoreSampleButton->click();
         QCOMPARE(boxTexts().last(), QStringLiteral("报表文件不存在或丢失！"));
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale2.fr3"))), Sample);
     }
@@ -345,23 +347,23 @@ private slots:
     void anEmptyListOffersOnlyNewStyles()
     {
         fixture_->db.exec(QStringLiteral("delete from pr_printcfg"));
-        TForm_PR_PrintConfig w;
+        PrintConfigWindow w;
         w.show();
-        for (QPushButton* b : {w.BitBtn3, w.BitBtn5, w.BitBtn6, w.BitBtn7})
+        for (QPushButton* b : {w.changeStyleButton, w.exportButton, w.restoreSampleButton, w.deleteButton})
             b->click();
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(fixture_->dialogs.requests.size(), 0);
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_PR_PrintConfig_Edit1>([](TForm_PR_PrintConfig_Edit1* d) {
-            d->BitBtn1->click(); // no name yet
-            d->Edit1->setText(QStringLiteral("第一"));
-            d->BitBtn1->click();
+        auto ran = watch.whenShown<PrintStyleEditDialog>([](PrintStyleEditDialog* d) {
+            d->saveButton->click(); // no name yet
+            d->styleNameEdit->setText(QStringLiteral("第一"));
+            d->saveButton->click();
         });
-        w.BitBtn2->click();
+        w.newStyleButton->click();
         QVERIFY(*ran);
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("样式名称不能为空！")});
         QCOMPARE(names(w), QStringList{QStringLiteral("第一")});
-        QCOMPARE(w.ADOQuery1->text(0, 2), QStringLiteral("ss_sale1.fr3"));
+        QCOMPARE(w.styleList->text(0, 2), QStringLiteral("ss_sale1.fr3"));
         QCOMPARE(read(path(QStringLiteral("Print/ss_sale1.fr3"))), Sample);
     }
 };

@@ -5,13 +5,13 @@
 // another station saving bills while the window is open.
 #include "SettingsDriver.h"
 #include "base/Clock.h"
+#include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
-#include "bills/TForm_SS_Sale.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "printing/BillCodeRule.h"
 #include "settings/SystemSettingsStore.h"
-#include "settings/TForm_XT_Billconfig.h"
+#include "settings/SystemSettingsWindow.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -62,7 +62,7 @@ class TestSystemSettings : public QObject {
         return fixture_->db.scalar(QStringLiteral("select cfgvalues from xt_accountset where accountsetid=%1").arg(id));
     }
 
-    static int rowOfSetting(TForm_XT_Billconfig& w, int id)
+    static int rowOfSetting(SystemSettingsWindow& w, int id)
     {
         const QList<AccountSetting> rows = w.Settings();
         for (int r = 0; r < rows.size(); ++r)
@@ -71,7 +71,7 @@ class TestSystemSettings : public QObject {
         return -1;
     }
 
-    static int rowOfRule(TForm_XT_Billconfig& w, int id)
+    static int rowOfRule(SystemSettingsWindow& w, int id)
     {
         const QList<NumberingRule> rows = w.Rules();
         for (int r = 0; r < rows.size(); ++r)
@@ -97,13 +97,13 @@ private slots:
     }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
     void showsBothTablesWithTheirCaptions()
     {
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("系统设置"));
         auto* pages = namedChild<QTabWidget>(&w, "PageControl1");
@@ -149,7 +149,7 @@ private slots:
     {
         QFETCH(int, way);
         const QString before = tables();
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* settings = namedChild<QTableView>(&w, "DBGridEh2");
@@ -172,7 +172,7 @@ private slots:
 
     void savingWritesTheEditsInOneGo()
     {
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         auto* settings = namedChild<QTableView>(&w, "DBGridEh2");
         auto* rules = namedChild<QTableView>(&w, "DBGridEh6");
@@ -231,7 +231,7 @@ private slots:
     // blanks around it.
     void yesNoValues()
     {
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         auto* settings = namedChild<QTableView>(&w, "DBGridEh2");
         const int row = rowOfSetting(w, 5);
@@ -283,7 +283,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         typeIntoCell(namedChild<QTableView>(&w, "DBGridEh2"), rowOfSetting(w, 2), 1, typed);
         namedChild<QPushButton>(&w, "BitBtn1")->click();
@@ -294,7 +294,7 @@ private slots:
     // every change, whichever part changed.
     void theExampleFollowsEveryPartOfTheRule()
     {
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         auto* rules = namedChild<QTableView>(&w, "DBGridEh6");
         const int row = rowOfRule(w, 2);
@@ -352,7 +352,7 @@ private slots:
 
     void doubleClickingASwitchTwiceLeavesItAsItWas()
     {
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         auto* rules = namedChild<QTableView>(&w, "DBGridEh6");
         const int row = rowOfRule(w, 2);
@@ -375,7 +375,7 @@ private slots:
     void warnsOfARuleNearTheEndOfItsWidth()
     {
         fixture_->db.exec("insert into ss_sale(saleid,billcode)values(1,'201405200094')");
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         auto* warning = namedChild<QLabel>(&w, "LabelWarning");
         QVERIFY(warning->isHidden());
@@ -397,7 +397,7 @@ private slots:
     // bills while it is open.
     void anotherStationSavesWhileTheWindowIsOpen()
     {
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         typeIntoCell(namedChild<QTableView>(&w, "DBGridEh6"), rowOfRule(w, 2), BillMark, QStringLiteral("JL"));
         QProcess worker;
@@ -420,7 +420,7 @@ private slots:
     // saved meanwhile stays.
     void savingKeepsWhatOthersChangedMeanwhile()
     {
-        TForm_XT_Billconfig w;
+        SystemSettingsWindow w;
         w.show();
         typeIntoCell(namedChild<QTableView>(&w, "DBGridEh6"), rowOfRule(w, 2), BillMark, QStringLiteral("JL"));
         fixture_->db.exec("update xt_accountset set cfgvalues='别的站' where accountsetid=1");
@@ -439,14 +439,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QVERIFY(main->command("N14")->isEnabled());
         // (a maximised child window adds " - [单据录入]")
-        QVERIFY(main->windowTitle().startsWith(TForm_Main::DefaultTitle()));
-        auto* entry = qobject_cast<TForm_SS_Sale*>(ChildFormContent(main->findChildForm(TForm_SS_Sale::Caption())));
+        QVERIFY(main->windowTitle().startsWith(MainWindow::DefaultTitle()));
+        auto* entry
+            = qobject_cast<BillEntryWindow*>(shell::ChildFormContent(main->findChildForm(BillEntryWindow::Caption())));
         QVERIFY(entry);
         QCOMPARE(entry->GeneratedBillCode, QStringLiteral("201405200001"));
 
         DialogWatch watch;
-        auto ran = watch.whenShown<TForm_XT_Billconfig>([](TForm_XT_Billconfig* w) {
-            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(Form_Main));
+        auto ran = watch.whenShown<SystemSettingsWindow>([](SystemSettingsWindow* w) {
+            QCOMPARE(w->parentWidget(), static_cast<QWidget*>(TheMainWindow));
             auto* settings = namedChild<QTableView>(w, "DBGridEh2");
             int title = -1;
             for (int r = 0; r < w->Settings().size(); ++r)
@@ -462,7 +463,7 @@ private slots:
         QVERIFY(*ran);
         QVERIFY2(main->windowTitle().startsWith(QStringLiteral("某某称重站")), qPrintable(main->windowTitle()));
 
-        entry->Form->Edit1()->setText(QStringLiteral("苏A12345"));
+        entry->Form->carNumberEdit()->setText(QStringLiteral("苏A12345"));
         entry->SaveBill();
         QCOMPARE(
             fixture_->db.scalar("select billcode from ss_sale where carno='苏A12345'"), QStringLiteral("-201405-0001"));
@@ -476,7 +477,7 @@ private slots:
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         DialogWatch watch;
-        auto opened = watch.whenShown<TForm_XT_Billconfig>([](TForm_XT_Billconfig* w) { w->reject(); });
+        auto opened = watch.whenShown<SystemSettingsWindow>([](SystemSettingsWindow* w) { w->reject(); });
         main->command("N14")->trigger();
         QVERIFY(!*opened);
         QCOMPARE(fixture_->boxes.texts().size(), 1);

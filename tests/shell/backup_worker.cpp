@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
         out << "ready" << Qt::endl;
         const QDeadlineTimer patience(WorkerPatienceMs);
         while (!patience.hasExpired()) {
-            if (!WriteExitBackup(ShareDM1->ShareConn, args[1], Today()))
+            if (!shell::WriteExitBackup(ShareDM1->ShareConn, args[1], Today()))
                 return 1;
             out << "done" << Qt::endl;
         }

@@ -30,8 +30,8 @@ private slots:
                         .arg(QString(200, QLatin1Char('x'))));
         ShareDM1->ShareConn.commitTrans();
         const QDate today = Today();
-        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), today));
-        const QString target = ExitBackupPath(db.dir(), today);
+        QVERIFY(shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), today));
+        const QString target = shell::ExitBackupPath(db.dir(), today);
 
         constexpr int kills = 20;
         KillDelays delays;
@@ -60,7 +60,7 @@ private slots:
         // kills that landed inside a copy left its half-written file behind;
         // when none did (the timing of a loaded machine), a dead worker's
         // file is made here, so the clearing below is always tried
-        const QDir folder(ExitBackupFolder(db.dir()));
+        const QDir folder(shell::ExitBackupFolder(db.dir()));
         const QStringList partials{QStringLiteral("*.partial-*")};
         if (folder.entryList(partials, QDir::Files).isEmpty()) {
             qInfo("no kill landed inside a copy; a file of the dead worker %lld stands in", deadPid);
@@ -73,7 +73,7 @@ private slots:
         // copy a running station is writing
         const RunningStation station;
         const QStringList stationCopy = PlantBackupLeftovers(target, station.pid());
-        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), today));
+        QVERIFY(shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), today));
         QCOMPARE(Existing(stationCopy), stationCopy);
         QCOMPARE(folder.entryList(partials, QDir::Files).size(), stationCopy.size());
     }

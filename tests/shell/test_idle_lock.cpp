@@ -4,12 +4,12 @@
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
 
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "core/IdleSource.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
 #include "shell/IdleLock.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -74,12 +74,12 @@ private slots:
         QFETCH(quint32, last);
         QFETCH(int, minutes);
         QFETCH(bool, due);
-        QCOMPARE(IdleLockDue(now, last, minutes), due);
+        QCOMPARE(shell::IdleLockDue(now, last, minutes), due);
     }
 
     void timerLocksAfterTheIdleMinutes()
     {
-        TForm_Main main;
+        MainWindow main;
         main.show();
         QVERIFY(main.LockTM->isActive());
         session().IdleMinutes = 1;
@@ -91,13 +91,13 @@ private slots:
 
         idle.now = idle.last + 61000;
         DialogWatch watch;
-        auto unlock = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+        auto unlock = watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             locked = true;
-            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::Lock));
+            QCOMPARE(d->LoginMode, int(LoginDialog::Lock));
             QCOMPARE(d->windowTitle(), QStringLiteral("离开锁定"));
             QVERIFY(!main.LockTM->isActive());
-            d->MaskEdit1->setText(QStringLiteral("anything")); // no password set yet
-            d->BitBtn1->click();
+            d->passwordEdit->setText(QStringLiteral("anything")); // no password set yet
+            d->okButton->click();
         });
         main.LockTMTimer();
         QVERIFY(locked);
@@ -106,16 +106,16 @@ private slots:
 
     void zeroMinutesNeverLocks()
     {
-        TForm_Main main;
+        MainWindow main;
         main.show();
         session().IdleMinutes = 0;
         idle.now = 0x7FFFFFFF;
         idle.last = 0;
         bool locked = false;
         DialogWatch watch;
-        watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+        watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             locked = true;
-            d->BitBtn1->click();
+            d->okButton->click();
         });
         main.LockTMTimer();
         QVERIFY(!locked);
@@ -126,11 +126,11 @@ private slots:
     {
         int terminated = 0;
         setTerminateHandler([&terminated] { ++terminated; });
-        TForm_Main main;
+        MainWindow main;
         main.show();
         boxes->setNextAnswer(MessageButton::Yes);
         DialogWatch watch;
-        auto leave = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        auto leave = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->cancelButton->click(); });
         main.command("N29")->trigger(); // "离开锁定", F12
         QVERIFY(*leave);
         QCOMPARE(terminated, 1);
@@ -144,17 +144,17 @@ private slots:
         db->exec(QStringLiteral("update aa_staff set "
                                 "loginpwd='$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
                                 "cmVhbGx5bm90aGFzaGVkcmVhbGx5bm90aGFzaGVk'"));
-        TForm_Main main;
+        MainWindow main;
         main.show();
         int tries = 0;
         DialogWatch watch;
-        auto first = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+        auto first = watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             ++tries;
-            d->MaskEdit1->setText(QStringLiteral("wrong"));
-            d->BitBtn1->click();
+            d->passwordEdit->setText(QStringLiteral("wrong"));
+            d->okButton->click();
             QVERIFY(d->isVisible());
             boxes->setNextAnswer(MessageButton::Yes);
-            d->BitBtn2->click(); // leave the program instead
+            d->cancelButton->click(); // leave the program instead
         });
         main.lockNow();
         QCOMPARE(tries, 1);

@@ -75,9 +75,9 @@ int dayNumber(const QDate& date) { return int(QDate(2000, 2, 5).daysTo(date)); }
 QDate lastTableDay()
 {
     int days = 0;
-    for (int y = 0; y < LunarYearCount(); ++y)
-        for (int j = 0; j < LunarMonthCount(LunarYearTable()[y]); ++j)
-            days += LunarMonthLength(LunarYearTable()[y], j);
+    for (int y = 0; y < shell::LunarYearCount(); ++y)
+        for (int j = 0; j < shell::LunarMonthCount(shell::LunarYearTable()[y]); ++j)
+            days += shell::LunarMonthLength(shell::LunarYearTable()[y], j);
     return QDate(2000, 2, 5).addDays(days - 1);
 }
 
@@ -111,7 +111,7 @@ private slots:
     {
         QFETCH(int, n);
         QFETCH(QString, text);
-        QCOMPARE(LunarDateText(n), text);
+        QCOMPARE(shell::LunarDateText(n), text);
     }
 
     void tableReachesThe2101Year()
@@ -123,18 +123,18 @@ private slots:
     void monthNamesOfALeapYear()
     {
         // entry 1 (L = 4): 正 二 三 四 闰四 五 … 腊
-        const quint32 entry = LunarYearTable()[1];
-        QCOMPARE(LunarLeapMonth(entry), 4);
-        QCOMPARE(LunarMonthCount(entry), 13);
+        const quint32 entry = shell::LunarYearTable()[1];
+        QCOMPARE(shell::LunarLeapMonth(entry), 4);
+        QCOMPARE(shell::LunarMonthCount(entry), 13);
         const QStringList expected{QStringLiteral("正"), QStringLiteral("二"), QStringLiteral("三"),
             QStringLiteral("四"), QStringLiteral("闰四"), QStringLiteral("五"), QStringLiteral("六"),
             QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"), QStringLiteral("十"),
             QStringLiteral("冬"), QStringLiteral("腊")};
         int n = 354;
         for (int j = 0; j < 13; ++j) {
-            const QString text = LunarDateText(n);
+            const QString text = shell::LunarDateText(n);
             QCOMPARE(text, QStringLiteral("辛巳(蛇)年") + expected[j] + QStringLiteral("月初一"));
-            n += LunarMonthLength(entry, j);
+            n += shell::LunarMonthLength(entry, j);
         }
     }
 
@@ -145,7 +145,7 @@ private slots:
         const QDate last = lastTableDay();
         int checked = 0;
         for (QDate d(2000, 2, 5); d <= last; d = d.addDays(1)) {
-            const QString ours = LunarDateText(dayNumber(d));
+            const QString ours = shell::LunarDateText(dayNumber(d));
             const QString theirs = icu.text(d);
             if (ours != theirs)
                 QFAIL(qPrintable(
@@ -168,14 +168,15 @@ private slots:
     {
         QFETCH(QDate, date);
         QFETCH(QString, name);
-        QCOMPARE(WeekdayText(date), name);
+        QCOMPARE(shell::WeekdayText(date), name);
     }
 
     void calendarLine()
     {
-        QCOMPARE(CalendarLineText(QDate(2014, 5, 20)), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        QCOMPARE(shell::CalendarLineText(QDate(2014, 5, 20)),
+            QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
         // outside the table the line ends with the weekday and a blank
-        QCOMPARE(CalendarLineText(QDate(1999, 12, 31)), QStringLiteral("今天是：1999-12-31 星期五 "));
+        QCOMPARE(shell::CalendarLineText(QDate(1999, 12, 31)), QStringLiteral("今天是：1999-12-31 星期五 "));
     }
 };
 

@@ -4,19 +4,19 @@
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
 
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "base/Clock.h"
-#include "basedata/TFrm_Company.h"
+#include "basedata/CompanyInfoDialog.h"
 #include "core/InstallSettings.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "shell/AboutDialog.h"
 #include "shell/ExitBackup.h"
+#include "shell/MainWindow.h"
 #include "shell/PageControlEx.h"
 #include "shell/StatusPanels.h"
-#include "shell/TForm_Main.h"
-#include "shell/TFrm_About.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,12 +45,12 @@ QWidget* makeWindow() { return new QWidget; }
 
 void registerKinds()
 {
-    ClearRegistrations();
-    RegisterChildForm(
+    shell::ClearRegistrations();
+    shell::RegisterChildForm(
         {.caption = Entry, .menuEntry = "N1", .create = makeWindow, .closeMinimises = true, .openAtStart = true});
-    RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
-    RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
-    RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
+    shell::RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
+    shell::RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
+    shell::RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
 }
 } // namespace
 
@@ -62,9 +62,9 @@ class TestMainWindow : public QObject {
     std::unique_ptr<FixedClock> clock;
     std::unique_ptr<ScopedClock> scopedClock;
 
-    std::unique_ptr<TForm_Main> showMain()
+    std::unique_ptr<MainWindow> showMain()
     {
-        auto main = std::make_unique<TForm_Main>();
+        auto main = std::make_unique<MainWindow>();
         main->resize(1000, 700);
         main->show();
         QApplication::setActiveWindow(main.get());
@@ -72,14 +72,14 @@ class TestMainWindow : public QObject {
             qWarning("the main window did not become active");
         return main;
     }
-    QStringList tabs(TForm_Main& main)
+    QStringList tabs(MainWindow& main)
     {
         QStringList texts;
         for (int i = 0; i < main.pageControl->count(); ++i)
             texts << main.pageControl->tabText(i);
         return texts;
     }
-    QString selectedTab(TForm_Main& main) { return main.pageControl->tabText(main.pageControl->currentIndex()); }
+    QString selectedTab(MainWindow& main) { return main.pageControl->tabText(main.pageControl->currentIndex()); }
 
 private slots:
     void init()
@@ -94,11 +94,11 @@ private slots:
         session().MainWindowShown = false;
         session().LoginOk = true;
         session().IdleMinutes = 0;
-        ClearRegistrations();
+        shell::ClearRegistrations();
     }
     void cleanup()
     {
-        ClearRegistrations();
+        shell::ClearRegistrations();
         scopedClock.reset();
         db.reset();
         boxes.reset();
@@ -107,11 +107,11 @@ private slots:
     void showSteps()
     {
         auto main = showMain();
-        QCOMPARE(main->StatusBar1->panelText(0), QStringLiteral("就绪"));
-        QCOMPARE(main->StatusBar1->panelText(1), QString());
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
-        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：管理员"));
+        QCOMPARE(main->statusPanels->panelText(0), QStringLiteral("就绪"));
+        QCOMPARE(main->statusPanels->panelText(1), QString());
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：管理员"));
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(main->LockTM->interval(), 10000);
         QVERIFY(session().MainWindowShown);
@@ -126,7 +126,7 @@ private slots:
     void showStepsWithoutTheDatabase()
     {
         ShareDM1->ShareConn.close();
-        auto main = std::make_unique<TForm_Main>();
+        auto main = std::make_unique<MainWindow>();
         bool failed = false;
         try {
             main->show();
@@ -134,8 +134,8 @@ private slots:
             failed = true; // the program's event filter shows it
         }
         QVERIFY(failed);
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
-        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：管理员"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：管理员"));
         QVERIFY(main->LockTM->isActive());
         QVERIFY(session().MainWindowShown);
     }
@@ -144,8 +144,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("values"); // softname rows, by rising accountsetid from 10
         QTest::addColumn<QString>("title");
-        QTest::newRow("empty") << QStringList{} << TForm_Main::DefaultTitle();
-        QTest::newRow("blanks") << QStringList{QStringLiteral("   ")} << TForm_Main::DefaultTitle();
+        QTest::newRow("empty") << QStringList{} << MainWindow::DefaultTitle();
+        QTest::newRow("blanks") << QStringList{QStringLiteral("   ")} << MainWindow::DefaultTitle();
         QTest::newRow("with blanks") << QStringList{QStringLiteral("  某某称重站  ")}
                                      << QStringLiteral("  某某称重站  ");
         QTest::newRow("smallest id wins")
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(main->frameGeometry().width(), 1000);
         const int expected[] = {100, 300, 300, 150, 150};
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(main->StatusBar1->panelWidth(i), expected[i]);
+            QCOMPARE(main->statusPanels->panelWidth(i), expected[i]);
         QCOMPARE(session().MainClientWidth, main->MdiArea->width());
         QCOMPARE(session().MainClientHeight, main->MdiArea->height());
         main->resize(500, 300);
@@ -189,7 +189,7 @@ private slots:
     {
         clock->set(QDateTime(QDate(2014, 5, 20), QTime(23, 59, 58)));
         auto main = showMain();
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-05-20 星期二 甲午(马)年四月廿二"));
         auto* dayTimer = main->findChild<QTimer*>(QStringLiteral("DayTM"));
         QVERIFY(dayTimer);
         QVERIFY(dayTimer->isActive());
@@ -198,17 +198,17 @@ private slots:
 
         clock->advanceSeconds(3); // 00:00:01 of the next day
         fire();
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-05-21 星期三 甲午(马)年四月廿三"));
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-05-21 星期三 甲午(马)年四月廿三"));
         QVERIFY(dayTimer->isActive()); // and on to the next midnight
         QVERIFY(dayTimer->remainingTime() > 0);
 
         // a clock set back (time synchronisation) is followed too
         clock->set(QDateTime(QDate(2014, 1, 31), QTime(12, 0)));
         fire();
-        QCOMPARE(main->StatusBar1->panelText(2), QStringLiteral("今天是：2014-01-31 星期五 甲午(马)年正月初一"));
+        QCOMPARE(main->statusPanels->panelText(2), QStringLiteral("今天是：2014-01-31 星期五 甲午(马)年正月初一"));
         // the panel keeps room for the whole line
-        QVERIFY(main->StatusBar1->panelWidth(2)
-            > main->StatusBar1->fontMetrics().horizontalAdvance(main->StatusBar1->panelText(2)));
+        QVERIFY(main->statusPanels->panelWidth(2)
+            > main->statusPanels->fontMetrics().horizontalAdvance(main->statusPanels->panelText(2)));
     }
 
     void entryWindowIsTheFirstTab()
@@ -288,7 +288,7 @@ private slots:
         // the window that became active selected its tab
         QMdiSubWindow* active = main->MdiArea->currentSubWindow();
         QVERIFY(active);
-        QCOMPARE(selectedTab(*main), TabTextOf(active->windowTitle()));
+        QCOMPARE(selectedTab(*main), shell::TabTextOf(active->windowTitle()));
         main->MdiArea->setActiveSubWindow(main->findChildForm(Query));
         QTest::mouseDClick(main->pageControl, Qt::LeftButton, {}, QPoint(main->pageControl->width() - 5, 5));
         QTRY_VERIFY(!main->findChildForm(Query));
@@ -297,9 +297,9 @@ private slots:
 
     void minimisedChildIsMaximisedByItsTab()
     {
-        ClearRegistrations();
-        RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
-        RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
+        shell::ClearRegistrations();
+        shell::RegisterChildForm({.caption = Query, .menuEntry = "N2", .create = makeWindow});
+        shell::RegisterChildForm({.caption = Staff, .menuEntry = "N37", .create = makeWindow});
         auto main = showMain();
         QMdiSubWindow* query = main->OpenChildForm(Query);
         main->OpenChildForm(Staff);
@@ -347,7 +347,7 @@ private slots:
         for (const char* name :
             {"N7", "N11", "N12", "N3", "N22", "N28", "N30", "N29", "N31", "N39", "N40", "N45", "N52"})
             QVERIFY2(main->command(name)->isEnabled(), name);
-        for (QAction* a : main->ToolBar1->actions()) {
+        for (QAction* a : main->toolBar->actions()) {
             if (a->isSeparator())
                 continue;
             QCOMPARE(a->isEnabled(), a->objectName() == QStringLiteral("ToolButton5"));
@@ -374,12 +374,12 @@ private slots:
         // commands whose windows come from other folders, registered as those folders will
         int ran = 0;
         for (const char* name : {"N14", "N11", "N12"})
-            RegisterCommand(name, [&ran] { ++ran; });
+            shell::RegisterCommand(name, [&ran] { ++ran; });
         session().OperatorType = QStringLiteral("录入人");
         auto main = showMain();
         const int windows = main->MdiArea->subWindowList().size();
         DialogWatch watch;
-        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); });
+        auto company = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) { d->reject(); });
         QVERIFY(main->command(command)->isEnabled());
         main->command(command)->trigger();
         QCOMPARE(ran, 0);
@@ -393,8 +393,8 @@ private slots:
     void anAdministratorRunsTheGuardedCommands()
     {
         QStringList ran;
-        RegisterCommand("N14", [&ran] { ran << "N14"; });
-        RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
+        shell::RegisterCommand("N14", [&ran] { ran << "N14"; });
+        shell::RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
         session().OperatorType = QStringLiteral("系统管理员"); // holds "管理员"
         auto main = showMain();
         for (const char* name : {"N14", "N11", "N15"}) // the backup's file dialog is left unanswered
@@ -412,11 +412,11 @@ private slots:
     {
         auto main = showMain();
         DialogWatch watch;
-        auto ran = watch.whenShown<TFrm_Company>([](TFrm_Company* d) {
+        auto ran = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("公司信息"));
-            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
-            d->Edit3->setText(QStringLiteral("某某称重站"));
-            d->BitBtn2->click();
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
+            d->companyNameEdit->setText(QStringLiteral("某某称重站"));
+            d->saveButton->click();
         });
         main->command("N7")->trigger();
         QVERIFY(*ran);
@@ -429,29 +429,29 @@ private slots:
         db->exec(QStringLiteral(
             "insert into aa_staff(staffid,name,type,loginflag,idlemin)values(2,'李四','录入人',true,3)"));
         auto main = showMain();
-        QSignalSpy switched(main.get(), &TForm_Main::operatorSwitched);
+        QSignalSpy switched(main.get(), &MainWindow::operatorSwitched);
         // cancelled: status bar as it was, the idle lock still guarding the
         // operator who stays logged in
         DialogWatch watch;
-        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
-            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::SwitchOperator));
-            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(Form_Main));
-            d->BitBtn2->click();
+        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) {
+            QCOMPARE(d->LoginMode, int(LoginDialog::SwitchOperator));
+            QCOMPARE(d->parentWidget(), static_cast<QWidget*>(TheMainWindow));
+            d->cancelButton->click();
         });
         main->command("N30")->trigger();
         QVERIFY(*cancel);
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：系统管理员"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：系统管理员"));
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 0);
         // accepted: the new operator in the status bar, the idle lock on
-        auto accept = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        auto accept = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             d->BoxOp->setEditText(QStringLiteral("李四"));
-            d->BitBtn1->click();
+            d->okButton->click();
         });
         main->command("N30")->trigger();
         QVERIFY(*accept);
-        QCOMPARE(main->StatusBar1->panelText(3), QStringLiteral("姓名：李四"));
-        QCOMPARE(main->StatusBar1->panelText(4), QStringLiteral("类型：录入人"));
+        QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：李四"));
+        QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：录入人"));
         QCOMPARE(session().IdleMinutes, 3);
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 1);
@@ -506,9 +506,9 @@ private slots:
     {
         auto main = showMain();
         DialogWatch watch;
-        auto ran = watch.whenShown<TFrm_About>([](TFrm_About* d) {
+        auto ran = watch.whenShown<AboutDialog>([](AboutDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("关于..."));
-            QCOMPARE(d->Label7->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
+            QCOMPARE(d->versionLabel->text(), QStringLiteral("15.0.5253.39089(Build2014052001)"));
             QTest::keyClick(d, Qt::Key_Escape);
         });
         main->command("N52")->trigger();
@@ -524,7 +524,7 @@ private slots:
         QVERIFY(main->isVisible());
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("是否确定退出？")});
         QCOMPARE(boxes->shown().first().caption, QStringLiteral("询问"));
-        QVERIFY(!QFile::exists(ExitBackupPath(db->dir(), QDate(2014, 5, 20))));
+        QVERIFY(!QFile::exists(shell::ExitBackupPath(db->dir(), QDate(2014, 5, 20))));
     }
 
     void exitWritesTheDaysBackup()

@@ -10,9 +10,9 @@
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
 #include "db/ServerConnection.h"
+#include "shell/MainWindow.h"
 #include "shell/MaintenanceCommands.h"
-#include "shell/TForm_Main.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QAction>
 #include <QDir>
@@ -66,20 +66,20 @@ private slots:
 
     void backupOffersTodaysNameAndSaysWhenItIsDone()
     {
-        BackupDatabaseCommand(nullptr); // cancelled: nothing
+        shell::BackupDatabaseCommand(nullptr); // cancelled: nothing
         QCOMPARE(f->dialogs.requests.size(), 1);
         QCOMPARE(f->dialogs.requests.first().fileName, QStringLiteral("2014-05-20_data.bak"));
         QVERIFY(f->dialogs.requests.first().filters.first().contains(QStringLiteral("*.bak")));
         QVERIFY(f->boxes.texts().isEmpty());
 
         choose(path(QStringLiteral("2014-05-20_data.bak")));
-        BackupDatabaseCommand(nullptr);
+        shell::BackupDatabaseCommand(nullptr);
         QCOMPARE(f->boxes.texts(), QStringList{QStringLiteral("备份成功！")});
         QVERIFY(QFile::exists(path(QStringLiteral("2014-05-20_data.bak"))));
 
         f->boxes.clear();
         choose(path(QStringLiteral("no-such-folder/a.bak")));
-        BackupDatabaseCommand(nullptr);
+        shell::BackupDatabaseCommand(nullptr);
         QCOMPARE(f->boxes.texts().size(), 1);
         QVERIFY(f->boxes.texts().first().startsWith(QStringLiteral("备份失败！\n")));
     }
@@ -87,7 +87,7 @@ private slots:
     void restoreCancelledAtTheQuestionDoesNothing()
     {
         f->boxes.setNextAnswer(MessageButton::Cancel);
-        RestoreDatabaseCommand(nullptr);
+        shell::RestoreDatabaseCommand(nullptr);
         QCOMPARE(f->boxes.shown().size(), 1);
         const MessageRequest& question = f->boxes.shown().first();
         QCOMPARE(question.caption, QStringLiteral("提示"));
@@ -102,13 +102,13 @@ private slots:
     {
         f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
         choose(path(QStringLiteral("b.bak")));
-        BackupDatabaseCommand(nullptr);
+        shell::BackupDatabaseCommand(nullptr);
         f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(2,'乙')"));
         f->boxes.clear();
 
         f->boxes.setNextAnswer(MessageButton::Ok);
         choose(path(QStringLiteral("b.bak")));
-        RestoreDatabaseCommand(nullptr);
+        shell::RestoreDatabaseCommand(nullptr);
         QCOMPARE(
             f->boxes.texts(), (QStringList{RestoreQuestion, QStringLiteral("恢复成功！系统将退出，请重新登录！")}));
         QCOMPARE(restarts, 1);
@@ -127,7 +127,7 @@ private slots:
         f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(1,'甲')"));
         f->db.exec(QStringLiteral("insert into ss_sale(saleid,carno)values(2,'乙')"));
         choose(path(QStringLiteral("b.bak")));
-        BackupDatabaseCommand(nullptr);
+        shell::BackupDatabaseCommand(nullptr);
         {
             std::unique_ptr<db::Query> partWay = NewListQuery();
             partWay->setSql(QStringLiteral("select saleid from ss_sale"));
@@ -144,7 +144,7 @@ private slots:
 
         f->boxes.setNextAnswer(MessageButton::Ok);
         choose(path(QStringLiteral("b.bak")));
-        RestoreDatabaseCommand(nullptr);
+        shell::RestoreDatabaseCommand(nullptr);
 
         QCOMPARE(
             f->boxes.texts(), (QStringList{RestoreQuestion, QStringLiteral("恢复成功！系统将退出，请重新登录！")}));
@@ -163,7 +163,7 @@ private slots:
         text.close();
         f->boxes.setNextAnswer(MessageButton::Ok);
         choose(text.fileName());
-        RestoreDatabaseCommand(nullptr);
+        shell::RestoreDatabaseCommand(nullptr);
         QCOMPARE(f->boxes.texts().size(), 2);
         const QString reason = ShareDM1->ShareConn.onServer()
             ? QStringLiteral("该文件不是数据库服务器的备份：数据库服务器上只能恢复在数据库服务器上做的备份"
@@ -191,7 +191,7 @@ private slots:
         f->boxes.setNextAnswer(MessageButton::Ok);
         f->boxes.setNextInput(QStringLiteral("elsewhere"));
         choose(backup);
-        RestoreDatabaseCommand(nullptr);
+        shell::RestoreDatabaseCommand(nullptr);
         QCOMPARE(f->boxes.inputPrompts().size(), 1);
         QVERIFY(f->boxes.inputPrompts().first().contains(QStringLiteral("请输入该备份的数据库密码")));
         QCOMPARE(f->boxes.texts().last(), QStringLiteral("恢复成功！系统将退出，请重新登录！"));
@@ -200,20 +200,20 @@ private slots:
 
     void compactionShowsTheNoteAndTheOutcome()
     {
-        TForm_XT_MyHint hint;
-        Form_XT_MyHint = &hint;
+        PleaseWaitNote hint;
+        ThePleaseWaitNote = &hint;
         f->boxes.clear();
         if (!TestDatabase::onServer())
             f->db.exec(QStringLiteral("create table probe(a)"));
-        CompactDatabaseCommand();
-        Form_XT_MyHint = nullptr;
+        shell::CompactDatabaseCommand();
+        ThePleaseWaitNote = nullptr;
         QCOMPARE(f->boxes.texts(), QStringList{QStringLiteral("压缩成功！")});
         QVERIFY(!hint.isVisible());
-        QCOMPARE(hint.text(), QString::fromUtf8(TForm_XT_MyHint::DefaultText));
+        QCOMPARE(hint.text(), QString::fromUtf8(PleaseWaitNote::DefaultText));
 
         // inside a transaction the vacuum cannot run: the failure and why
         ShareDM1->ShareConn.beginTrans();
-        CompactDatabaseCommand();
+        shell::CompactDatabaseCommand();
         ShareDM1->ShareConn.rollbackTrans();
         QCOMPARE(f->boxes.texts().size(), 2);
         QVERIFY(f->boxes.texts().last().startsWith(QStringLiteral("压缩失败！\n")));
@@ -222,7 +222,7 @@ private slots:
 
     void theMenuEntriesRunWithTheirRights()
     {
-        TForm_Main main;
+        MainWindow main;
         for (const char* name : {"N11", "N12", "N3"})
             QVERIFY2(main.command(name)->isEnabled(), name);
         session().OperatorType = QStringLiteral("录入人");

@@ -10,7 +10,7 @@
 #include "core/UpgradeInfo.h"
 #include "shell/OnlineUpgrade.h"
 #include "shell/ProgramVersion.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -80,8 +80,8 @@ private:
 
 class RecordingPackageHandler : public PackageHandler {
 public:
-    RecordingPackageHandler() { setPackageHandler(this); }
-    ~RecordingPackageHandler() override { setPackageHandler(nullptr); }
+    RecordingPackageHandler() { shell::setPackageHandler(this); }
+    ~RecordingPackageHandler() override { shell::setPackageHandler(nullptr); }
     bool openPackage(const QString& path) override
     {
         QFile f(path);
@@ -93,7 +93,7 @@ public:
 
 QVersionNumber newer()
 {
-    QList<int> s = ProgramVersionNumber().segments();
+    QList<int> s = shell::ProgramVersionNumber().segments();
     s[1] += 1;
     return QVersionNumber(s);
 }
@@ -154,7 +154,7 @@ private slots:
     {
         http->serve(
             QStringLiteral("/clt.inf"), SignUpgradeInfo(infoBody(newer(), package, package.size()), keys.secretKey));
-        TForm_Main main;
+        MainWindow main;
         main.show();
         QAction* entry = main.command(QStringLiteral("N41"));
         QVERIFY(entry->isEnabled());
@@ -190,7 +190,7 @@ private slots:
         QByteArray hashOf = package;
         qint64 size = package.size();
         if (kind == QLatin1String("same"))
-            version = ProgramVersionNumber();
+            version = shell::ProgramVersionNumber();
         if (kind == QLatin1String("hash"))
             hashOf = package + "x";
         if (kind == QLatin1String("truncated"))
@@ -202,7 +202,7 @@ private slots:
             info.replace("version=", "version=9");
         if (kind != QLatin1String("missing"))
             http->serve(QStringLiteral("/clt.inf"), info);
-        TForm_Main main;
+        MainWindow main;
         if (kind == QLatin1String("unreachable")) {
             QTcpServer closed; // a port that was free a moment ago
             closed.listen(QHostAddress::LocalHost, 0);
@@ -242,27 +242,29 @@ private slots:
 
     void addressesAndNamesFromOutsideAreChecked()
     {
-        QVERIFY(AcceptableUpgradeUrl(QUrl(QStringLiteral("https://example.com/clt.inf"))));
-        QVERIFY(!AcceptableUpgradeUrl(QUrl(QStringLiteral("http://example.com/clt.inf"))));
-        QVERIFY(!AcceptableUpgradeUrl(QUrl(QStringLiteral("file:///etc/passwd"))));
-        QVERIFY(AcceptableUpgradeUrl(QUrl(QStringLiteral("http://127.0.0.1:8080/clt.inf"))));
-        QCOMPARE(PackageFileName(QUrl(QStringLiteral("https://e.com/d/kelvo_15.1_amd64.deb"))),
+        QVERIFY(shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("https://example.com/clt.inf"))));
+        QVERIFY(!shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("http://example.com/clt.inf"))));
+        QVERIFY(!shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("file:///etc/passwd"))));
+        QVERIFY(shell::AcceptableUpgradeUrl(QUrl(QStringLiteral("http://127.0.0.1:8080/clt.inf"))));
+        QCOMPARE(shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/kelvo_15.1_amd64.deb"))),
             QStringLiteral("kelvo_15.1_amd64.deb"));
         // only the last part of the path, and only a plain name
-        QCOMPARE(PackageFileName(QUrl(QStringLiteral("https://e.com/d/..%2F..%2Fx.deb"))), QStringLiteral("x.deb"));
-        QCOMPARE(PackageFileName(QUrl(QStringLiteral("https://e.com/d/..deb"))), QStringLiteral("kelvo-upgrade.deb"));
         QCOMPARE(
-            PackageFileName(QUrl(QStringLiteral("https://e.com/d/a%20b.deb"))), QStringLiteral("kelvo-upgrade.deb"));
+            shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/..%2F..%2Fx.deb"))), QStringLiteral("x.deb"));
         QCOMPARE(
-            PackageFileName(QUrl(QStringLiteral("https://e.com/d/setup.exe"))), QStringLiteral("kelvo-upgrade.deb"));
+            shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/..deb"))), QStringLiteral("kelvo-upgrade.deb"));
+        QCOMPARE(shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/a%20b.deb"))),
+            QStringLiteral("kelvo-upgrade.deb"));
+        QCOMPARE(shell::PackageFileName(QUrl(QStringLiteral("https://e.com/d/setup.exe"))),
+            QStringLiteral("kelvo-upgrade.deb"));
         // no address, or no key in the program: the menu entry stays off
         setInfoAddress(QString());
-        QVERIFY(!TForm_Main().command(QStringLiteral("N41"))->isEnabled());
+        QVERIFY(!MainWindow().command(QStringLiteral("N41"))->isEnabled());
         setInfoAddress(QStringLiteral("https://example.com/clt.inf"));
-        QVERIFY(TForm_Main().command(QStringLiteral("N41"))->isEnabled());
+        QVERIFY(MainWindow().command(QStringLiteral("N41"))->isEnabled());
         setUpgradePublicKey({});
         if (UpgradePublicKey().isEmpty())
-            QVERIFY(!TForm_Main().command(QStringLiteral("N41"))->isEnabled());
+            QVERIFY(!MainWindow().command(QStringLiteral("N41"))->isEnabled());
     }
 };
 

@@ -9,8 +9,8 @@
 #include "db/Query.h"
 #include "shell/ExitBackup.h"
 #include "shell/ProgramVersion.h"
-#include "ui/TForm_Importprocess.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
+#include "ui/ProgressNote.h"
 
 #include <QDir>
 #include <QLabel>
@@ -32,14 +32,14 @@ private slots:
     {
         QFETCH(int, revision);
         QFETCH(QString, text);
-        QCOMPARE(VersionLabelText(FileVersion{15, 0, 5253, revision}, 2014052001), text);
+        QCOMPARE(shell::VersionLabelText(FileVersion{15, 0, 5253, revision}, 2014052001), text);
     }
     void versionOfThisBuild()
     {
-        QCOMPARE(VersionLabelText(std::nullopt, 2014052001), QStringLiteral("()(Build2014052001)"));
-        QVERIFY(ProgramFileVersion().has_value());
-        QCOMPARE(
-            VersionLabelText(ProgramFileVersion(), 2014052001), QStringLiteral("15.0.5253.39089(Build2014052001)"));
+        QCOMPARE(shell::VersionLabelText(std::nullopt, 2014052001), QStringLiteral("()(Build2014052001)"));
+        QVERIFY(shell::ProgramFileVersion().has_value());
+        QCOMPARE(shell::VersionLabelText(shell::ProgramFileVersion(), 2014052001),
+            QStringLiteral("15.0.5253.39089(Build2014052001)"));
     }
 
     void backupIsAConsistentCopy()
@@ -79,13 +79,13 @@ private slots:
     void backupNeedsItsFolder()
     {
         TestDatabase db;
-        QVERIFY(!WriteExitBackup(ShareDM1->ShareConn, db.dir(), QDate(2014, 5, 20)));
-        QVERIFY(!QFileInfo::exists(ExitBackupFolder(db.dir())));
+        QVERIFY(!shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), QDate(2014, 5, 20)));
+        QVERIFY(!QFileInfo::exists(shell::ExitBackupFolder(db.dir())));
         QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
-        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), QDate(2014, 5, 20)));
-        QCOMPARE(ExitBackupPath(db.dir(), QDate(2014, 5, 20)),
+        QVERIFY(shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), QDate(2014, 5, 20)));
+        QCOMPARE(shell::ExitBackupPath(db.dir(), QDate(2014, 5, 20)),
             QDir(db.dir()).filePath(QStringLiteral("自动备份数据/2014-05-20_data.bak")));
-        QVERIFY(QFile::exists(ExitBackupPath(db.dir(), QDate(2014, 5, 20))));
+        QVERIFY(QFile::exists(shell::ExitBackupPath(db.dir(), QDate(2014, 5, 20))));
     }
 
     void backupIsForTheOwnerAndReplacesOnlyWhenComplete()
@@ -116,7 +116,7 @@ private slots:
         }();
         QCOMPARE(after, first);
         QVERIFY(QDir().rmdir(partial));
-        QVERIFY(!WriteExitBackup(ShareDM1->ShareConn, QStringLiteral("/nonexistent"), QDate(2014, 5, 20)));
+        QVERIFY(!shell::WriteExitBackup(ShareDM1->ShareConn, QStringLiteral("/nonexistent"), QDate(2014, 5, 20)));
     }
 
     void instanceLock()
@@ -134,7 +134,7 @@ private slots:
 
     void notes()
     {
-        TForm_XT_MyHint hint;
+        PleaseWaitNote hint;
         QCOMPARE(hint.size(), QSize(350, 150));
         QCOMPARE(hint.windowTitle(), QStringLiteral("提示"));
         QCOMPARE(hint.text(), QStringLiteral("正在加载数据，请稍候......"));
@@ -145,15 +145,15 @@ private slots:
         hint.setText(QStringLiteral("正在备份数据，请稍候......"));
         hint.showNow();
         QVERIFY(hint.isVisible());
-        QCOMPARE(hint.StaticText1->text(), QStringLiteral("正在备份数据，请稍候......"));
+        QCOMPARE(hint.textLabel->text(), QStringLiteral("正在备份数据，请稍候......"));
 
-        TForm_Importprocess progress;
+        ProgressNote progress;
         QCOMPARE(progress.windowTitle(), QStringLiteral("处理中......请耐心等待"));
         progress.start(3);
         progress.step();
         progress.step();
-        QCOMPARE(progress.ProgressBar1->maximum(), 3);
-        QCOMPARE(progress.ProgressBar1->value(), 2);
+        QCOMPARE(progress.progressBar->maximum(), 3);
+        QCOMPARE(progress.progressBar->value(), 2);
     }
 };
 

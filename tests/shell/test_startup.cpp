@@ -5,16 +5,16 @@
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
 
-#include "access/TForm_XT_UserLogin.h"
+#include "access/LoginDialog.h"
 #include "admin/PreparedDatabase.h"
-#include "basedata/TFrm_Company.h"
+#include "basedata/CompanyInfoDialog.h"
 #include "core/Session.h"
 #include "core/SingleInstance.h"
 #include "shell/AppStartup.h"
 #include "shell/ExitBackup.h"
-#include "shell/TForm_Main.h"
-#include "ui/TForm_XT_MyHint.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "shell/MainWindow.h"
+#include "ui/PleaseWaitNote.h"
+#include "ui/SharedPictures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -30,13 +30,13 @@ class TestStartup : public QObject {
     std::unique_ptr<ScriptedMessageBoxes> boxes;
     QTemporaryDir locks;
 
-    StartupOutcome start(const QString& appDir) { return RunStartupSequence({appDir, locks.path()}); }
+    StartupOutcome start(const QString& appDir) { return shell::RunStartupSequence({appDir, locks.path()}); }
 
 private slots:
     void init() { boxes = std::make_unique<ScriptedMessageBoxes>(); }
     void cleanup()
     {
-        DestroySharedForms();
+        ui::DestroySharedForms();
         setProgramInstanceLock(nullptr);
         boxes.reset();
     }
@@ -46,9 +46,9 @@ private slots:
         QTemporaryDir empty;
         bool loginShown = false;
         DialogWatch watch;
-        auto login = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+        auto login = watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             loginShown = true;
-            d->BitBtn2->click();
+            d->cancelButton->click();
         });
         StartupOutcome outcome = start(empty.path());
         QCOMPARE(outcome.exitCode, 1);
@@ -93,9 +93,9 @@ private slots:
         }
         bool loginShown = false;
         DialogWatch watch;
-        auto login = watch.whenShown<TForm_XT_UserLogin>([&](TForm_XT_UserLogin* d) {
+        auto login = watch.whenShown<LoginDialog>([&](LoginDialog* d) {
             loginShown = true;
-            d->BitBtn2->click();
+            d->cancelButton->click();
         });
         StartupOutcome outcome = start(dir.path());
         QVERIFY(!outcome.mainWindow);
@@ -113,7 +113,7 @@ private slots:
     void secondStartEndsSilently()
     {
         TestDatabase db;
-        SingleInstanceLock running(ApplicationTitle(), locks.path());
+        SingleInstanceLock running(shell::ApplicationTitle(), locks.path());
         QVERIFY(running.tryAcquire());
         StartupOutcome outcome = start(db.dir());
         QVERIFY(outcome.secondInstance);
@@ -123,7 +123,7 @@ private slots:
         // a restart releases the lock first: the new instance is let in
         running.release();
         DialogWatch watch;
-        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->cancelButton->click(); });
         StartupOutcome next = start(db.dir());
         QVERIFY(!next.secondInstance);
         QVERIFY(*cancel);
@@ -133,12 +133,12 @@ private slots:
     {
         TestDatabase db;
         DialogWatch watch;
-        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
-            QCOMPARE(d->LoginMode, int(TForm_XT_UserLogin::StartUp));
+        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) {
+            QCOMPARE(d->LoginMode, int(LoginDialog::StartUp));
             QVERIFY(!d->parentWidget());
-            d->BitBtn2->click();
+            d->cancelButton->click();
         });
-        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) { d->reject(); });
+        auto company = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) { d->reject(); });
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*cancel);
         QCOMPARE(outcome.exitCode, 0);
@@ -158,7 +158,7 @@ private slots:
         const ScopedEnvironment tempFolder("TMPDIR", temp.path().toUtf8());
         const qint64 ended = EndedProcessId();
         const RunningStation station;
-        const QString dayBackup = ExitBackupPath(db.dir(), QDate(2014, 5, 20));
+        const QString dayBackup = shell::ExitBackupPath(db.dir(), QDate(2014, 5, 20));
         const QString replaced = QDir(db.dir()).filePath(QStringLiteral("kelvodata15.0.db.replaced-20140520-101010"));
         const QStringList dead = PlantBackupLeftovers(dayBackup, ended) + PlantBackupLeftovers(replaced, ended)
             + PlantRestoreLeftovers(db.dir(), ended)
@@ -167,7 +167,7 @@ private slots:
             = PlantBackupLeftovers(dayBackup, station.pid()) + PlantRestoreLeftovers(db.dir(), station.pid());
 
         DialogWatch watch;
-        auto cancel = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) { d->BitBtn2->click(); });
+        auto cancel = watch.whenShown<LoginDialog>([](LoginDialog* d) { d->cancelButton->click(); });
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*cancel);
         QCOMPARE(Existing(dead), QStringList());
@@ -178,23 +178,23 @@ private slots:
     {
         TestDatabase db;
         DialogWatch watch;
-        auto login = watch.whenShown<TForm_XT_UserLogin>([](TForm_XT_UserLogin* d) {
+        auto login = watch.whenShown<LoginDialog>([](LoginDialog* d) {
             d->BoxOp->setEditText(QStringLiteral("系统管理员"));
-            d->BitBtn1->click();
+            d->okButton->click();
         });
-        auto company = watch.whenShown<TFrm_Company>([](TFrm_Company* d) {
+        auto company = watch.whenShown<CompanyInfoDialog>([](CompanyInfoDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("请填写您的公司或个人信息"));
-            QCOMPARE(d->BitBtn1->text(), QStringLiteral("下次再说(&C)"));
+            QCOMPARE(d->exitButton->text(), QStringLiteral("下次再说(&C)"));
             QVERIFY(!d->parentWidget());
-            d->BitBtn1->click();
+            d->exitButton->click();
         });
         StartupOutcome outcome = start(db.dir());
         QVERIFY(*login);
         QVERIFY(*company);
         QVERIFY(outcome.mainWindow);
         QCOMPARE(outcome.exitCode, 0);
-        QVERIFY(Form_XT_ShareControl);
-        QVERIFY(Form_XT_MyHint);
+        QVERIFY(TheSharedPictures);
+        QVERIFY(ThePleaseWaitNote);
         QCOMPARE(session().BuildNumber, 2014052001);
         QCOMPARE(session().OperatorName, QStringLiteral("系统管理员"));
         // "下次再说" leaves the placeholder, so the prompt comes again next time
@@ -221,12 +221,12 @@ private slots:
         TestDatabase db;
         db.exec(sql);
         DialogWatch watch;
-        auto login = watch.whenShown<TForm_XT_UserLogin>([name](TForm_XT_UserLogin* d) {
+        auto login = watch.whenShown<LoginDialog>([name](LoginDialog* d) {
             d->BoxOp->setEditText(name);
-            d->BitBtn1->click();
+            d->okButton->click();
         });
         bool prompted = false;
-        auto company = watch.whenShown<TFrm_Company>([&prompted](TFrm_Company* d) {
+        auto company = watch.whenShown<CompanyInfoDialog>([&prompted](CompanyInfoDialog* d) {
             prompted = true;
             d->reject();
         });

@@ -6,10 +6,10 @@
 
 #include "core/Session.h"
 #include "shell/ClockSetter.h"
+#include "shell/MainWindow.h"
 #include "shell/SntpClient.h"
-#include "shell/TForm_Main.h"
 #include "shell/TimeSync.h"
-#include "ui/TForm_XT_MyHint.h"
+#include "ui/PleaseWaitNote.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,7 +52,7 @@ private:
         if (kind_ == Garbage) {
             out = QByteArrayLiteral("HTTP/1.1 400 Bad Request\r\n");
         } else {
-            const quint64 now = ToNtpTime(QDateTime::currentMSecsSinceEpoch() + ServerAheadMs);
+            const quint64 now = shell::ToNtpTime(QDateTime::currentMSecsSinceEpoch() + ServerAheadMs);
             out[0] = char((0 << 6) | (4 << 3) | (kind_ == WrongMode ? 3 : 4));
             if (kind_ == NotSynchronised)
                 out[0] = char(out[0] | (3 << 6));
@@ -74,8 +74,8 @@ private:
 
 class RecordingClockSetter : public ClockSetter {
 public:
-    RecordingClockSetter() { setClockSetter(this); }
-    ~RecordingClockSetter() override { setClockSetter(nullptr); }
+    RecordingClockSetter() { shell::setClockSetter(this); }
+    ~RecordingClockSetter() override { shell::setClockSetter(nullptr); }
     bool setSystemTime(const QDateTime& utc, QString* reason) override
     {
         times.append(utc);
@@ -114,9 +114,9 @@ private slots:
     void ntpTimesRoundTrip()
     {
         const qint64 ms = QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9, 250), Qt::UTC).toMSecsSinceEpoch();
-        QCOMPARE(FromNtpTime(ToNtpTime(ms)), ms);
-        QCOMPARE(ToNtpTime(0) >> 32, quint64(2208988800ULL));
-        const QByteArray request = SntpRequest(ToNtpTime(ms));
+        QCOMPARE(shell::FromNtpTime(shell::ToNtpTime(ms)), ms);
+        QCOMPARE(shell::ToNtpTime(0) >> 32, quint64(2208988800ULL));
+        const QByteArray request = shell::SntpRequest(shell::ToNtpTime(ms));
         QCOMPARE(request.size(), 48);
         QCOMPARE(quint8(request[0]), quint8(0x23)); // version 4, client
     }
@@ -126,14 +126,14 @@ private slots:
     void delayCorrectedOffset()
     {
         const qint64 t1 = 1'400'000'000'000;
-        const quint64 originate = ToNtpTime(t1);
+        const quint64 originate = shell::ToNtpTime(t1);
         QByteArray a(48, '\0');
         a[0] = char((4 << 3) | 4);
         a[1] = 2;
         qToBigEndian<quint64>(originate, a.data() + 24);
-        qToBigEndian<quint64>(ToNtpTime(t1 + 200 + 10000), a.data() + 32);
-        qToBigEndian<quint64>(ToNtpTime(t1 + 250 + 10000), a.data() + 40);
-        const SntpAnswer answer = ReadSntpAnswer(a, originate, t1, t1 + 450);
+        qToBigEndian<quint64>(shell::ToNtpTime(t1 + 200 + 10000), a.data() + 32);
+        qToBigEndian<quint64>(shell::ToNtpTime(t1 + 250 + 10000), a.data() + 40);
+        const SntpAnswer answer = shell::ReadSntpAnswer(a, originate, t1, t1 + 450);
         QVERIFY(answer.valid);
         QVERIFY(qAbs(answer.offsetMs - 10000) <= 1);
         QVERIFY(qAbs(answer.delayMs - 400) <= 1);
@@ -142,19 +142,19 @@ private slots:
     void aGoodAnswerSetsTheClock()
     {
         LoopbackSntpServer server(LoopbackSntpServer::Good);
-        TForm_XT_MyHint hint;
-        Form_XT_MyHint = &hint;
+        PleaseWaitNote hint;
+        ThePleaseWaitNote = &hint;
         QString reason;
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        QVERIFY(SynchroniseClock(requestTo(server), &reason));
+        QVERIFY(shell::SynchroniseClock(requestTo(server), &reason));
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
-        Form_XT_MyHint = nullptr;
+        ThePleaseWaitNote = nullptr;
         QCOMPARE(setter->times.size(), 1);
         const qint64 set = setter->times.first().toMSecsSinceEpoch();
         QVERIFY(set >= before + ServerAheadMs - 50 && set <= after + ServerAheadMs + 50);
         QCOMPARE(setter->times.first().timeSpec(), Qt::UTC);
         QVERIFY(!hint.isVisible());
-        QCOMPARE(hint.text(), QString::fromUtf8(TForm_XT_MyHint::DefaultText));
+        QCOMPARE(hint.text(), QString::fromUtf8(PleaseWaitNote::DefaultText));
     }
 
     void refusedAnswersLeaveTheClock_data()
@@ -177,7 +177,7 @@ private slots:
         QFETCH(QString, reason);
         LoopbackSntpServer server{LoopbackSntpServer::Kind(kind)};
         QString why;
-        QVERIFY(!SynchroniseClock(requestTo(server, 800), &why));
+        QVERIFY(!shell::SynchroniseClock(requestTo(server, 800), &why));
         QVERIFY2(why.contains(reason), qPrintable(why));
         QCOMPARE(server.requests, 1);
         QVERIFY(setter->times.isEmpty());
@@ -188,7 +188,7 @@ private slots:
         LoopbackSntpServer server(LoopbackSntpServer::Good);
         setter->allow = false;
         QString why;
-        QVERIFY(!SynchroniseClock(requestTo(server), &why));
+        QVERIFY(!shell::SynchroniseClock(requestTo(server), &why));
         QVERIFY(why.contains(QStringLiteral("系统拒绝修改时间")));
     }
 
@@ -197,8 +197,8 @@ private slots:
     void theWindowsStayResponsiveWhileItWaits()
     {
         LoopbackSntpServer server(LoopbackSntpServer::Late);
-        TForm_XT_MyHint hint;
-        Form_XT_MyHint = &hint;
+        PleaseWaitNote hint;
+        ThePleaseWaitNote = &hint;
         int ticks = 0;
         bool noteSeen = false;
         QTimer ticker;
@@ -209,9 +209,9 @@ private slots:
         ticker.start(50);
         QElapsedTimer elapsed;
         elapsed.start();
-        QVERIFY(!SynchroniseClock(requestTo(server, 1500)));
+        QVERIFY(!shell::SynchroniseClock(requestTo(server, 1500)));
         const qint64 took = elapsed.elapsed();
-        Form_XT_MyHint = nullptr;
+        ThePleaseWaitNote = nullptr;
         QVERIFY(ticks >= 10);
         QVERIFY(noteSeen);
         QVERIFY(took >= 1400);
@@ -226,7 +226,7 @@ private slots:
             ini.setValue(QStringLiteral("Time/Server"), QStringLiteral("127.0.0.1"));
             ini.setValue(QStringLiteral("Time/Port"), server.port());
         }
-        TForm_Main main;
+        MainWindow main;
         QAction* entry = main.command(QStringLiteral("N22"));
         QVERIFY(entry->isEnabled());
         QCOMPARE(entry->toolTip(), QStringLiteral("此功能需连接上互联网"));
@@ -241,7 +241,7 @@ private slots:
 
     void theDefaultServerIsAPublicPool()
     {
-        const TimeSyncRequest request = InstalledTimeSyncRequest(f->db.dir());
+        const TimeSyncRequest request = shell::InstalledTimeSyncRequest(f->db.dir());
         QCOMPARE(request.host, QStringLiteral("cn.pool.ntp.org"));
         QCOMPARE(request.port, quint16(123));
         QCOMPARE(request.timeoutMs, 10000);

@@ -10,8 +10,8 @@
 // installed for its lifetime.
 class RecordingReportPrinter : public ReportPrinter {
 public:
-    RecordingReportPrinter() { setReportPrinter(this); }
-    ~RecordingReportPrinter() override { setReportPrinter(nullptr); }
+    RecordingReportPrinter() { printing::setReportPrinter(this); }
+    ~RecordingReportPrinter() override { printing::setReportPrinter(nullptr); }
 
     void preview(const report::PreparedReport& prepared, const QString& title) override
     {

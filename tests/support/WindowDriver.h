@@ -110,7 +110,7 @@ private:
     // while a stoppable batch runs, but it closes by itself.
     static bool waitsForAnAnswer(const QWidget* window)
     {
-        return window->isModal() && !window->inherits("TForm_Importprocess");
+        return window->isModal() && !window->inherits("ProgressNote");
     }
 
     void refuse(QWidget* window)

@@ -26,7 +26,7 @@ private slots:
     {
         // as on a machine set to the C locale
         QLocale::setDefault(QLocale::c());
-        QVERIFY(InstallChineseUi(*qApp));
+        QVERIFY(ui::InstallChineseUi(*qApp));
     }
 
     void textBoxMenuIsChinese()
@@ -65,7 +65,7 @@ private slots:
     // file model writes "Folder" and the system locale's dates).
     void fileDialogColumnsAreChinese()
     {
-        InstallWidgetSeams();
+        ui::InstallWidgetSeams();
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("子目录")));
         QStringList captions;
@@ -98,7 +98,7 @@ private slots:
 
     void theProgramHasItsOwnIcon()
     {
-        const QIcon icon = ProgramIcon();
+        const QIcon icon = ui::ProgramIcon();
         QVERIFY(!icon.isNull());
         QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
     }

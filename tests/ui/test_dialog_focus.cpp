@@ -14,7 +14,7 @@
 class TestDialogFocus : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { ReturnFocusAfterDialogs(); }
+    void initTestCase() { ui::ReturnFocusAfterDialogs(); }
 
     // The button is pressed with Space while the box or the button has the
     // focus; the dialog closes with Esc. Unless the code that opened it

@@ -3,7 +3,7 @@
 #include "core/ShareDM.h"
 #include "support/TestDatabase.h"
 #include "ui/ListExport.h"
-#include "ui/TForm_Importprocess.h"
+#include "ui/ProgressNote.h"
 
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -217,7 +217,7 @@ void TestListExport::xlsxShowsWhatListShows()
     const QString file = path(QStringLiteral("bills.xlsx"));
     dialogs->setNextChoice(FileChoice{file, Xlsx});
 
-    QCOMPARE(ExportListView(list), file);
+    QCOMPARE(ui::ExportListView(list), file);
 
     QCOMPARE(dialogs->requests.size(), 1);
     QVERIFY(dialogs->requests[0].fileName.endsWith(QStringLiteral("单据查询.xlsx")));
@@ -280,7 +280,7 @@ void TestListExport::csvBytes()
     QFETCH(QString, written);
     dialogs->setNextChoice(FileChoice{path(chosen), filter});
 
-    QCOMPARE(ExportListView(list), path(written));
+    QCOMPARE(ui::ExportListView(list), path(written));
 
     QFile file(path(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -310,7 +310,7 @@ void TestListExport::tableViewHiddenRows()
     table.setColumnHidden(1, true);
     dialogs->setNextChoice(FileChoice{path(QStringLiteral("staff.csv")), Csv});
 
-    QVERIFY(!ExportListView(&table).isEmpty());
+    QVERIFY(!ui::ExportListView(&table).isEmpty());
 
     QFile file(path(QStringLiteral("staff.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -347,7 +347,7 @@ void TestListExport::csvFormulasStayText()
     table.setModel(&model);
     dialogs->setNextChoice(FileChoice{path(QStringLiteral("cells.csv")), Csv});
 
-    QVERIFY(!ExportListView(&table).isEmpty());
+    QVERIFY(!ui::ExportListView(&table).isEmpty());
 
     QFile file(path(QStringLiteral("cells.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -358,7 +358,7 @@ void TestListExport::cancelledWritesNothing()
 {
     dialogs->setNextChoice(std::nullopt);
 
-    QCOMPARE(ExportListView(list), QString());
+    QCOMPARE(ui::ExportListView(list), QString());
 
     QCOMPARE(dialogs->requests.size(), 1);
     QVERIFY(boxes->shown().isEmpty());
@@ -381,7 +381,7 @@ void TestListExport::failedWriteLeavesNothing()
     QDir(dir->path()).mkdir(QStringLiteral("taken.csv"));
     dialogs->setNextChoice(FileChoice{path(chosen), Xlsx});
 
-    QCOMPARE(ExportListView(list), QString());
+    QCOMPARE(ui::ExportListView(list), QString());
 
     QCOMPARE(boxes->texts().size(), 1);
     QVERIFY2(boxes->texts()[0].startsWith(QStringLiteral("导出失败：")), qPrintable(boxes->texts()[0]));
@@ -400,7 +400,7 @@ void TestListExport::replacesExistingFile()
     old.close();
     dialogs->setNextChoice(FileChoice{file, Csv});
 
-    QCOMPARE(ExportListView(list), file);
+    QCOMPARE(ui::ExportListView(list), file);
 
     QVERIFY(old.open(QIODevice::ReadOnly));
     const QByteArray bytes = old.readAll();
@@ -415,7 +415,7 @@ void TestListExport::workbookLimitReported()
     list->topLevelItem(1)->setText(1, QString(40000, QLatin1Char('9')));
     dialogs->setNextChoice(FileChoice{path(QStringLiteral("bills.xlsx")), Xlsx});
 
-    QCOMPARE(ExportListView(list), QString());
+    QCOMPARE(ui::ExportListView(list), QString());
 
     QCOMPARE(boxes->texts().size(), 1);
     QVERIFY(boxes->texts()[0].startsWith(QStringLiteral("导出失败：")));
@@ -448,20 +448,20 @@ void TestListExport::aListReadAsNeededIsWrittenWhole()
         bool noteShownAtMessage = true;
         MessageButton show(QWidget* parent, const MessageRequest& request) override
         {
-            noteShownAtMessage = Form_Importprocess->isVisible();
+            noteShownAtMessage = TheProgressNote->isVisible();
             return ScriptedMessageBoxes::show(parent, request);
         }
     };
     boxes.reset();
     NoteWatchingBoxes watching;
-    const std::unique_ptr<TForm_Importprocess> note(Form_Importprocess = new TForm_Importprocess);
-    const auto forget = qScopeGuard([] { Form_Importprocess = nullptr; });
+    const std::unique_ptr<ProgressNote> note(TheProgressNote = new ProgressNote);
+    const auto forget = qScopeGuard([] { TheProgressNote = nullptr; });
 
-    QVERIFY(!ExportListView(&table).isEmpty());
+    QVERIFY(!ui::ExportListView(&table).isEmpty());
 
     QCOMPARE(watching.texts().size(), 1);
     QVERIFY(!watching.noteShownAtMessage);
-    QVERIFY(note->ProgressBar1->value() > 100); // of 200 steps
+    QVERIFY(note->progressBar->value() > 100); // of 200 steps
 
     QFile file(path(QStringLiteral("bills.csv")));
     QVERIFY(file.open(QIODevice::ReadOnly));

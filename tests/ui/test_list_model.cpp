@@ -202,7 +202,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, step);
         QFETCH(int, target);
-        QCOMPARE(RecordMoveTarget(current, rows, step), target);
+        QCOMPARE(ui::RecordMoveTarget(current, rows, step), target);
     }
 
     void invertingThreeOfTenLeavesSevenCheckedAndSaysSo()

@@ -31,7 +31,7 @@ void clickOnNextBox(const QString& caption, QStringList* offered, QString* title
 class TestMessageBoxes : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { InstallWidgetSeams(); }
+    void initTestCase() { ui::InstallWidgetSeams(); }
 
     void conventions()
     {

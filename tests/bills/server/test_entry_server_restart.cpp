@@ -6,7 +6,7 @@
 // station's own process). The COMMIT is held inside the server before its
 // commit record (a trigger waiting while a gate row of the test stands) or after it (a
 // standby that never answers) while the cluster is stopped; runs alone.
-#include "bills/TForm_SS_Sale.h"
+#include "bills/BillEntryWindow.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
@@ -80,7 +80,7 @@ private slots:
                 halted = false;
             }
         };
-        TForm_SS_Sale window;
+        BillEntryWindow window;
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));

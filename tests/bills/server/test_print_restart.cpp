@@ -2,18 +2,18 @@
 // cluster of the tests (scripts/test-server.sh) is really stopped and
 // started again in the middle of the print. Runs on the test server only,
 // and alone (every session of the cluster ends).
+#include "bills/BillQueryWindow.h"
 #include "bills/MainWithBillWindows.h"
-#include "bills/TForm_SS_History.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/ConnectionString.h"
-#include "shell/TForm_Main.h"
+#include "shell/MainWindow.h"
 #include "support/NamedChild.h"
 #include "support/TestServer.h"
 #include "support/WindowFixture.h"
 #include "ui/ListBinding.h"
-#include "ui/TForm_XT_ShareControl.h"
+#include "ui/SharedPictures.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -29,23 +29,23 @@ const QString Lost = QStringLiteral("连接中断");
 class TestPrintRestart : public QObject {
     Q_OBJECT
     std::unique_ptr<WindowFixture> fixture_;
-    std::unique_ptr<TForm_Main> main_;
+    std::unique_ptr<MainWindow> main_;
 
-    TForm_SS_History* open()
+    BillQueryWindow* open()
     {
         main_->command("N2")->trigger();
         auto* window
-            = qobject_cast<TForm_SS_History*>(ChildFormContent(main_->findChildForm(TForm_SS_History::Caption())));
+            = qobject_cast<BillQueryWindow*>(shell::ChildFormContent(main_->findChildForm(BillQueryWindow::Caption())));
         if (window && !QTest::qWaitForWindowExposed(window))
             return nullptr;
         return window;
     }
 
-    void print(TForm_SS_History* w) { QTest::mouseClick(namedChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton); }
+    void print(BillQueryWindow* w) { QTest::mouseClick(namedChild<QPushButton>(w, "BitBtn1"), Qt::LeftButton); }
 
     QString printCount() { return fixture_->db.scalar("select printqty from ss_sale where saleid=1"); }
     int printLogRows() { return fixture_->db.count("xt_log", "opcontent='【打印】单据' and billid=1"); }
-    static bool markedPrinted(TForm_SS_History* w)
+    static bool markedPrinted(BillQueryWindow* w)
     {
         return w->Model->data(w->Model->index(0, 0), Qt::DecorationRole).isValid();
     }
@@ -56,7 +56,7 @@ private slots:
         if (TestClusterFolder().isEmpty())
             QSKIP("the test server is not a cluster of scripts/test-server.sh on this machine");
         fixture_ = std::make_unique<WindowFixture>(); // today is 2014-05-20
-        CreateSharedForms();
+        ui::CreateSharedForms();
         fixture_->db.exec("insert into ss_sale(saleid,carno,billcode,billdate,billtime,printqty)"
                           "values(1,'苏A1','B1','2014-05-20','08:00:00',0)");
         QVERIFY(fixture_->writePrintTemplate());
@@ -67,7 +67,7 @@ private slots:
     void cleanup()
     {
         main_.reset();
-        ClearRegistrations();
+        shell::ClearRegistrations();
         fixture_.reset();
     }
 
@@ -77,7 +77,7 @@ private slots:
     void restartWhileThePagesGoOut()
     {
         session().PrintPreviewFlag = false;
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         QVERIFY(w);
         fixture_->printer.whilePrinting = [] { RestartTestServer(); };
         print(w);
@@ -101,7 +101,7 @@ private slots:
                         "$$ begin perform pg_sleep(60); return new; end $$");
         c.executeNative("create trigger test_slow_count before update on ss_sale for each row "
                         "execute function test_slow_count()");
-        TForm_SS_History* w = open();
+        BillQueryWindow* w = open();
         QVERIFY(w);
 
         // the restart ends the count's statement half way, in the trigger

@@ -187,7 +187,7 @@ private slots:
         QTemporaryDir out;
         for (const QString& name : {QStringLiteral("units.csv"), QStringLiteral("units.xlsx")}) {
             dialogs.setNextChoice(FileChoice{out.filePath(name), QString()});
-            QCOMPARE(ExportListView(&view), QString());
+            QCOMPARE(ui::ExportListView(&view), QString());
             QVERIFY(!QFile::exists(out.filePath(name)));
             QVERIFY2(boxes.texts().last().startsWith(QStringLiteral("导出失败：")), qPrintable(boxes.texts().last()));
             QVERIFY(boxes.texts().last().contains(QStringLiteral("列表没有读完：")));

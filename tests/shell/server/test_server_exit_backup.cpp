@@ -48,8 +48,8 @@ private slots:
         QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
         if (!setting.isEmpty())
             InstallSettings(db.dir()).setBackupStation(setting);
-        QCOMPARE(WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, hostName), written);
-        const QString target = ExitBackupPath(db.dir(), Day);
+        QCOMPARE(shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, hostName), written);
+        const QString target = shell::ExitBackupPath(db.dir(), Day);
         QVERIFY(target.endsWith(QStringLiteral("自动备份数据/2014-05-20_data.bak")));
         QCOMPARE(QFile::exists(target), written);
         if (written) {
@@ -57,7 +57,7 @@ private slots:
             QCOMPARE(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                 QFileDevice::Permissions());
         }
-        QCOMPARE(QDir(ExitBackupFolder(db.dir())).entryList(QDir::Files).size(), written ? 1 : 0);
+        QCOMPARE(QDir(shell::ExitBackupFolder(db.dir())).entryList(QDir::Files).size(), written ? 1 : 0);
     }
 
     void theDaysEarlierBackupGoesOnlyForAWholeOne()
@@ -65,7 +65,7 @@ private slots:
         TestDatabase db;
         QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
         InstallSettings(db.dir()).setBackupStation(QStringLiteral("waage-ost"));
-        const QString target = ExitBackupPath(db.dir(), Day);
+        const QString target = shell::ExitBackupPath(db.dir(), Day);
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("the backup of this morning");
@@ -73,14 +73,14 @@ private slots:
 
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", "/nonexistent"); // no pg_dump: silent, and the earlier one stays
-        const bool failed = !WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("waage-ost"));
+        const bool failed = !shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("waage-ost"));
         qputenv("PATH", path);
         QVERIFY(failed);
         QCOMPARE(contentOf(target), QByteArray("the backup of this morning"));
 
-        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("WAAGE-OST")));
+        QVERIFY(shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("WAAGE-OST")));
         QVERIFY(IsServerDump(target));
-        QCOMPARE(QDir(ExitBackupFolder(db.dir())).entryList(QDir::Files), QStringList{target.section('/', -1)});
+        QCOMPARE(QDir(shell::ExitBackupFolder(db.dir())).entryList(QDir::Files), QStringList{target.section('/', -1)});
     }
 
     // A backup station killed in the middle of its dump leaves the half
@@ -91,11 +91,11 @@ private slots:
         TestDatabase db;
         QVERIFY(QDir(db.dir()).mkdir(QStringLiteral("自动备份数据")));
         InstallSettings(db.dir()).setBackupStation(QStringLiteral("waage-ost"));
-        const QString target = ExitBackupPath(db.dir(), Day);
+        const QString target = shell::ExitBackupPath(db.dir(), Day);
         const RunningStation station;
         const QStringList dead = PlantBackupLeftovers(target, EndedProcessId());
         const QStringList live = PlantBackupLeftovers(target, station.pid());
-        QVERIFY(WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("waage-ost")));
+        QVERIFY(shell::WriteExitBackup(ShareDM1->ShareConn, db.dir(), Day, QStringLiteral("waage-ost")));
         QVERIFY(IsServerDump(target));
         QCOMPARE(Existing(dead), QStringList());
         QCOMPARE(Existing(live), live);

@@ -1,0 +1,237 @@
+#include "bills/BillEntryWindow.h"
+
+#include "base/Clock.h"
+#include "bills/BillForm.h"
+#include "bills/BillStore.h"
+#include "bills/PrintStyleBox.h"
+#include "core/MessageBoxes.h"
+#include "core/Session.h"
+#include "core/ShareDM.h"
+#include "db/DbError.h"
+#include "printing/BillNumbering.h"
+#include "printing/PrintBill.h"
+#include "shell/MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using namespace bills;
+
+QString BillEntryWindow::Caption() { return QStringLiteral("单据录入"); }
+
+BillEntryWindow::BillEntryWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form_SS_Sale"));
+    setWindowTitle(Caption());
+    QFont base = font();
+    base.setPixelSize(12);
+    setFont(base);
+
+    const BillWindowFrame frame = BuildBillWindow(this);
+    Form = frame.form;
+    QWidget* content = frame.content;
+    QHBoxLayout* bottom = frame.bottomBar;
+    bottom->addWidget(new QLabel(QStringLiteral("打印样式："), content));
+    BoxPrintStyle = new QComboBox(content);
+    BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
+    BoxPrintStyle->setMaxVisibleItems(12);
+    BoxPrintStyle->setMinimumWidth(140);
+    bottom->addWidget(BoxPrintStyle);
+    reloadListsButton = new QToolButton(content);
+    reloadListsButton->setObjectName(QStringLiteral("SpeedButton1"));
+    reloadListsButton->setText(QStringLiteral("..."));
+    reloadListsButton->setToolTip(QStringLiteral("刷新加载项"));
+    reloadListsButton->setAutoRaise(true);
+    reloadListsButton->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(reloadListsButton);
+    previewAfterSaveCheck = new QCheckBox(QStringLiteral("保存单据后直接打印预览"), content);
+    previewAfterSaveCheck->setObjectName(QStringLiteral("CheckBox1"));
+    previewAfterSaveCheck->setToolTip(QStringLiteral("请在工具->我的设置中默认设置"));
+    bottom->addWidget(previewAfterSaveCheck);
+    bottom->addStretch(1);
+    newBillButton = AddBarButton(frame, QStringLiteral("新单(&N)"), "BitBtn4");
+    saveButton = AddBarButton(frame, QStringLiteral("保存新增(&S)"), "BitBtn1");
+    previewButton = AddBarButton(frame, QStringLiteral("打印预览(&O)"), "BitBtn2");
+
+    connect(reloadListsButton, &QToolButton::clicked, this, [this] {
+        LoadLists();
+        // the "..." button takes no focus; the boxes keep what was typed
+    });
+    FollowPrintStyles(BoxPrintStyle);
+    connect(newBillButton, &QPushButton::clicked, this, &BillEntryWindow::NewBill);
+    connect(saveButton, &QPushButton::clicked, this, &BillEntryWindow::SaveBill);
+    connect(previewButton, &QPushButton::clicked, this, &BillEntryWindow::PrintPreview);
+    // After a save the save button is off; Enter then starts the next bill.
+    Form->chainEnter([this]() -> QWidget* { return saveButton->isEnabled() ? saveButton : newBillButton; });
+}
+
+void BillEntryWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    LoadLists();
+    NewBill();
+}
+
+void BillEntryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        shell::CloseChildForm(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BillEntryWindow::LoadLists()
+{
+    Form->setStationNames(LoadStationNames(ProgramConnection()));
+    Form->setStaffNames(LoadStaffNames(ProgramConnection()));
+    FillPrintStyleBox(BoxPrintStyle);
+}
+
+void BillEntryWindow::NewBill()
+{
+    SavedSaleId = 0;
+    unconfirmed_.reset();
+    const QDateTime now = Now();
+    Form->billDateEdit->setDate(now.date());
+    Form->billTimeEdit->setTime(now.time());
+    Form->clearTexts();
+    Form->BoxCZY->setEditText(session().OperatorName);
+    startedBy_ = session().OperatorName;
+    saveButton->setEnabled(true);
+    previewAfterSaveCheck->setChecked(session().DefaultPrintFlag);
+    GeneratedBillCode.clear();
+    try {
+        GeneratedBillCode = NewBillCode(ProgramConnection(), 2);
+        Form->billCodeEdit()->setText(GeneratedBillCode);
+    } catch (const db::DbError& e) {
+        // The bill can still be typed; the operator learns why it has no number.
+        InfoBox(QStringLiteral("无法生成磅单编号：") + e.message());
+    }
+    Form->focusFirstField();
+}
+
+void BillEntryWindow::CopyBill(int saleId)
+{
+    NewBill();
+    std::optional<BillValues> source;
+    try {
+        db::Query query(&ProgramConnection());
+        source = LoadBill(query, saleId);
+    } catch (const db::DbError& e) {
+        // Only a bill that is not there is "missing"; any other failure says what it is.
+        InfoBox(QStringLiteral("读取单据失败：") + e.message());
+        Form->focusFirstField();
+        return;
+    }
+    if (!source) {
+        InfoBox(QStringLiteral("单据不存在或已被删除！"));
+        Form->focusFirstField();
+        return;
+    }
+    Form->setValues(*source);
+    GeneratedBillCode.clear(); // the copy carries the source's number
+    Form->focusFirstField();
+}
+
+void BillEntryWindow::OperatorSwitched(const QString& newOperator)
+{
+    // An operator box nobody touched names whoever is logged in; a name the
+    // operator chose stays.
+    if (Form->BoxCZY->currentText() == startedBy_)
+        Form->BoxCZY->setEditText(newOperator);
+    startedBy_ = newOperator;
+}
+
+void BillEntryWindow::SaveBill()
+{
+    if (Form->carNumberEdit()->text().isEmpty()) {
+        InfoBox(QStringLiteral("车号不能为空！"));
+        Form->focusFirstField();
+        return;
+    }
+    // Saving again a bill that may be stored already would store the
+    // weighing twice: the server is asked first.
+    if (unconfirmed_) {
+        if (!SettleUnconfirmedSave(true) || SavedSaleId > 0)
+            return;
+    }
+    const NewBillResult saved = SaveNewBill(ProgramConnection(), Form->values(), GeneratedBillCode);
+    SavedSaleId = saved.saleId;
+    if (saved.unconfirmed) {
+        unconfirmed_ = saved.unconfirmed;
+        InfoBox(QStringLiteral("无法确认是否已保存！\n") + saved.error
+            + QStringLiteral("\n按“确定”后重新连接数据库服务器，查明这张单据是否已经保存。"));
+        SettleUnconfirmedSave(false);
+        return;
+    }
+    if (SavedSaleId < 1) {
+        InfoBox(QStringLiteral("保存新增失败！\n") + saved.error);
+        return;
+    }
+    // the number actually stored (drawn again at the save when the box was
+    // emptied or still held the generated one)
+    ShowSaved(saved.saleId, saved.billCode);
+}
+
+bool BillEntryWindow::SettleUnconfirmedSave(bool saveAgainIfNotStored)
+{
+    QString reason;
+    const SaveCheck check = CheckUnconfirmedBill(ProgramConnection(), *unconfirmed_, &reason);
+    if (check == SaveCheck::Unknown) {
+        InfoBox(QStringLiteral("仍然无法确认是否已保存：") + reason
+            + QStringLiteral("\n数据库服务器恢复后请再点“保存新增”：程序会先查明这张单据是否已经保存，不会重复保存。"));
+        return false;
+    }
+    const UnconfirmedBill bill = *unconfirmed_;
+    unconfirmed_.reset();
+    if (check == SaveCheck::Stored) {
+        InfoBox(QStringLiteral("单据已经保存，磅单编号：%1。").arg(bill.billCode));
+        // the window shows the bill as stored, also when boxes were changed since
+        try {
+            db::Query query(&ProgramConnection());
+            if (const std::optional<BillValues> stored = LoadBill(query, bill.saleId))
+                Form->setValues(*stored);
+        } catch (const db::DbError&) { }
+        ShowSaved(bill.saleId, bill.billCode);
+        return true;
+    }
+    // Not stored: a save the operator asked for goes ahead now.
+    if (!saveAgainIfNotStored)
+        InfoBox(QStringLiteral("单据没有保存，请再点“保存新增”保存。"));
+    return true;
+}
+
+void BillEntryWindow::ShowSaved(int saleId, const QString& billCode)
+{
+    SavedSaleId = saleId;
+    Form->billCodeEdit()->setText(billCode);
+    saveButton->setEnabled(false);
+    newBillButton->setFocus(Qt::OtherFocusReason);
+    if (previewAfterSaveCheck->isChecked())
+        PrintPreview();
+}
+
+void BillEntryWindow::PrintPreview()
+{
+    if (SavedSaleId == 0) {
+        InfoBox(QStringLiteral("请先保存新增后再打印预览！"));
+        return;
+    }
+    if (BoxPrintStyle->currentIndex() < 0) {
+        InfoBox(QStringLiteral("请先在打印配置中添加打印样式！"));
+        return;
+    }
+    printing::PrintBill(false, SavedSaleId, QString(), BoxPrintStyle->currentData().toInt());
+}
