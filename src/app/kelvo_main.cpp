@@ -3,11 +3,13 @@
 #include "directory/DirectoryWindows.h"
 #include "settings/SettingsWindows.h"
 #include "shell/AppStartup.h"
+#include "weighing/WeighingWindows.h"
 
 int main(int argc, char* argv[])
 {
     RegisterBillWindows();
     RegisterDirectoryWindows();
     RegisterSettingsWindows();
+    RegisterWeighingWindows();
     return KelvoMain(argc, argv);
 }

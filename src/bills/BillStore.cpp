@@ -79,7 +79,7 @@ NewBillResult SaveNewBill(const BillValues& bill, const QString& generatedCode)
         if (billCode.isEmpty() || (!generatedCode.isEmpty() && billCode == generatedCode))
             billCode = NewBillCode(2);
         saleId = NextTableKey(QStringLiteral("ss_sale"));
-        WriteOpLog(false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
+        WriteOpLog(false, QStringLiteral("【新增】单据") + bill.weightSources, billCode, saleId, 1);
 
         const QString station = bill.text(QStringLiteral("unitname"));
         ColumnValues row;

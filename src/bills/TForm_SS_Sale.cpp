@@ -11,6 +11,8 @@
 #include "printing/BillNumbering.h"
 #include "printing/PrintBill.h"
 #include "shell/TForm_Main.h"
+#include "weighing/WeighingWindows.h"
+#include "weighing/WeightCapture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +71,8 @@ TForm_SS_Sale::TForm_SS_Sale(QWidget* parent) : QWidget(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TForm_SS_Sale::PrintPreview);
     // After a save the save button is off; Enter then starts the next bill.
     Form->chainEnter([this]() -> QWidget* { return BitBtn1->isEnabled() ? BitBtn1 : BitBtn4; });
+    weightCapture_ = AttachLiveWeight(this, content, Form->edit(QStringLiteral("totalweight")),
+        Form->edit(QStringLiteral("tareweight")), Form->edit(QStringLiteral("netweight")));
 }
 
 void TForm_SS_Sale::showEvent(QShowEvent* event)
@@ -166,7 +170,10 @@ void TForm_SS_Sale::SaveBill()
         if (!SettleUnconfirmedSave(true) || SavedSaleId > 0)
             return;
     }
-    const NewBillResult saved = SaveNewBill(Form->values(), GeneratedBillCode);
+    BillValues bill = Form->values();
+    if (weightCapture_)
+        bill.weightSources = weightCapture_->weightSources();
+    const NewBillResult saved = SaveNewBill(bill, GeneratedBillCode);
     SavedSaleId = saved.saleId;
     if (saved.unconfirmed) {
         unconfirmed_ = saved.unconfirmed;
