@@ -49,7 +49,6 @@ WeightCapture::WeightCapture(StationScale& scale, QWidget* window, QLineEdit* gr
             if (scale_.settings().fillNetWeight)
                 fillNet();
         });
-        connect(box, &QLineEdit::textEdited, this, [this, box] { taken_.remove(box); });
     }
 }
 
