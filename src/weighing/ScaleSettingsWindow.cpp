@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -57,6 +58,13 @@ QPlainTextEdit* monitorView(const char* name, QWidget* parent)
     return view;
 }
 
+// Adds a line and keeps the newest in view, as a monitor should.
+void appendLine(QPlainTextEdit* view, const QString& line)
+{
+    view->appendPlainText(line);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
+
 } // namespace
 
 QString ScaleSettingsWindow::Caption() { return QStringLiteral("仪表设置"); }
@@ -78,6 +86,7 @@ ScaleSettingsWindow::ScaleSettingsWindow(QWidget* parent) : QDialog(parent)
     lineForm->addRow(QStringLiteral("连接方式："), connectionBox);
     portBox = named(new QComboBox(lineGroup), "BoxPort");
     portBox->setEditable(true);
+    portBox->setMinimumWidth(260);
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
         portBox->addItem(port.systemLocation(), port.systemLocation());
     lineForm->addRow(QStringLiteral("串口："), portBox);
@@ -260,12 +269,11 @@ void ScaleSettingsWindow::startMonitor()
     bytesView->clear();
     readingsView->clear();
     monitor_ = std::make_unique<scale::ScaleReader>(s);
-    connect(monitor_.get(), &scale::ScaleReader::rawBytes, this, [this](const QByteArray& bytes) {
-        bytesView->appendPlainText(QString::fromLatin1(bytes.toHex(' ').toUpper()));
-    });
+    connect(monitor_.get(), &scale::ScaleReader::rawBytes, this,
+        [this](const QByteArray& bytes) { appendLine(bytesView, QString::fromLatin1(bytes.toHex(' ').toUpper())); });
     connect(monitor_.get(), &scale::ScaleReader::reading, this,
         [this](const scale::Reading& reading, scale::StabilityJudge::Verdict verdict) {
-            readingsView->appendPlainText(scale::ReadingText(reading, verdict.stable));
+            appendLine(readingsView, scale::ReadingText(reading, verdict.stable));
         });
     connect(monitor_.get(), &scale::ScaleReader::connectedChanged, this, [this](bool connected, const QString& reason) {
         lineLabel->setText(connected ? QStringLiteral("已连接") : QStringLiteral("未连接：") + reason);
