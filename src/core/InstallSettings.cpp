@@ -234,15 +234,12 @@ void InstallSettings::dropPendingDatabasePassword() { write(PendingKey, nullptr)
 
 void InstallSettings::write(const QString& key, const QString* value)
 {
-    QSettings settings(path_, QSettings::IniFormat);
-    if (value)
-        settings.setValue(key, *value);
-    else
-        settings.remove(key);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        throw std::runtime_error(QStringLiteral("无法写入设置文件 %1").arg(path_).toStdString());
-    tightenPermissions();
+    update([&](QSettings& settings) {
+        if (value)
+            settings.setValue(key, *value);
+        else
+            settings.remove(key);
+    });
 }
 
 bool settleDatabasePassword(const QString& appDir)
