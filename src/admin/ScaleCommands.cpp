@@ -46,24 +46,6 @@ void RunFor(QEventLoop& loop, int seconds)
     loop.exec();
 }
 
-QString ReadingLine(const scale::Reading& reading, bool stable)
-{
-    using Kind = scale::Reading::Kind;
-    switch (reading.kind) {
-    case Kind::Overload:
-        return QStringLiteral("超载");
-    case Kind::Underload:
-        return QStringLiteral("欠载");
-    case Kind::Error:
-        return QStringLiteral("仪表错误 %1").arg(reading.error);
-    case Kind::Weight:
-        break;
-    }
-    return QStringLiteral("%1 %2 %3%4")
-        .arg(reading.weightText(), reading.unit, stable ? QStringLiteral("稳定") : QStringLiteral("动态"),
-            reading.net ? QStringLiteral(" 净重") : QString());
-}
-
 int Monitor(const QString& dir, int seconds, int count, QTextStream& out, QTextStream& err)
 {
     QSettings ini(QDir(dir).filePath(QStringLiteral("kelvo.ini")), QSettings::IniFormat);
@@ -80,7 +62,7 @@ int Monitor(const QString& dir, int seconds, int count, QTextStream& out, QTextS
     int readings = 0;
     QObject::connect(&reader, &scale::ScaleReader::reading, &reader,
         [&](const scale::Reading& reading, scale::StabilityJudge::Verdict verdict) {
-            out << ReadingLine(reading, verdict.stable) << Qt::endl;
+            out << scale::ReadingText(reading, verdict.stable) << Qt::endl;
             if (++readings == count)
                 loop.quit();
         });

@@ -3,11 +3,13 @@
 #include "directory/DirectoryWindows.h"
 #include "settings/SettingsWindows.h"
 #include "shell/AppStartup.h"
+#include "weighing/WeighingWindows.h"
 
 int main(int argc, char* argv[])
 {
     bills::RegisterBillWindows();
     directory::RegisterDirectoryWindows();
     settings::RegisterSettingsWindows();
+    weighing::RegisterWeighingWindows();
     return shell::KelvoMain(argc, argv);
 }

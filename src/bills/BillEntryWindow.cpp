@@ -11,6 +11,8 @@
 #include "printing/BillNumbering.h"
 #include "printing/PrintBill.h"
 #include "shell/MainWindow.h"
+#include "weighing/WeighingWindows.h"
+#include "weighing/WeightCapture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,6 +73,8 @@ BillEntryWindow::BillEntryWindow(QWidget* parent) : QWidget(parent)
     connect(previewButton, &QPushButton::clicked, this, &BillEntryWindow::PrintPreview);
     // After a save the save button is off; Enter then starts the next bill.
     Form->chainEnter([this]() -> QWidget* { return saveButton->isEnabled() ? saveButton : newBillButton; });
+    weightCapture_ = weighing::AttachLiveWeight(this, content, Form->edit(QStringLiteral("totalweight")),
+        Form->edit(QStringLiteral("tareweight")), Form->edit(QStringLiteral("netweight")));
 }
 
 void BillEntryWindow::showEvent(QShowEvent* event)
@@ -167,7 +171,10 @@ void BillEntryWindow::SaveBill()
         if (!SettleUnconfirmedSave(true) || SavedSaleId > 0)
             return;
     }
-    const NewBillResult saved = SaveNewBill(ProgramConnection(), Form->values(), GeneratedBillCode);
+    BillValues bill = Form->values();
+    if (weightCapture_)
+        bill.weightSources = weightCapture_->weightSources();
+    const NewBillResult saved = SaveNewBill(ProgramConnection(), bill, GeneratedBillCode);
     SavedSaleId = saved.saleId;
     if (saved.unconfirmed) {
         unconfirmed_ = saved.unconfirmed;

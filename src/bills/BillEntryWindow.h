@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QToolButton;
+class WeightCapture;
 
 // "单据录入": the operator types a weighing bill and saves it as a new row.
 // A tabbed child window of the main window; there is only ever one.
@@ -61,4 +62,5 @@ private:
     // save asks first whether it was stored, so that the weighing is never
     // stored twice.
     std::optional<UnconfirmedBill> unconfirmed_;
+    WeightCapture* weightCapture_ = nullptr; // null without an indicator
 };

@@ -77,7 +77,7 @@ NewBillResult SaveNewBill(db::Connection& connection, const BillValues& bill, co
         if (billCode.isEmpty() || (!generatedCode.isEmpty() && billCode == generatedCode))
             billCode = NewBillCode(connection, 2);
         saleId = NextTableKey(connection, QStringLiteral("ss_sale"));
-        WriteOpLog(connection, false, QStringLiteral("【新增】单据"), billCode, saleId, 1);
+        WriteOpLog(connection, false, QStringLiteral("【新增】单据") + bill.weightSources, billCode, saleId, 1);
 
         const QString station = bill.text(QStringLiteral("unitname"));
         ColumnValues row;

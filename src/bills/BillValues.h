@@ -17,6 +17,9 @@ struct BillValues {
     QHash<QString, QString> texts; // by column: unitname, carno, ..., adr, opname
     QDate billdate;
     QTime billtime;
+    // Where the weights came from, added to the text of the log row of a
+    // new bill ("（总重取自仪表，皮重手工录入）"); empty without an indicator.
+    QString weightSources;
 
     QString text(const QString& column) const { return texts.value(column); }
 };

@@ -220,19 +220,26 @@ void InstallSettings::tightenPermissions()
         throw std::runtime_error(QStringLiteral("无法收紧设置文件 %1 的权限").arg(path_).toStdString());
 }
 
-void InstallSettings::dropPendingDatabasePassword() { write(PendingKey, nullptr); }
-
-void InstallSettings::write(const QString& key, const QString* value)
+void InstallSettings::update(const std::function<void(QSettings&)>& change)
 {
     QSettings settings(path_, QSettings::IniFormat);
-    if (value)
-        settings.setValue(key, *value);
-    else
-        settings.remove(key);
+    change(settings);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error(QStringLiteral("无法写入设置文件 %1").arg(path_).toStdString());
     tightenPermissions();
+}
+
+void InstallSettings::dropPendingDatabasePassword() { write(PendingKey, nullptr); }
+
+void InstallSettings::write(const QString& key, const QString* value)
+{
+    update([&](QSettings& settings) {
+        if (value)
+            settings.setValue(key, *value);
+        else
+            settings.remove(key);
+    });
 }
 
 bool settleDatabasePassword(const QString& appDir)

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+
+class QSettings;
 
 // The settings of an installation, in "kelvo.ini" beside the program: the
 // database password, or the database server the installation uses instead
@@ -55,6 +58,11 @@ public:
     QString backupStation() const;
     // Throws std::runtime_error.
     void setBackupStation(const QString& hostName);
+
+    // Writes what `change` sets on the file's settings (another section of
+    // the station's, such as [Scale]) in one write; the file stays
+    // owner-only. Throws std::runtime_error.
+    void update(const std::function<void(QSettings&)>& change);
 
     QString pendingDatabasePassword() const; // empty when no change is under way
     bool hasPendingDatabasePassword() const;

@@ -16,4 +16,21 @@ QString Reading::weightText() const
     return value < 0 ? u'-' + digits : digits;
 }
 
+QString ReadingText(const Reading& reading, bool stable)
+{
+    switch (reading.kind) {
+    case Reading::Kind::Overload:
+        return QStringLiteral("超载");
+    case Reading::Kind::Underload:
+        return QStringLiteral("欠载");
+    case Reading::Kind::Error:
+        return QStringLiteral("仪表错误 %1").arg(reading.error);
+    case Reading::Kind::Weight:
+        break;
+    }
+    return QStringLiteral("%1 %2 %3%4")
+        .arg(reading.weightText(), reading.unit, stable ? QStringLiteral("稳定") : QStringLiteral("动态"),
+            reading.net ? QStringLiteral(" 净重") : QString());
+}
+
 } // namespace scale

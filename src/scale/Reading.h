@@ -27,4 +27,8 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
+// The reading on one line for a person: "1560 kg 稳定", "4.139 kg 动态 净重",
+// "超载", "仪表错误 ES".
+QString ReadingText(const Reading& reading, bool stable);
+
 } // namespace scale

@@ -35,6 +35,7 @@ const Key Keys[] = {
     {"StableTolerance", &ScaleSettings::stableTolerance},
     {"MinWeight", &ScaleSettings::minWeight},
     {"Unit", &ScaleSettings::unit},
+    {"FillNetWeight", &ScaleSettings::fillNetWeight},
 };
 // clang-format on
 

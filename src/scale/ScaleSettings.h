@@ -27,6 +27,8 @@ struct ScaleSettings {
     double stableTolerance = StabilityRules{}.tolerance;
     double minWeight = StabilityRules{}.minWeight;
     QString unit = QStringLiteral("kg"); // for protocols whose frames carry none
+    // The entry window fills 净重 as 总重 − 皮重 when both are numbers.
+    bool fillNetWeight = false;
 
     StabilityRules stabilityRules() const { return {stableSamples, stableTolerance, minWeight}; }
     bool operator==(const ScaleSettings&) const = default;
@@ -34,7 +36,7 @@ struct ScaleSettings {
 
 // Reads and writes the keys of `group` (Enabled, Connection, Port, Host,
 // TcpPort, Baud, DataBits, Parity, StopBits, Protocol, Address,
-// StableSamples, StableTolerance, MinWeight, Unit).
+// StableSamples, StableTolerance, MinWeight, Unit, FillNetWeight).
 ScaleSettings ReadScaleSettings(QSettings& settings, const QString& group = QStringLiteral("Scale"));
 void WriteScaleSettings(
     QSettings& settings, const ScaleSettings& scale, const QString& group = QStringLiteral("Scale"));

@@ -43,6 +43,7 @@ QList<MenuCommand> buildTable()
         entry("N2", business, "单据查询"),
         entry("N4", tools, "我的设置"),
         entry("N5", tools, "打印配置"),
+        entry("N55", tools, "仪表设置", admin),
         entry("N22", tools, "同步标准时间", CommandRight::Everyone, true),
         entry("N39", tools, "安装目录", CommandRight::Everyone, true),
         entry("N40", tools, "计算器"),

@@ -25,7 +25,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Database]\nDatabasePassword=x\n[Scale]\nEnabled=1\nConnection=tcp\nHost=192.168.1.20\n"
                    "TcpPort=502\nProtocol=xk3190-a12\nStableSamples=8\nStableTolerance=0.5\nMinWeight=100\n"
-                   "Unit=t\nBaud=oops\n");
+                   "Unit=t\nBaud=oops\nFillNetWeight=1\n");
         file.close();
         QSettings ini(file.fileName(), QSettings::IniFormat);
         const scale::ScaleSettings read = scale::ReadScaleSettings(ini);
@@ -38,6 +38,7 @@ private slots:
         QCOMPARE(read.stabilityRules().tolerance, 0.5);
         QCOMPARE(read.stabilityRules().minWeight, 100.0);
         QCOMPARE(read.unit, QStringLiteral("t"));
+        QVERIFY(read.fillNetWeight);
         QCOMPARE(read.baud, scale::ScaleSettings{}.baud); // no number: the default
         QVERIFY(scale::ScaleSettingsProblems(read).isEmpty());
     }
@@ -55,6 +56,7 @@ private slots:
         written.protocol = "xk3190-cmd";
         written.address = 3;
         written.stableTolerance = 0.02;
+        written.fillNetWeight = true;
         {
             QSettings ini(dir.filePath("kelvo.ini"), QSettings::IniFormat);
             scale::WriteScaleSettings(ini, written);

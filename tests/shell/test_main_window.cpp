@@ -365,6 +365,7 @@ private slots:
         QTest::newRow("系统日志") << QStringLiteral("N15") << false;
         QTest::newRow("备份数据库") << QStringLiteral("N11") << false;
         QTest::newRow("恢复数据库") << QStringLiteral("N12") << false;
+        QTest::newRow("仪表设置") << QStringLiteral("N55") << false;
     }
     void rightsOfAnEntryClerk()
     {
@@ -373,7 +374,7 @@ private slots:
         registerKinds();
         // commands whose windows come from other folders, registered as those folders will
         int ran = 0;
-        for (const char* name : {"N14", "N11", "N12"})
+        for (const char* name : {"N14", "N11", "N12", "N55"})
             shell::RegisterCommand(name, [&ran] { ++ran; });
         session().OperatorType = QStringLiteral("录入人");
         auto main = showMain();
