@@ -103,6 +103,60 @@ QSerialPort::Parity ParityOf(const QString& name)
     return QSerialPort::NoParity;
 }
 
+// The line's failures in Chinese: Qt's own texts for them are English (or
+// missing) in the translations a station has, and they reach the status
+// bar, the settings window's monitor and kelvo-admin.
+QString SerialErrorText(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("找不到设备");
+    case QSerialPort::PermissionError:
+        return QStringLiteral("没有使用权限，或已被其他程序占用");
+    case QSerialPort::OpenError:
+        return QStringLiteral("设备已经打开");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("设备已断开或不可用");
+    case QSerialPort::ReadError:
+        return QStringLiteral("读取数据出错");
+    case QSerialPort::WriteError:
+        return QStringLiteral("发送数据出错");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("设备不支持所选的串口参数");
+    case QSerialPort::TimeoutError:
+        return QStringLiteral("超时");
+    case QSerialPort::NotOpenError:
+        return QStringLiteral("设备没有打开");
+    case QSerialPort::NoError:
+    case QSerialPort::UnknownError:
+        break;
+    }
+    return QStringLiteral("未知错误（代码 %1）").arg(int(error));
+}
+
+QString SocketErrorText(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("对方拒绝连接");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("对方关闭了连接");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("找不到主机");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("超时");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("网络出错");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("没有使用网络的权限");
+    case QAbstractSocket::SocketResourceError:
+        return QStringLiteral("系统资源不足");
+    default:
+        break;
+    }
+    return QStringLiteral("网络错误（代码 %1）").arg(int(error));
+}
+
 } // namespace
 
 SerialScaleLink::SerialScaleLink(const ScaleSettings& settings) : port_(new QSerialPort(this))
@@ -116,7 +170,7 @@ SerialScaleLink::SerialScaleLink(const ScaleSettings& settings) : port_(new QSer
     connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // a timeout is no failure of the line; every other error closes it
         if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError && port_->isOpen())
-            deviceFailed(QStringLiteral("串口 %1 出错：%2").arg(port_->portName(), port_->errorString()));
+            deviceFailed(QStringLiteral("串口 %1 出错：%2").arg(port_->portName(), SerialErrorText(error)));
     });
 }
 
@@ -127,7 +181,7 @@ void SerialScaleLink::openDevice()
     if (port_->open(QIODevice::ReadWrite))
         deviceOpened();
     else
-        deviceFailed(QStringLiteral("无法打开串口 %1：%2").arg(port_->portName(), port_->errorString()));
+        deviceFailed(QStringLiteral("无法打开串口 %1：%2").arg(port_->portName(), SerialErrorText(port_->error())));
 }
 
 void SerialScaleLink::closeDevice()
@@ -148,8 +202,8 @@ TcpScaleLink::TcpScaleLink(const QString& host, quint16 port) : host_(host), por
         connectTimeout_.stop();
         deviceOpened();
     });
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this] {
-        deviceFailed(QStringLiteral("连接 %1:%2 出错：%3").arg(host_).arg(port_).arg(socket_->errorString()));
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        deviceFailed(QStringLiteral("连接 %1:%2 出错：%3").arg(host_).arg(port_).arg(SocketErrorText(error)));
     });
 }
 

@@ -1,7 +1,10 @@
 #include "scale/ScaleReader.h"
 #include "scale/ScaleSimulator.h"
 
+#include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 using scale::Reading;
@@ -35,6 +38,7 @@ struct Seen {
     QList<Reading> readings;
     int capturable = 0;
     QList<bool> connected;
+    QStringList reasons; // why the line went down, each time
 
     explicit Seen(scale::ScaleReader& reader)
     {
@@ -43,8 +47,12 @@ struct Seen {
                 readings << reading;
                 capturable += verdict.capturable;
             });
-        QObject::connect(&reader, &scale::ScaleReader::connectedChanged, &reader,
-            [this](bool up, const QString&) { connected << up; });
+        QObject::connect(
+            &reader, &scale::ScaleReader::connectedChanged, &reader, [this](bool up, const QString& reason) {
+                connected << up;
+                if (!up)
+                    reasons << reason;
+            });
     }
     bool sawCapturable(const QString& weightText) const
     {
@@ -206,6 +214,10 @@ private slots:
         simulator.dropConnection();
         QTRY_COMPARE_WITH_TIMEOUT(seen.connected, (QList<bool>{true, false}), Patience);
         QVERIFY(!reader->link().isOpen());
+        // the reason reaches the status bar: Chinese apart from the line's own name
+        QString said = seen.reasons.value(0);
+        said.remove(tcp ? QStringLiteral("127.0.0.1:%1").arg(settings->tcpPort) : settings->port);
+        QVERIFY2(!said.isEmpty() && !said.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(said));
         // while the line is down the reader keeps trying, waiting longer each time
         QTRY_VERIFY_WITH_TIMEOUT(reader->link().nextRetryMs() == QuickTiming().maxRetryMs, Patience);
 
@@ -214,6 +226,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(seen.sawCapturable("2480"), Patience);
         QCOMPARE(seen.connected, (QList<bool>{true, false, true}));
         QCOMPARE(reader->link().nextRetryMs(), QuickTiming().firstRetryMs);
+    }
+
+    // A line that cannot be opened says why in Chinese.
+    void openFailuresAreSaid_data()
+    {
+        QTest::addColumn<bool>("tcp");
+        QTest::addColumn<QString>("expected"); // %1: the line
+        QTest::newRow("missing serial device") << false << QStringLiteral("无法打开串口 %1：找不到设备");
+        QTest::newRow("tcp refused") << true << QStringLiteral("连接 %1 出错：对方拒绝连接");
+    }
+    void openFailuresAreSaid()
+    {
+        QFETCH(bool, tcp);
+        QFETCH(QString, expected);
+        scale::ScaleSettings settings;
+        QString line;
+        if (tcp) {
+            QTcpServer closed; // a port that was free a moment ago and is closed now
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            settings.connection = "tcp";
+            settings.host = "127.0.0.1";
+            settings.tcpPort = closed.serverPort();
+            line = QStringLiteral("127.0.0.1:%1").arg(settings.tcpPort);
+        } else {
+            settings.port = QDir::temp().filePath(QStringLiteral("kelvo-no-such-tty"));
+            line = settings.port;
+        }
+        auto reader = MakeReader(settings);
+        Seen seen(*reader);
+        reader->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.reasons.isEmpty(), Patience);
+        QCOMPARE(seen.reasons.first(), expected.arg(line));
     }
 
     // An indicator that falls silent (a converter that hangs without closing
