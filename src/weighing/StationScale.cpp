@@ -2,8 +2,8 @@
 
 #include "core/InstallSettings.h"
 #include "core/Session.h"
-#include "shell/StatusPanels.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusPanels.h"
 
 #include <QSettings>
 

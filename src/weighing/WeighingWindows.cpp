@@ -10,7 +10,8 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
-WeightCapture* weighing::AttachLiveWeight(QWidget* window, QWidget* column, QLineEdit* gross, QLineEdit* tare, QLineEdit* net)
+WeightCapture* weighing::AttachLiveWeight(
+    QWidget* window, QWidget* column, QLineEdit* gross, QLineEdit* tare, QLineEdit* net)
 {
     const scale::ScaleSettings settings = ReadStationScaleSettings();
     auto* layout = qobject_cast<QBoxLayout*>(column->layout());

@@ -2,9 +2,9 @@
 // taking it into 总重 and 皮重 by key, the refusals, a line that drops and
 // comes back, where the saved weights came from, and the window without an
 // indicator. The indicator is the simulator on a pseudo-terminal.
+#include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/MainWithBillWindows.h"
-#include "bills/BillEntryWindow.h"
 #include "core/Session.h"
 #include "scale/ScaleSettings.h"
 #include "scale/ScaleSimulator.h"
