@@ -118,6 +118,10 @@ bill_count() {
 # the group never does (a message tells them to ask for the group).
 program_starts() { # program_starts USER yes|no
   local user=$1 expected=$2 display=:71 shown=no waited=30
+  # what the desktop's menu entry runs, read from the installed entry
+  local menu_command
+  menu_command=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/org.kelvo.kelvo.desktop")
+  [ -n "$menu_command" ] || fail "the menu entry names no command"
   if [ "$expected" = no ]; then waited=8; fi
   setsid chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin Xvfb "$display" -nolisten tcp \
     >/dev/null 2>&1 &
@@ -125,7 +129,7 @@ program_starts() { # program_starts USER yes|no
   local xvfb=$!
   sleep 2
   setsid chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="/home/$user" \
-    DISPLAY="$display" setpriv --reuid="$user" --regid="$user" --init-groups kelvo \
+    DISPLAY="$display" setpriv --reuid="$user" --regid="$user" --init-groups $menu_command \
     >"$root/tmp/kelvo.out" 2>&1 &
   started+=($!)
   local program=$!
