@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -13,7 +14,7 @@ namespace {
 const char* const Usage
     = "用法：\n"
       "  kelvo-admin scale monitor 目录 [--seconds 秒数] [--count 读数个数]\n"
-      "  kelvo-admin scale simulate 协议 (--pty | --tcp 端口) [--weight 重量] [--unit 单位]\n"
+      "  kelvo-admin scale simulate 协议 (--pty [--link 路径] | --tcp 端口) [--weight 重量] [--unit 单位]\n"
       "                             [--interval 毫秒] [--faults split,noise,corrupt] [--seconds 秒数]\n";
 
 // The options after the fixed arguments: "--name value" pairs and flags.
@@ -94,8 +95,12 @@ int Simulate(const QString& protocol, const Options& options, QTextStream& out, 
     simulator.setInterval(values.value(QStringLiteral("--interval"), QStringLiteral("100")).toInt());
     simulator.setCourse(scale::ScaleSimulator::WeighingCourse(load), true);
     if (values.contains(QStringLiteral("--pty"))) {
+        const QString link = values.value(QStringLiteral("--link"));
+        if (!link.isEmpty())
+            simulator.setPortPath(QFileInfo(link).absoluteFilePath());
         if (!simulator.openPseudoTerminal()) {
-            err << "无法打开伪终端\n";
+            err << (link.isEmpty() ? QStringLiteral("无法打开伪终端\n")
+                                   : QStringLiteral("无法打开伪终端，或 %1 已存在且不是链接\n").arg(link));
             return 1;
         }
         out << QStringLiteral("串口：%1\n").arg(simulator.portPath()) << Qt::flush;
@@ -118,7 +123,8 @@ int RunScaleCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     const Options options = ReadOptions(arguments.mid(2), {QStringLiteral("--pty")});
     const bool monitor = arguments.size() >= 2 && arguments[0] == u"monitor";
     const bool simulate = arguments.size() >= 2 && arguments[0] == u"simulate"
-        && (options.values.contains(QStringLiteral("--pty")) != options.values.contains(QStringLiteral("--tcp")));
+        && (options.values.contains(QStringLiteral("--pty")) != options.values.contains(QStringLiteral("--tcp")))
+        && (options.values.contains(QStringLiteral("--pty")) || !options.values.contains(QStringLiteral("--link")));
     if (!options.ok || (!monitor && !simulate)) {
         err << Usage;
         return 2;

@@ -1,6 +1,7 @@
 #include "scale/ScaleSimulator.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,7 +27,8 @@ ScaleSimulator::ScaleSimulator(const QString& protocol, int address, QObject* pa
 ScaleSimulator::~ScaleSimulator()
 {
     closePty();
-    QFile::remove(portPath());
+    if (ptyWanted_)
+        removeLink();
 }
 
 bool ScaleSimulator::openPseudoTerminal()
@@ -38,7 +40,20 @@ bool ScaleSimulator::openPseudoTerminal()
     return true;
 }
 
-QString ScaleSimulator::portPath() const { return linkDir_.filePath(QStringLiteral("ttyScale")); }
+QString ScaleSimulator::portPath() const
+{
+    return linkPath_.isEmpty() ? linkDir_.filePath(QStringLiteral("ttyScale")) : linkPath_;
+}
+
+// Removes the link at portPath(); anything else there is left alone and
+// makes it fail.
+bool ScaleSimulator::removeLink() const
+{
+    const QFileInfo link(portPath());
+    if (link.isSymLink())
+        return QFile::remove(portPath());
+    return !link.exists();
+}
 
 bool ScaleSimulator::openPty()
 {
@@ -58,8 +73,7 @@ bool ScaleSimulator::openPty()
     tcgetattr(slave_, &mode);
     cfmakeraw(&mode);
     tcsetattr(slave_, TCSANOW, &mode);
-    QFile::remove(portPath());
-    if (!QFile::link(QString::fromLocal8Bit(slaveName), portPath())) {
+    if (!removeLink() || !QFile::link(QString::fromLocal8Bit(slaveName), portPath())) {
         closePty();
         return false;
     }
@@ -117,7 +131,7 @@ void ScaleSimulator::dropConnection()
 {
     if (ptyWanted_) {
         closePty();
-        QFile::remove(portPath());
+        removeLink();
     }
     if (server_) {
         server_->close();

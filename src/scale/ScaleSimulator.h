@@ -36,6 +36,12 @@ public:
     // same across dropConnection() and restoreConnection().
     bool openPseudoTerminal();
     QString portPath() const;
+    // The path of the link to the pseudo-terminal, instead of one in a
+    // temporary folder of the simulator's own: a station's Port= then stays
+    // right when the simulator is stopped and started again. Set it before
+    // openPseudoTerminal(), which refuses a path that exists and is not a
+    // link (a link left there is replaced).
+    void setPortPath(const QString& path) { linkPath_ = path; }
     // A TCP port on 127.0.0.1 (0: any free port), tcpPort() once listening.
     bool listenTcp(quint16 port = 0);
     quint16 tcpPort() const { return tcpPort_; }
@@ -65,6 +71,7 @@ private:
     void receive(const QByteArray& bytes);
     bool openPty();
     void closePty();
+    bool removeLink() const;
     Reading current() const;
 
     std::unique_ptr<Codec> codec_;
@@ -77,6 +84,7 @@ private:
     QByteArray requests_;
 
     QTemporaryDir linkDir_;
+    QString linkPath_;
     int master_ = -1;
     int slave_ = -1; // kept open so that the line stays up between readers
     QSocketNotifier* masterNotifier_ = nullptr;

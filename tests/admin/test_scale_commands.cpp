@@ -57,6 +57,16 @@ private slots:
                                     << "4.140 kg 稳定";
         QTest::newRow("toledo-cont") << "toledo-cont" << qint64(1240) << 1 << "62.0 kg 动态"
                                      << "124.0 kg 稳定";
+        QTest::newRow("xk3190-eq-rev") << "xk3190-eq-rev" << qint64(3000) << 3 << "1.500 kg 动态"
+                                       << "3.000 kg 稳定";
+        QTest::newRow("xk3190-eq") << "xk3190-eq" << qint64(3000) << 3 << "1.500 kg 动态"
+                                   << "3.000 kg 稳定";
+        QTest::newRow("xk3190-cmd") << "xk3190-cmd" << qint64(1560) << 0 << "780 kg 动态"
+                                    << "1560 kg 稳定";
+        QTest::newRow("sics") << "sics" << qint64(1240) << 2 << "6.20 kg 动态"
+                              << "12.40 kg 稳定";
+        QTest::newRow("ascii-stgs") << "ascii-stgs" << qint64(1234) << 1 << "61.7 kg 动态"
+                                    << "123.4 kg 稳定";
     }
     void monitorPrintsReadings()
     {
@@ -66,7 +76,10 @@ private slots:
         QFETCH(QString, moving);
         QFETCH(QString, stable);
         scale::ScaleSimulator simulator(protocol);
-        simulator.setInterval(10);
+        // the polled protocols are asked every 200 ms: each reading of the
+        // course stands longer than that, so the moving ones are seen too
+        const bool polled = protocol == u"sics" || protocol == u"xk3190-cmd";
+        simulator.setInterval(polled ? 250 : 10);
         simulator.setCourse(scale::ScaleSimulator::WeighingCourse(Load(value, decimals), 2, 10, 2), true);
         QVERIFY(simulator.listenTcp());
         QTemporaryDir dir;
@@ -153,6 +166,61 @@ private slots:
         reader.stop();
         tool.kill();
         tool.waitForFinished();
+    }
+
+    // With --link the pseudo-terminal is reached through the given path: a
+    // station's Port= stays right when the simulator is stopped (killed,
+    // leaving its link) and started again with another load, and the reader
+    // comes back by itself.
+    void simulatorRestartedBehindTheSameLink()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("ttyScale");
+        scale::ScaleSettings settings;
+        settings.protocol = "xk3190-cont";
+        settings.port = link;
+        settings.stableSamples = 3;
+        settings.minWeight = 1;
+        scale::ScaleReader reader(settings);
+        QString captured;
+        bool started = false;
+        connect(&reader, &scale::ScaleReader::reading, this,
+            [&](const scale::Reading& reading, scale::StabilityJudge::Verdict verdict) {
+                if (verdict.capturable)
+                    captured = reading.weightText();
+            });
+        for (const QString& weight : {QStringLiteral("15620"), QStringLiteral("6840")}) {
+            QProcess tool;
+            tool.start(KELVO_ADMIN,
+                {"scale", "simulate", "xk3190-cont", "--pty", "--link", link, "--interval", "20", "--weight", weight,
+                    "--seconds", "120"});
+            QTRY_VERIFY_WITH_TIMEOUT(tool.canReadLine(), Patience);
+            QCOMPARE(QString::fromUtf8(tool.readLine()).trimmed(), QStringLiteral("串口：") + link);
+            if (!started)
+                reader.start();
+            started = true;
+            QTRY_COMPARE_WITH_TIMEOUT(captured, weight, Patience);
+            tool.kill();
+            tool.waitForFinished();
+        }
+        reader.stop();
+    }
+
+    // A file at the link's path is not the simulator's to replace.
+    void simulatorLeavesAFileAtItsLinkPath()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notes.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        const Run run = RunAdmin({"scale", "simulate", "sics", "--pty", "--link", path, "--seconds", "1"});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("已存在且不是链接"), qPrintable(run.err));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+        QCOMPARE(RunAdmin({"scale", "simulate", "sics", "--tcp", "0", "--link", path}).code, 2);
     }
 };
 
