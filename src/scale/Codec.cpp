@@ -20,6 +20,7 @@ const std::vector<ProtocolEntry>& Protocols()
         {"xk3190-eq-rev", [](int) { return MakeXk3190EqualsCodec(true); }},
         {"xk3190-eq", [](int) { return MakeXk3190EqualsCodec(false); }},
         {"xk3190-a12", [](int) { return MakeXk3190A12Codec(); }},
+        {"xk3190-a12-plain", [](int) { return MakeXk3190A12PlainCodec(); }},
         {"xk3190-cmd", [](int address) { return MakeXk3190CommandCodec(address); }},
         {"toledo-cont", [](int) { return MakeToledoContinuousCodec(); }},
         {"sics", [](int) { return MakeSicsCodec(); }},

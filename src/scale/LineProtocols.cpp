@@ -93,7 +93,11 @@ public:
 };
 
 // "ST,GS,   123.4,kg": ST stable, US unstable, OL overload, UL underload;
-// GS gross, NT net; the weight; the unit.
+// GS gross, NT net; the weight; the unit. The fixed forms (a
+// seven-character weight, or a nine-character signed value and a
+// three-character unit) are lines of the same fields; the two-digit address
+// an indicator on an RS-485 line puts in front is skipped as any bytes
+// before a frame are.
 class StGsCodec : public Codec {
 public:
     Decoded decode(QByteArrayView data) const override

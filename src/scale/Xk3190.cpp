@@ -1,5 +1,5 @@
 // The XK3190 family of indicators: continuous frame, the two "=" frames,
-// the A12's frame and the command/response mode.
+// the A12's frame (and its sibling without checksum) and the command/response mode.
 
 #include "scale/CodecFamilies.h"
 
@@ -157,6 +157,39 @@ public:
     }
 };
 
+// The A12's sibling without checksum: a line of "w", "w" (gross) or "n"
+// (net), the weight with its point (seven or eight characters) and "kg".
+// Its manuals give no overload form: a line of any other shape is no frame.
+class A12PlainCodec : public Codec {
+public:
+    Decoded decode(QByteArrayView data) const override
+    {
+        if (data[0] != 'w')
+            return Decoded::notStart();
+        const Line line = LineAt(data);
+        if (line.kind != Decoded::Kind::Frame)
+            return {line.kind, 0, {}};
+        const QByteArrayView text = line.text;
+        Reading reading;
+        if (text.size() < 11 || text.size() > 12 || (text[1] != 'w' && text[1] != 'n') || !text.endsWith("kg")
+            || !text.contains('.') || !ParseDecimal(text.sliced(2, text.size() - 4), reading))
+            return Decoded::invalid();
+        reading.net = text[1] == 'n';
+        reading.unit = QStringLiteral("kg");
+        return Decoded::frame(line.length, reading);
+    }
+
+    QByteArray encode(const Reading& reading) const override
+    {
+        if (reading.kind != Reading::Kind::Weight || reading.decimals == 0)
+            return {};
+        const QByteArray value = FormatUnsigned(reading, reading.value < 0 ? 7 : 8);
+        if (value.isEmpty())
+            return {};
+        return QByteArray("w") + (reading.net ? 'n' : 'w') + (reading.value < 0 ? "-" : "") + value + "kg\r\n";
+    }
+};
+
 // Polled: the program sends STX, address, command ("B": gross), XOR of
 // address and command, ETX; the indicator answers STX, address, command,
 // sign, six digits, decimals, XOR of address through decimals, ETX.
@@ -213,6 +246,7 @@ private:
 std::unique_ptr<Codec> MakeXk3190ContinuousCodec() { return std::make_unique<ContinuousCodec>(); }
 std::unique_ptr<Codec> MakeXk3190EqualsCodec(bool reversed) { return std::make_unique<EqualsCodec>(reversed); }
 std::unique_ptr<Codec> MakeXk3190A12Codec() { return std::make_unique<A12Codec>(); }
+std::unique_ptr<Codec> MakeXk3190A12PlainCodec() { return std::make_unique<A12PlainCodec>(); }
 std::unique_ptr<Codec> MakeXk3190CommandCodec(int address) { return std::make_unique<CommandCodec>(address); }
 
 } // namespace scale

@@ -61,6 +61,8 @@ private slots:
                                        << "3.000 kg 稳定";
         QTest::newRow("xk3190-eq") << "xk3190-eq" << qint64(3000) << 3 << "1.500 kg 动态"
                                    << "3.000 kg 稳定";
+        QTest::newRow("xk3190-a12-plain") << "xk3190-a12-plain" << qint64(4140) << 3 << "2.070 kg 动态"
+                                          << "4.140 kg 稳定";
         QTest::newRow("xk3190-cmd") << "xk3190-cmd" << qint64(1560) << 0 << "780 kg 动态"
                                     << "1560 kg 稳定";
         QTest::newRow("sics") << "sics" << qint64(1240) << 2 << "6.20 kg 动态"

@@ -101,6 +101,13 @@ private slots:
         QTest::newRow("stgs stable") << "ascii-stgs" << QByteArray("ST,GS,   123.4,kg\r\n") << Weight(1234, 1, "kg", Stable) << true;
         QTest::newRow("stgs net moving") << "ascii-stgs" << QByteArray("US,NT,   -12.5,kg\r\n") << Weight(-125, 1, "kg", Moving, true) << true;
         QTest::newRow("stgs tonnes") << "ascii-stgs" << QByteArray("ST,GS,  +1.250, t\r\n") << Weight(1250, 3, "t", Stable) << false;
+        QTest::newRow("stgs rs-485 address") << "ascii-stgs" << QByteArray("01ST,GS,   123.4,kg\r\n") << Weight(1234, 1, "kg", Stable) << false;
+        QTest::newRow("stgs fixed 18 bytes") << "ascii-stgs" << QByteArray("US,NT,-0012.5,kg\r\n") << Weight(-125, 1, "kg", Moving, true) << false;
+        QTest::newRow("stgs 9-character value") << "ascii-stgs" << QByteArray("ST,GS,+000123.4, kg\r\n") << Weight(1234, 1, "kg", Stable) << false;
+        QTest::newRow("a12-plain gross") << "xk3190-a12-plain" << QByteArray("ww0000.000kg\r\n") << Weight(0, 3, "kg") << true;
+        QTest::newRow("a12-plain net") << "xk3190-a12-plain" << QByteArray("wn0015.620kg\r\n") << Weight(15620, 3, "kg", Reading::Motion::Unknown, true) << true;
+        QTest::newRow("a12-plain negative") << "xk3190-a12-plain" << QByteArray("ww-001.250kg\r\n") << Weight(-1250, 3, "kg") << true;
+        QTest::newRow("a12-plain seven characters") << "xk3190-a12-plain" << QByteArray("ww004.139kg\r\n") << Weight(4139, 3, "kg") << false;
         // clang-format on
         Reading overload;
         overload.kind = Reading::Kind::Overload;
@@ -157,6 +164,11 @@ private slots:
         QTest::newRow("stgs unknown status") << "ascii-stgs" << QByteArray("XX,GS,   123.4,kg\r\n");
         QTest::newRow("stgs two points") << "ascii-stgs" << QByteArray("ST,GS,  1.23.4,kg\r\n");
         QTest::newRow("stgs missing unit") << "ascii-stgs" << QByteArray("ST,GS,   123.4\r\n");
+        QTest::newRow("a12-plain unknown kind") << "xk3190-a12-plain" << QByteArray("wx0015.620kg\r\n");
+        QTest::newRow("a12-plain no point") << "xk3190-a12-plain" << QByteArray("ww00015620kg\r\n");
+        QTest::newRow("a12-plain no unit") << "xk3190-a12-plain" << QByteArray("ww0015.620\r\n");
+        QTest::newRow("a12-plain letter in weight") << "xk3190-a12-plain" << QByteArray("ww00I5.620kg\r\n");
+        QTest::newRow("a12-plain too long") << "xk3190-a12-plain" << QByteArray("ww00015.620kg\r\n");
         // clang-format on
     }
 
