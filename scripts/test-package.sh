@@ -70,6 +70,9 @@ cleanup() {
 }
 trap cleanup EXIT
 tar -C "$root" -xf "$base"
+# the root's "/" is open to every user, as on an installed system (the
+# archive's top folder keeps the mode of the temporary folder it was made in)
+chmod 0755 "$root"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
