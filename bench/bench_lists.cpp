@@ -11,7 +11,7 @@
 // batch, then its count), reading the whole list, a column-click sort
 // against the engine's "order by" of that column, and 全选/反选.
 #include "admin/PreparedDatabase.h"
-#include "bills/BillListStore.h"
+#include "store/BillListStore.h"
 #include "core/InstallSettings.h"
 #include "core/ListModel.h"
 #include "core/Session.h"

@@ -4,7 +4,7 @@
 #include "ui/PasswordBox.h"
 
 #include "access/EnterKey.h"
-#include "access/LoginRoutines.h"
+#include "store/LoginRoutines.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "ui/NoMinimise.h"

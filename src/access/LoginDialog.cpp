@@ -3,7 +3,7 @@
 
 #include "access/Banner.h"
 #include "access/EnterKey.h"
-#include "access/LoginRoutines.h"
+#include "store/LoginRoutines.h"
 #include "core/InstallSettings.h"
 #include "core/MessageBoxes.h"
 #include "core/SchemaUpgrade.h"

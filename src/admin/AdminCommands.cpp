@@ -1,6 +1,6 @@
 #include "admin/AdminCommands.h"
 
-#include "access/StaffStore.h"
+#include "store/StaffStore.h"
 #include "admin/BillGenerator.h"
 #include "admin/MoveToServer.h"
 #include "admin/PreparedDatabase.h"

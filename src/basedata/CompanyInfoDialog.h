@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basedata/CompanyInfo.h"
+#include "store/CompanyInfo.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 #include "db/DbError.h"
 
 #include "bills/BillForm.h"
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "core/MessageBoxes.h"
 #include "core/ShareDM.h"
 

@@ -1,6 +1,6 @@
 #include "bills/BillLogDialog.h"
 
-#include "bills/BillListStore.h"
+#include "store/BillListStore.h"
 #include "core/ListModel.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"

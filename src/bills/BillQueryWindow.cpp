@@ -1,8 +1,8 @@
 #include "bills/BillQueryWindow.h"
 
-#include "access/Rights.h"
+#include "store/Rights.h"
 #include "base/Clock.h"
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/FailureListDialog.h"
 #include "bills/PrintStyleBox.h"

@@ -1,8 +1,8 @@
 #include "directory/StaffDirectoryWindow.h"
 #include "core/ShareDM.h"
 
-#include "access/Rights.h"
-#include "access/StaffStore.h"
+#include "store/Rights.h"
+#include "store/StaffStore.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
 #include "core/Session.h"

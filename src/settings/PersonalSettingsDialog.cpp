@@ -4,7 +4,7 @@
 #include "core/MessageBoxes.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
-#include "settings/PersonalSettings.h"
+#include "store/PersonalSettings.h"
 #include "ui/NoMinimise.h"
 #include "ui/StorableInput.h"
 

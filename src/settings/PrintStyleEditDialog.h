@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/PrintStyleStore.h"
+#include "store/PrintStyleStore.h"
 
 #include <QDialog>
 

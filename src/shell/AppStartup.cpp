@@ -1,7 +1,7 @@
 #include "shell/AppStartup.h"
 
 #include "access/LoginDialog.h"
-#include "basedata/CompanyInfo.h"
+#include "store/CompanyInfo.h"
 #include "basedata/CompanyInfoDialog.h"
 #include "core/IdleSource.h"
 #include "core/Leftovers.h"

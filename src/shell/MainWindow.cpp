@@ -2,7 +2,7 @@
 
 #include "access/ChangePasswordDialog.h"
 #include "access/LoginDialog.h"
-#include "access/Rights.h"
+#include "store/Rights.h"
 #include "base/Clock.h"
 #include "basedata/CompanyInfoDialog.h"
 #include "core/IdleSource.h"

@@ -4,8 +4,8 @@
 #include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 
-#include "access/LoginRoutines.h"
-#include "access/PasswordHash.h"
+#include "store/LoginRoutines.h"
+#include "store/PasswordHash.h"
 #include "access/ChangePasswordDialog.h"
 #include "core/Session.h"
 
@@ -29,7 +29,7 @@ class TestChangePassword : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     bool loginWorks(const QString& name, const QString& password)

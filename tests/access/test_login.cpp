@@ -6,8 +6,8 @@
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
 
-#include "access/LoginRoutines.h"
-#include "access/PasswordHash.h"
+#include "store/LoginRoutines.h"
+#include "store/PasswordHash.h"
 #include "access/LoginDialog.h"
 #include "core/InstallSettings.h"
 #include "core/Session.h"
@@ -40,7 +40,7 @@ class TestLogin : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     void addStaff(int id, const QString& name, const QString& type, bool loginflag = true)

@@ -6,7 +6,7 @@
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

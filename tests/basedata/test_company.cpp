@@ -3,7 +3,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
-#include "basedata/CompanyInfo.h"
+#include "store/CompanyInfo.h"
 #include "basedata/CompanyInfoDialog.h"
 #include "core/Session.h"
 

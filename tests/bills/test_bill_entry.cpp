@@ -2,7 +2,7 @@
 #include "base/Clock.h"
 #include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"

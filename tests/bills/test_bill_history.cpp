@@ -6,7 +6,7 @@
 #include "bills/BillEntryWindow.h"
 #include "bills/BillLogDialog.h"
 #include "bills/BillQueryWindow.h"
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/FailureListDialog.h"
 #include "core/ListModel.h"

@@ -1,7 +1,7 @@
 // The per-bill operation log (ShowBillLog) and the failure list, as their
 // openers show them.
 #include "bills/BillLogDialog.h"
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/FailureListDialog.h"
 #include "core/ListModel.h"

@@ -2,9 +2,9 @@
 // object name on a prepared database: the administrators' commands, row 1,
 // the last administrator, duplicates, the change guard and the record
 // buttons.
-#include "access/LoginRoutines.h"
-#include "access/PasswordHash.h"
-#include "access/StaffStore.h"
+#include "store/LoginRoutines.h"
+#include "store/PasswordHash.h"
+#include "store/StaffStore.h"
 #include "bills/BillWindows.h"
 #include "core/ListModel.h"
 #include "core/Session.h"
@@ -548,7 +548,7 @@ private slots:
 
     void anAdministratorClearsAPasswordAfterTheQuestion()
     {
-        fixture_->db.exec("update aa_staff set loginpwd=" + q(logon::HashPassword("secret")) + " where staffid=2");
+        fixture_->db.exec("update aa_staff set loginpwd=" + q(HashPassword("secret")) + " where staffid=2");
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         fixture_->boxes.setNextAnswer(MessageButton::No);

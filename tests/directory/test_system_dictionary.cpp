@@ -2,7 +2,7 @@
 // adding and changing entries with their spelling codes and duplicate
 // checks, the deletes, the change guard, the record buttons, and the bill
 // entry window offering the stations as they are after its next load.
-#include "basedata/DictionaryStore.h"
+#include "store/DictionaryStore.h"
 #include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/BillWindows.h"

@@ -6,7 +6,8 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "printing/PrintBill.h"
-#include "printing/PrintStyleStore.h"
+#include "store/PrintStyleStore.h"
+#include "printing/TemplateCheck.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "settings/GridColumnsDialog.h"
-#include "settings/GridConfigStore.h"
+#include "store/GridConfigStore.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"

@@ -2,8 +2,8 @@
 #include "core/CodeMaximum.h"
 #include "core/ShareDM.h"
 #include "db/DbError.h"
-#include "printing/BillCodeRule.h"
-#include "printing/BillNumbering.h"
+#include "store/BillCodeRule.h"
+#include "store/BillNumbering.h"
 #include "support/SqlLiteral.h"
 
 #include "support/TestDatabase.h"

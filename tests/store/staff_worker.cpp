@@ -1,7 +1,7 @@
 // Adds operators in a loop through the staff directory's routine, each with
 // the code left empty, and prints their keys and codes: started twice at
 // once by test_staff_processes.
-#include "access/StaffStore.h"
+#include "store/StaffStore.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"

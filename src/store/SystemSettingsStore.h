@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
-#include "printing/BillCodeRule.h"
+#include "store/BillCodeRule.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "access/LoginRoutines.h"
+#include "store/LoginRoutines.h"
 
-#include "access/PasswordHash.h"
+#include "store/PasswordHash.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
@@ -14,8 +14,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <stdexcept>
-
-using namespace logon;
 
 namespace {
 

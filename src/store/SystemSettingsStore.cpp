@@ -1,10 +1,10 @@
-#include "settings/SystemSettingsStore.h"
+#include "store/SystemSettingsStore.h"
 
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "bills/BillValues.h"
+#include "store/BillValues.h"
 
 #include "base/DateText.h"
 #include "core/BillColumns.h"

@@ -1,4 +1,4 @@
-#include "settings/GridConfigStore.h"
+#include "store/GridConfigStore.h"
 
 #include "core/BillColumns.h"
 #include "core/SqlRoutines.h"

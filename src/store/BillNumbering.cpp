@@ -1,4 +1,4 @@
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 
 #include "base/Clock.h"
 #include "core/CodeMaximum.h"
@@ -6,7 +6,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "printing/BillCodeRule.h"
+#include "store/BillCodeRule.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 
 #include "base/DateText.h"
 #include "core/OpLog.h"
@@ -7,7 +7,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 
 namespace {
 

@@ -41,17 +41,6 @@ QString StyleFilePath(const QString& printFile);
 // empty table), so the number of a deleted highest style comes back.
 int NextStyleNumber(db::Connection& connection);
 
-// What a template file gives when it is tried before an import: whether the
-// engine can load it (else message says where and what is wrong) and what
-// it would lose or not print (warnings of the load and of a layout with
-// sample data).
-struct TemplateCheck {
-    bool ok = false;
-    QString message;
-    QStringList warnings;
-};
-TemplateCheck CheckTemplateFile(const QString& path);
-
 // Copies source over target whole or not at all; false (and target as it
 // was) when the source cannot be read or the target not written.
 bool CopyFileWhole(const QString& source, const QString& target);

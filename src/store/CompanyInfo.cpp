@@ -1,6 +1,6 @@
-#include "basedata/CompanyInfo.h"
+#include "store/CompanyInfo.h"
 
-#include "access/Rights.h"
+#include "store/Rights.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/Query.h"

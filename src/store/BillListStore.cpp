@@ -1,7 +1,7 @@
-#include "bills/BillListStore.h"
+#include "store/BillListStore.h"
 
 #include "base/DateText.h"
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "core/OpLog.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"

@@ -1,4 +1,4 @@
-#include "printing/BillCodeRule.h"
+#include "store/BillCodeRule.h"
 
 QString BillCodeDateText(const BillCodeRule& rule, const QDate& day)
 {

@@ -1,7 +1,7 @@
 // Several stations saving bills on one file through the real save routine:
 // no key and no bill number is ever shared, and a station killed in the
 // middle of a save leaves a file that the next save continues cleanly.
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "support/KillDelays.h"

@@ -1,4 +1,4 @@
-#include "access/PasswordHash.h"
+#include "store/PasswordHash.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -30,7 +30,7 @@ QByteArray checkValue(const QByteArray& key, const QString& name, const QString&
 
 } // namespace
 
-QString logon::HashPassword(const QString& password)
+QString HashPassword(const QString& password)
 {
     initSodium();
     const QByteArray text = password.toUtf8();
@@ -42,7 +42,7 @@ QString logon::HashPassword(const QString& password)
     return QString::fromLatin1(out);
 }
 
-bool logon::VerifyPassword(const QString& storedHash, const QString& password)
+bool VerifyPassword(const QString& storedHash, const QString& password)
 {
     initSodium();
     const QByteArray hash = storedHash.toLatin1();
@@ -52,7 +52,7 @@ bool logon::VerifyPassword(const QString& storedHash, const QString& password)
     return crypto_pwhash_str_verify(hash.constData(), text.constData(), text.size()) == 0;
 }
 
-QByteArray logon::NewStationKey()
+QByteArray NewStationKey()
 {
     initSodium();
     QByteArray key(StationKeyBytes, '\0');
@@ -60,7 +60,7 @@ QByteArray logon::NewStationKey()
     return key;
 }
 
-QString logon::MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash)
+QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash)
 {
     initSodium();
     if (stationKey.size() != StationKeyBytes)
@@ -69,7 +69,7 @@ QString logon::MakeRememberedCheck(const QByteArray& stationKey, const QString& 
         + QString::fromLatin1(checkValue(stationKey, name, storedHash).toBase64());
 }
 
-bool logon::RememberedCheckMatches(
+bool RememberedCheckMatches(
     const QString& check, const QByteArray& stationKey, const QString& name, const QString& storedHash)
 {
     initSodium();

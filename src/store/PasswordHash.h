@@ -6,8 +6,6 @@
 // Argon2id hash of the password (libsodium's crypto_pwhash_str text), or
 // null for an operator who has no password yet.
 
-namespace logon {
-
 // The stored text for a password. Throws std::runtime_error when the
 // hashing fails (out of memory).
 QString HashPassword(const QString& password);
@@ -16,7 +14,6 @@ QString HashPassword(const QString& password);
 // that is no hash of ours.
 bool VerifyPassword(const QString& storedHash, const QString& password);
 
-} // namespace logon
 
 // The remembered login keeps a check value bound to the operator's name and
 // stored password hash under a key of the station (never the password, and
@@ -25,11 +22,8 @@ bool VerifyPassword(const QString& storedHash, const QString& password);
 // working. storedHash is the operator's loginpwd ("" for null); stationKey
 // holds StationKeyBytes bytes.
 constexpr int StationKeyBytes = 32;
-namespace logon {
-
 QByteArray NewStationKey();
 QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash);
 bool RememberedCheckMatches(
     const QString& check, const QByteArray& stationKey, const QString& name, const QString& storedHash);
 
-} // namespace logon

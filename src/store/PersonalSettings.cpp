@@ -1,4 +1,4 @@
-#include "settings/PersonalSettings.h"
+#include "store/PersonalSettings.h"
 
 #include "core/Session.h"
 #include "core/SqlRoutines.h"

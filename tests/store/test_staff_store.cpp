@@ -4,9 +4,9 @@
 #include "core/ShareDM.h"
 #include "support/TestDatabase.h"
 
-#include "access/LoginRoutines.h"
-#include "access/PasswordHash.h"
-#include "access/StaffStore.h"
+#include "store/LoginRoutines.h"
+#include "store/PasswordHash.h"
+#include "store/StaffStore.h"
 #include "base/Clock.h"
 #include "core/Session.h"
 #include "core/SqlRoutines.h"

@@ -1,4 +1,4 @@
-#include "access/Rights.h"
+#include "store/Rights.h"
 
 #include "core/MessageBoxes.h"
 #include "core/Session.h"

@@ -1,4 +1,4 @@
-#include "basedata/DictionaryStore.h"
+#include "store/DictionaryStore.h"
 
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"

@@ -7,12 +7,12 @@
 //   save_worker DIR COUNT TAG     (COUNT 0: until killed, or ends with 4
 //                                   after WorkerPatienceMs)
 #include "base/Clock.h"
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 #include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 #include "support/WorkerPatience.h"
 
 #include <QCoreApplication>

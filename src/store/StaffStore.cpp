@@ -1,12 +1,12 @@
-#include "access/StaffStore.h"
+#include "store/StaffStore.h"
 
-#include "access/Rights.h"
+#include "store/Rights.h"
 #include "core/OpLog.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 
 #include <exception>
 

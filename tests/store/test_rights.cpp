@@ -1,7 +1,7 @@
 // Operator rights: who is an administrator, what a refused operator reads.
 #include "support/ScriptedMessageBoxes.h"
 
-#include "access/Rights.h"
+#include "store/Rights.h"
 #include "core/Session.h"
 
 #include <QTest>
