@@ -4,9 +4,9 @@
 #include "ui/PasswordBox.h"
 
 #include "access/EnterKey.h"
-#include "store/LoginRoutines.h"
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "store/LoginRoutines.h"
 #include "ui/NoMinimise.h"
 
 #include <QComboBox>
@@ -93,7 +93,7 @@ void ChangePasswordDialog::showEvent(QShowEvent* event)
         return;
     loadedForThisOpening_ = true;
     operatorBox->clear();
-    operatorBox->addItem(session().OperatorName);
+    operatorBox->addItem(loggedOperator().name);
     oldPasswordEdit->setFocus();
 }
 
@@ -111,7 +111,7 @@ void ChangePasswordDialog::BitBtn1Click()
     }
     QString reason;
     switch (ChangeOperatorPassword(
-        ProgramConnection(), session().OperatorName, oldPasswordEdit->text(), newPasswordEdit->text(), &reason)) {
+        ProgramConnection(), loggedOperator().name, oldPasswordEdit->text(), newPasswordEdit->text(), &reason)) {
     case PasswordChange::OldPasswordWrong:
         InfoBox(QStringLiteral("旧密码错误！"));
         oldPasswordEdit->setFocus();
@@ -131,7 +131,7 @@ void ChangePasswordDialog::SpeedButton1Click()
     if (!AskYesNo(QStringLiteral("是否确定重置登陆密码为空？")))
         return;
     QString reason;
-    InfoBox(ResetOperatorPassword(ProgramConnection(), session().OperatorName, &reason)
+    InfoBox(ResetOperatorPassword(ProgramConnection(), loggedOperator().name, &reason)
             ? QStringLiteral("重置密码成功！")
             : QStringLiteral("重置密码失败！\n") + reason);
 }

@@ -3,15 +3,17 @@
 
 #include "access/Banner.h"
 #include "access/EnterKey.h"
-#include "store/LoginRoutines.h"
 #include "core/InstallSettings.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
+#include "core/MainWindowState.h"
 #include "core/MessageBoxes.h"
 #include "core/SchemaUpgrade.h"
-#include "core/Session.h"
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/StorableText.h"
 #include "db/DbError.h"
+#include "store/LoginRoutines.h"
 #include "ui/NoMinimise.h"
 #include "ui/PasswordBox.h"
 #include "ui/StorableInput.h"
@@ -29,7 +31,7 @@ using namespace logon;
 QString LoginDialog::RememberedPlaceholder() { return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022"); }
 
 LoginDialog::LoginDialog(QWidget* owner)
-    : QDialog(session().MainWindowShown ? owner : nullptr,
+    : QDialog(mainWindowState().shown ? owner : nullptr,
         // a close box and no minimise or maximise: window managers
         // offer only what the window asks for when it names a button
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -39,7 +41,7 @@ LoginDialog::LoginDialog(QWidget* owner)
     setWindowTitle(QStringLiteral("系统登陆"));
     setFixedSize(534, 355);
     setModal(true);
-    webAddress_ = InstallSettings(session().AppDir).makerWebAddress();
+    webAddress_ = InstallSettings(installation().programDir).makerWebAddress();
 
     bannerImage = new QLabel(this);
     bannerImage->setObjectName(QStringLiteral("Image1"));
@@ -152,7 +154,7 @@ void LoginDialog::FormShow()
     if (LoginMode == Lock) {
         setWindowTitle(QStringLiteral("离开锁定"));
         BoxOp->clear();
-        BoxOp->addItem(session().OperatorName);
+        BoxOp->addItem(loggedOperator().name);
         BoxOp->setCurrentIndex(0);
         BoxOp->setEnabled(false);
         rememberCheck->hide();
@@ -225,14 +227,14 @@ void LoginDialog::BitBtn1Click()
         else
             ForgetLogin();
     }
-    session().LoginOk = true;
+    loggedOperator().loggedIn = true;
     done(QDialog::Accepted);
 }
 
 void LoginDialog::BitBtn2Click()
 {
     if (LoginMode != Lock) {
-        session().LoginOk = false;
+        loggedOperator().loggedIn = false;
         done(QDialog::Rejected);
         return;
     }

@@ -10,7 +10,7 @@ class QPushButton;
 
 // The login dialog: start-up (1), operator switch (2) and lock (3). The
 // caller creates it, sets LoginMode, runs it modally and reads
-// session().LoginOk afterwards.
+// loggedOperator().loggedIn afterwards.
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:

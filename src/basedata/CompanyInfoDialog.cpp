@@ -1,8 +1,8 @@
 #include "basedata/CompanyInfoDialog.h"
 
 #include "access/EnterKey.h"
+#include "core/MainWindowState.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/StorableText.h"
 #include "db/DbError.h"
@@ -34,7 +34,7 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label, int x,
 } // namespace
 
 CompanyInfoDialog::CompanyInfoDialog(QWidget* owner)
-    : QDialog(session().MainWindowShown ? owner : nullptr,
+    : QDialog(mainWindowState().shown ? owner : nullptr,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
 {

@@ -1,8 +1,8 @@
 #include "settings/PersonalSettingsDialog.h"
 
 #include "access/EnterKey.h"
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "store/PersonalSettings.h"
 #include "ui/NoMinimise.h"
@@ -83,7 +83,7 @@ void PersonalSettingsDialog::BitBtn1Click()
         idleMinutesEdit->setFocus();
         return;
     }
-    if (!SavePersonalSettings(ProgramConnection(), session().OperatorName,
+    if (!SavePersonalSettings(ProgramConnection(), loggedOperator().name,
             {minutes, previewBeforePrintCheck->isChecked(), previewAfterSaveCheck->isChecked()})) {
         InfoBox(QStringLiteral("保存失败！"));
         idleMinutesEdit->setFocus();

@@ -1,12 +1,12 @@
 #include "store/BillListStore.h"
 
 #include "base/DateText.h"
-#include "store/BillStore.h"
 #include "core/OpLog.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "store/BillStore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/BillValues.h"
 #include "db/Connection.h"
+#include "store/BillValues.h"
 
 #include <QList>
 #include <QPair>

@@ -1,9 +1,9 @@
 #include "store/CompanyInfo.h"
 
-#include "store/Rights.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "store/Rights.h"
 
 int SaveCompanyInfo(db::Connection& connection, const CompanyInfo& info)
 {

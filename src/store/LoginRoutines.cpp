@@ -1,11 +1,12 @@
 #include "store/LoginRoutines.h"
 
-#include "store/PasswordHash.h"
-#include "core/Session.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "store/PasswordHash.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,7 +47,7 @@ QList<LoginOperator> loginRows(db::Connection& connection, const QString& name)
 // their remembered logins apart.
 QString installationGroup()
 {
-    const QString dir = QDir(session().AppDir).absolutePath();
+    const QString dir = QDir(installation().programDir).absolutePath();
     return QStringLiteral("Installation-")
         + QString::fromLatin1(QCryptographicHash::hash(dir.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
@@ -126,12 +127,12 @@ std::optional<LoginOperator> CheckRememberedLogin(
 
 void LoadOperatorIntoSession(const LoginOperator& op)
 {
-    SessionState& s = session();
-    s.OperatorName = op.name;
-    s.OperatorType = op.type;
-    s.IdleMinutes = op.idleMinutes;
-    s.PrintPreviewFlag = op.printPreview;
-    s.DefaultPrintFlag = op.defaultPrint;
+    LoggedOperator& logged = loggedOperator();
+    logged.name = op.name;
+    logged.type = op.type;
+    logged.idleMinutes = op.idleMinutes;
+    logged.printPreview = op.printPreview;
+    logged.defaultPrint = op.defaultPrint;
 }
 
 QString RememberedLoginFile()

@@ -27,7 +27,7 @@ std::optional<LoginOperator> CheckLogin(db::Connection& connection, const QStrin
 std::optional<LoginOperator> CheckRememberedLogin(
     db::Connection& connection, const QString& name, const QString& secret);
 
-// Copies the operator into the session (name, type, idle minutes, print switches).
+// Copies the operator into loggedOperator() (name, type, idle minutes, print switches).
 void LoadOperatorIntoSession(const LoginOperator& op);
 
 // The remembered login is kept on the station, for the user of the

@@ -14,7 +14,6 @@ QString HashPassword(const QString& password);
 // that is no hash of ours.
 bool VerifyPassword(const QString& storedHash, const QString& password);
 
-
 // The remembered login keeps a check value bound to the operator's name and
 // stored password hash under a key of the station (never the password, and
 // never the key beside it): without the station's key it cannot be made,
@@ -26,4 +25,3 @@ QByteArray NewStationKey();
 QString MakeRememberedCheck(const QByteArray& stationKey, const QString& name, const QString& storedHash);
 bool RememberedCheckMatches(
     const QString& check, const QByteArray& stationKey, const QString& name, const QString& storedHash);
-

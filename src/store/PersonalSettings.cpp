@@ -1,12 +1,12 @@
 #include "store/PersonalSettings.h"
 
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/SqlRoutines.h"
 
 PersonalSettings SessionPersonalSettings()
 {
-    const SessionState& s = session();
-    return {s.IdleMinutes, s.PrintPreviewFlag, s.DefaultPrintFlag};
+    const LoggedOperator& logged = loggedOperator();
+    return {logged.idleMinutes, logged.printPreview, logged.defaultPrint};
 }
 
 bool SavePersonalSettings(db::Connection& connection, const QString& operatorName, const PersonalSettings& settings)
@@ -15,10 +15,10 @@ bool SavePersonalSettings(db::Connection& connection, const QString& operatorNam
             QStringLiteral("name=?"),
             {settings.idleMinutes, settings.printPreview, settings.defaultPrint, operatorName}))
         return false;
-    SessionState& s = session();
-    s.IdleMinutes = settings.idleMinutes;
-    s.PrintPreviewFlag = settings.printPreview;
-    s.DefaultPrintFlag = settings.defaultPrint;
+    LoggedOperator& logged = loggedOperator();
+    logged.idleMinutes = settings.idleMinutes;
+    logged.printPreview = settings.printPreview;
+    logged.defaultPrint = settings.defaultPrint;
     return true;
 }
 

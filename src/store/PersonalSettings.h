@@ -3,7 +3,7 @@
 #include "db/Connection.h"
 #include <QString>
 
-// The operator's own settings in their aa_staff row, held in the session
+// The operator's own settings in their aa_staff row, held in loggedOperator()
 // while the program runs.
 struct PersonalSettings {
     int idleMinutes = 0; // idlemin: the idle lock's minutes; 0 or less never locks
@@ -11,11 +11,11 @@ struct PersonalSettings {
     bool defaultPrint = false; // defaultprint: the entry window starts with "保存单据后直接打印预览" ticked
 };
 
-// What the session holds for the logged-in operator.
+// What loggedOperator() holds.
 PersonalSettings SessionPersonalSettings();
 
 // Writes the settings into the row whose name is operatorName and, when
-// that worked, into the session. False (and nothing changed) when the
+// that worked, into loggedOperator(). False (and nothing changed) when the
 // update failed.
 bool SavePersonalSettings(db::Connection& connection, const QString& operatorName, const PersonalSettings& settings);
 

@@ -1,6 +1,6 @@
 #include "store/PrintStyleStore.h"
 
-#include "core/Session.h"
+#include "core/Installation.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -74,9 +74,9 @@ QList<PrintStyleRow> LoadPrintStyleRows(db::Connection& connection)
     return rows;
 }
 
-QString PrintFolder() { return session().AppDir + QStringLiteral("/Print"); }
+QString PrintFolder() { return installation().programDir + QStringLiteral("/Print"); }
 
-QString SampleTemplatePath() { return session().AppDir + QStringLiteral("/Print_bak/Sample.fr3"); }
+QString SampleTemplatePath() { return installation().programDir + QStringLiteral("/Print_bak/Sample.fr3"); }
 
 QString StyleFilePath(const QString& printFile)
 {

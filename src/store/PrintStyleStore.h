@@ -30,7 +30,7 @@ QString PrintStyleListSql();
 // The list's rows in that order (for tests and small readers).
 QList<PrintStyleRow> LoadPrintStyleRows(db::Connection& connection);
 
-// AppDir + "/Print", AppDir + "/Print_bak/Sample.fr3".
+// The program directory + "/Print", + "/Print_bak/Sample.fr3".
 QString PrintFolder();
 QString SampleTemplatePath();
 // The template file of a style: Print + "/" + printFile, or "" when

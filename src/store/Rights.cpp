@@ -1,11 +1,11 @@
 #include "store/Rights.h"
 
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 
 bool IsAdministratorType(const QString& operatorType) { return operatorType.contains(QStringLiteral("管理员")); }
 
-bool IsAdministrator() { return IsAdministratorType(session().OperatorType); }
+bool IsAdministrator() { return IsAdministratorType(loggedOperator().type); }
 
 QString DenialMessage(RightVariant variant)
 {

@@ -1,12 +1,12 @@
 #include "store/StaffStore.h"
 
-#include "store/Rights.h"
 #include "core/OpLog.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "store/BillNumbering.h"
+#include "store/Rights.h"
 
 #include <exception>
 

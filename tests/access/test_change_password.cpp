@@ -4,10 +4,10 @@
 #include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 
+#include "access/ChangePasswordDialog.h"
+#include "core/LoggedOperator.h"
 #include "store/LoginRoutines.h"
 #include "store/PasswordHash.h"
-#include "access/ChangePasswordDialog.h"
-#include "core/Session.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -55,7 +55,7 @@ private slots:
     {
         boxes = std::make_unique<ScriptedMessageBoxes>();
         db = std::make_unique<TestDatabase>();
-        session().OperatorName = Admin;
+        loggedOperator().name = Admin;
     }
     void cleanup()
     {
@@ -208,7 +208,7 @@ private slots:
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(2,'O''Brien','录入人',true)"));
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(3,'O','录入人',true)"));
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(4,'Brien','录入人',true)"));
-        session().OperatorName = QStringLiteral("O'Brien");
+        loggedOperator().name = QStringLiteral("O'Brien");
         ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), QStringLiteral("pw"), QStringLiteral("pw"));

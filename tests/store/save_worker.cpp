@@ -7,12 +7,12 @@
 //   save_worker DIR COUNT TAG     (COUNT 0: until killed, or ends with 4
 //                                   after WorkerPatienceMs)
 #include "base/Clock.h"
-#include "store/BillStore.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
 #include "store/BillNumbering.h"
+#include "store/BillStore.h"
 #include "support/WorkerPatience.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
     try {
         PrepareSession(args[1]);
         ConnectDatabase();
-        session().OperatorName = args[3];
+        loggedOperator().name = args[3];
         out << "ready" << Qt::endl;
         // all workers start at the same moment
         if (!WaitForGo(args[1])) {

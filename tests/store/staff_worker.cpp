@@ -1,11 +1,10 @@
 // Adds operators in a loop through the staff directory's routine, each with
 // the code left empty, and prints their keys and codes: started twice at
 // once by test_staff_processes.
-#include "store/StaffStore.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
+#include "store/StaffStore.h"
 #include "support/WorkerPatience.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The data work behind the list windows, without a window: the configured
 // columns, the period and search conditions as the engine runs them, and
 // the deletes.
-#include "store/BillListStore.h"
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "store/BillListStore.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Operator rights: who is an administrator, what a refused operator reads.
 #include "support/ScriptedMessageBoxes.h"
 
+#include "core/LoggedOperator.h"
 #include "store/Rights.h"
-#include "core/Session.h"
 
 #include <QTest>
 
@@ -26,7 +26,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(bool, admin);
         ScriptedMessageBoxes boxes;
-        session().OperatorType = type;
+        loggedOperator().type = type;
         QCOMPARE(IsAdministrator(), admin);
         QCOMPARE(RequireAdministrator(), admin);
         QCOMPARE(RequireAdministrator(RightVariant::Company), admin);
@@ -36,7 +36,7 @@ private slots:
     void denialMessages()
     {
         ScriptedMessageBoxes boxes;
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         RequireAdministrator();
         RequireAdministrator(RightVariant::Company);
         QCOMPARE(boxes.shown().size(), 2);

@@ -1,9 +1,8 @@
 // Several stations saving bills on one file through the real save routine:
 // no key and no bill number is ever shared, and a station killed in the
 // middle of a save leaves a file that the next save continues cleanly.
-#include "store/BillStore.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
+#include "store/BillStore.h"
 #include "support/KillDelays.h"
 #include "support/TestDatabase.h"
 

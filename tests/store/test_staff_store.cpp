@@ -4,12 +4,13 @@
 #include "core/ShareDM.h"
 #include "support/TestDatabase.h"
 
+#include "base/Clock.h"
+#include "core/LoggedOperator.h"
+#include "core/SqlRoutines.h"
+#include "core/Startup.h"
 #include "store/LoginRoutines.h"
 #include "store/PasswordHash.h"
 #include "store/StaffStore.h"
-#include "base/Clock.h"
-#include "core/Session.h"
-#include "core/SqlRoutines.h"
 
 #include <QtTest>
 #include <memory>
@@ -49,14 +50,14 @@ private slots:
         clock = std::make_unique<FixedClock>(QDateTime(QDate(2014, 5, 20), QTime(8, 0, 0)));
         scopedClock = std::make_unique<ScopedClock>(*clock);
         db = std::make_unique<TestDatabase>();
-        session().OperatorName = QStringLiteral("系统管理员");
+        loggedOperator().name = QStringLiteral("系统管理员");
     }
     void cleanup()
     {
         db.reset();
         scopedClock.reset();
         clock.reset();
-        session() = SessionState{};
+        ResetRunState();
     }
 
     void anEmptyCodeGetsTheNextCodeOfRuleOne()
