@@ -78,9 +78,9 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
     exitButton->setAutoDefault(false);
     exitButton->setGeometry(240, 200, 98, 30);
 
-    connect(saveButton, &QPushButton::clicked, this, &ChangePasswordDialog::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &ChangePasswordDialog::save);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(clearPasswordButton, &QPushButton::clicked, this, &ChangePasswordDialog::SpeedButton1Click);
+    connect(clearPasswordButton, &QPushButton::clicked, this, &ChangePasswordDialog::clearPassword);
     // Enter only moves the focus on; the save button is not pressed.
     EnterMovesFocus({operatorBox, oldPasswordEdit, newPasswordEdit, repeatPasswordEdit, saveButton});
 }
@@ -97,7 +97,7 @@ void ChangePasswordDialog::showEvent(QShowEvent* event)
     oldPasswordEdit->setFocus();
 }
 
-void ChangePasswordDialog::BitBtn1Click()
+void ChangePasswordDialog::save()
 {
     if (newPasswordEdit->text() != repeatPasswordEdit->text()) {
         InfoBox(QStringLiteral("两次新密码不一致，请重新输入！"));
@@ -126,7 +126,7 @@ void ChangePasswordDialog::BitBtn1Click()
     }
 }
 
-void ChangePasswordDialog::SpeedButton1Click()
+void ChangePasswordDialog::clearPassword()
 {
     if (!AskYesNo(QStringLiteral("是否确定重置登陆密码为空？")))
         return;

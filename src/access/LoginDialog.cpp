@@ -99,10 +99,10 @@ LoginDialog::LoginDialog(QWidget* owner)
     LabelWeb->installEventFilter(this);
     LabelWeb->setVisible(!webAddress_.isEmpty()); // no address: no link
 
-    connect(okButton, &QPushButton::clicked, this, &LoginDialog::BitBtn1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &LoginDialog::BitBtn2Click);
+    connect(okButton, &QPushButton::clicked, this, &LoginDialog::logIn);
+    connect(cancelButton, &QPushButton::clicked, this, &LoginDialog::cancel);
     OnEnter(BoxOp, [this] { passwordEdit->setFocus(Qt::TabFocusReason); });
-    OnEnter(passwordEdit, [this] { BitBtn1Click(); });
+    OnEnter(passwordEdit, [this] { logIn(); });
     // A typed password or another name replaces the remembered login.
     connect(passwordEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!usingRemembered_)
@@ -193,7 +193,7 @@ void LoginDialog::FormShow()
     }
 }
 
-void LoginDialog::BitBtn1Click()
+void LoginDialog::logIn()
 {
     const QString name = BoxOp->currentText();
     if (name.isEmpty()) {
@@ -231,7 +231,7 @@ void LoginDialog::BitBtn1Click()
     done(QDialog::Accepted);
 }
 
-void LoginDialog::BitBtn2Click()
+void LoginDialog::cancel()
 {
     if (LoginMode != Lock) {
         loggedOperator().loggedIn = false;
@@ -250,7 +250,7 @@ void LoginDialog::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-void LoginDialog::reject() { BitBtn2Click(); }
+void LoginDialog::reject() { cancel(); }
 
 bool LoginDialog::eventFilter(QObject* watched, QEvent* event)
 {

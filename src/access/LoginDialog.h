@@ -33,8 +33,8 @@ public:
     // True while the password box holds the remembered login's placeholder.
     bool usesRememberedLogin() const { return usingRemembered_; }
 
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void logIn();
+    void cancel();
 
     // What the password box shows for a remembered login (never a password).
     static QString RememberedPlaceholder();

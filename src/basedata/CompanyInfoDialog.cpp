@@ -75,7 +75,7 @@ CompanyInfoDialog::CompanyInfoDialog(QWidget* owner)
     exitButton->setObjectName(QStringLiteral("BitBtn1"));
     exitButton->setAutoDefault(false);
     exitButton->setGeometry(434, 276, 96, 30);
-    connect(saveButton, &QPushButton::clicked, this, &CompanyInfoDialog::BitBtn2Click);
+    connect(saveButton, &QPushButton::clicked, this, &CompanyInfoDialog::save);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     logon::EnterMovesFocus(
         {companyNameEdit, contactEdit, telephoneEdit, faxEdit, postcodeEdit, addressEdit, profileEdit});
@@ -110,7 +110,7 @@ void CompanyInfoDialog::showEvent(QShowEvent* event)
     companyNameEdit->setFocus();
 }
 
-void CompanyInfoDialog::BitBtn2Click()
+void CompanyInfoDialog::save()
 {
     const QString name = companyNameEdit->text();
     if (name.isEmpty()) {

@@ -36,7 +36,7 @@ public:
     int SavedRecId = 0;
     QString SavedPrintFile;
 
-    void BitBtn1Click();
+    void save();
 
 protected:
     void showEvent(QShowEvent* event) override;
