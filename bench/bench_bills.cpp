@@ -15,20 +15,21 @@
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
-#include "bills/BillStore.h"
 #include "core/FileDialogs.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/JetDialect.h"
-#include "printing/BillNumbering.h"
 #include "printing/PrintBill.h"
 #include "printing/ReportPrinter.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
+#include "store/BillNumbering.h"
+#include "store/BillStore.h"
 #include "ui/ListExport.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -201,7 +202,11 @@ BillValues typedBill(int i)
 class KeepingPrinter : public ReportPrinter {
 public:
     void preview(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
-    void print(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
+    bool print(const report::PreparedReport& prepared, const QString&) override
+    {
+        last = prepared;
+        return true;
+    }
     void design(report::Report&, const QString&, const QString&) override { }
     report::PreparedReport last;
 };
@@ -260,7 +265,7 @@ void measurePrinting(Figures& f, const QString& appDir)
             appDir + QStringLiteral("/Print/") + QLatin1String(name));
     KeepingPrinter printer;
     printing::setReportPrinter(&printer);
-    session().PrintPreviewFlag = true;
+    loggedOperator().printPreview = true;
     const int bill = 1;
     f.preview = median(21, [&] {
         printing::PrintBill(false, bill, QString(), 1);
@@ -452,8 +457,8 @@ Figures measure(int bills)
 int measureServer(const QString& connectionString)
 {
     QTemporaryDir dir;
-    session().AppDir = dir.path();
-    session().ConnectionString = connectionString;
+    installation().programDir = dir.path();
+    installation().connectionString = connectionString;
     ConnectDatabase();
     db::Connection& conn = ShareDM1->ShareConn;
     if (!conn.onServer()) {

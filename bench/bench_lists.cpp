@@ -11,14 +11,14 @@
 // batch, then its count), reading the whole list, a column-click sort
 // against the engine's "order by" of that column, and 全选/反选.
 #include "admin/PreparedDatabase.h"
-#include "bills/BillListStore.h"
 #include "core/InstallSettings.h"
+#include "core/Installation.h"
 #include "core/ListModel.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "store/BillListStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,10 +64,10 @@ int main(int argc, char** argv)
     const bool onServer = argc > 2 && QByteArray(argv[1]) == "--server";
     int rows = !onServer && argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
-    session().AppDir = dir.path();
+    installation().programDir = dir.path();
     if (onServer) {
         // The server database as it is: its bills are not changed.
-        session().ConnectionString = QString::fromLocal8Bit(argv[2]);
+        installation().connectionString = QString::fromLocal8Bit(argv[2]);
         ConnectDatabase();
         if (!ShareDM1->ShareConn.onServer()) {
             out << "--server: the connection string names no server\n";
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     } else {
         const QString password = QStringLiteral("bench");
         CreatePreparedDatabase(DatabaseFilePath(dir.path()), password, QDate(2014, 5, 20));
-        session().ConnectionString = BuildConnectionString(dir.path(), password);
+        installation().connectionString = BuildConnectionString(dir.path(), password);
         ConnectDatabase();
         ShareDM1->ShareConn.execute(QStringLiteral(
             "with recursive k(i) as (select 1 union all select i+1 from k where i<%1) "

@@ -12,7 +12,7 @@
 //    the live display reading a weight that changes every 20 ms, against the
 //    same window without an indicator.
 #include "bills/BillEntryWindow.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "scale/Codec.h"
 #include "scale/FrameParser.h"
 #include "scale/ScaleSettings.h"
@@ -212,7 +212,7 @@ void Typing()
 {
     out << "Typing into the entry window's 车号 (ms per key, 400 keys):\n";
     WindowFixture fixture;
-    session().DefaultPrintFlag = false;
+    loggedOperator().defaultPrint = false;
     for (bool withIndicator : {false, true}) {
         std::vector<double> perKey = TypeIntoEntryWindow(fixture, withIndicator);
         if (perKey.empty()) {

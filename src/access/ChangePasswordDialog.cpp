@@ -4,9 +4,9 @@
 #include "ui/PasswordBox.h"
 
 #include "access/EnterKey.h"
-#include "access/LoginRoutines.h"
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
+#include "store/LoginRoutines.h"
 #include "ui/NoMinimise.h"
 
 #include <QComboBox>
@@ -78,9 +78,9 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
     exitButton->setAutoDefault(false);
     exitButton->setGeometry(240, 200, 98, 30);
 
-    connect(saveButton, &QPushButton::clicked, this, &ChangePasswordDialog::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &ChangePasswordDialog::save);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(clearPasswordButton, &QPushButton::clicked, this, &ChangePasswordDialog::SpeedButton1Click);
+    connect(clearPasswordButton, &QPushButton::clicked, this, &ChangePasswordDialog::clearPassword);
     // Enter only moves the focus on; the save button is not pressed.
     EnterMovesFocus({operatorBox, oldPasswordEdit, newPasswordEdit, repeatPasswordEdit, saveButton});
 }
@@ -93,11 +93,11 @@ void ChangePasswordDialog::showEvent(QShowEvent* event)
         return;
     loadedForThisOpening_ = true;
     operatorBox->clear();
-    operatorBox->addItem(session().OperatorName);
+    operatorBox->addItem(loggedOperator().name);
     oldPasswordEdit->setFocus();
 }
 
-void ChangePasswordDialog::BitBtn1Click()
+void ChangePasswordDialog::save()
 {
     if (newPasswordEdit->text() != repeatPasswordEdit->text()) {
         InfoBox(QStringLiteral("两次新密码不一致，请重新输入！"));
@@ -111,7 +111,7 @@ void ChangePasswordDialog::BitBtn1Click()
     }
     QString reason;
     switch (ChangeOperatorPassword(
-        ProgramConnection(), session().OperatorName, oldPasswordEdit->text(), newPasswordEdit->text(), &reason)) {
+        ProgramConnection(), loggedOperator().name, oldPasswordEdit->text(), newPasswordEdit->text(), &reason)) {
     case PasswordChange::OldPasswordWrong:
         InfoBox(QStringLiteral("旧密码错误！"));
         oldPasswordEdit->setFocus();
@@ -126,12 +126,12 @@ void ChangePasswordDialog::BitBtn1Click()
     }
 }
 
-void ChangePasswordDialog::SpeedButton1Click()
+void ChangePasswordDialog::clearPassword()
 {
     if (!AskYesNo(QStringLiteral("是否确定重置登陆密码为空？")))
         return;
     QString reason;
-    InfoBox(ResetOperatorPassword(ProgramConnection(), session().OperatorName, &reason)
+    InfoBox(ResetOperatorPassword(ProgramConnection(), loggedOperator().name, &reason)
             ? QStringLiteral("重置密码成功！")
             : QStringLiteral("重置密码失败！\n") + reason);
 }

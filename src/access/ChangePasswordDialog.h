@@ -21,8 +21,8 @@ public:
     QPushButton* saveButton = nullptr; // save
     QPushButton* exitButton = nullptr; // exit
 
-    void BitBtn1Click();
-    void SpeedButton1Click();
+    void save();
+    void clearPassword();
 
     void done(int result) override;
 

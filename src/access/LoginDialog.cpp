@@ -3,15 +3,17 @@
 
 #include "access/Banner.h"
 #include "access/EnterKey.h"
-#include "access/LoginRoutines.h"
 #include "core/InstallSettings.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
+#include "core/MainWindowState.h"
 #include "core/MessageBoxes.h"
 #include "core/SchemaUpgrade.h"
-#include "core/Session.h"
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
 #include "core/StorableText.h"
 #include "db/DbError.h"
+#include "store/LoginRoutines.h"
 #include "ui/NoMinimise.h"
 #include "ui/PasswordBox.h"
 #include "ui/StorableInput.h"
@@ -29,7 +31,7 @@ using namespace logon;
 QString LoginDialog::RememberedPlaceholder() { return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022"); }
 
 LoginDialog::LoginDialog(QWidget* owner)
-    : QDialog(session().MainWindowShown ? owner : nullptr,
+    : QDialog(mainWindowState().shown ? owner : nullptr,
         // a close box and no minimise or maximise: window managers
         // offer only what the window asks for when it names a button
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -39,7 +41,7 @@ LoginDialog::LoginDialog(QWidget* owner)
     setWindowTitle(QStringLiteral("系统登陆"));
     setFixedSize(534, 355);
     setModal(true);
-    webAddress_ = InstallSettings(session().AppDir).makerWebAddress();
+    webAddress_ = InstallSettings(installation().programDir).makerWebAddress();
 
     bannerImage = new QLabel(this);
     bannerImage->setObjectName(QStringLiteral("Image1"));
@@ -97,10 +99,10 @@ LoginDialog::LoginDialog(QWidget* owner)
     LabelWeb->installEventFilter(this);
     LabelWeb->setVisible(!webAddress_.isEmpty()); // no address: no link
 
-    connect(okButton, &QPushButton::clicked, this, &LoginDialog::BitBtn1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &LoginDialog::BitBtn2Click);
+    connect(okButton, &QPushButton::clicked, this, &LoginDialog::logIn);
+    connect(cancelButton, &QPushButton::clicked, this, &LoginDialog::cancel);
     OnEnter(BoxOp, [this] { passwordEdit->setFocus(Qt::TabFocusReason); });
-    OnEnter(passwordEdit, [this] { BitBtn1Click(); });
+    OnEnter(passwordEdit, [this] { logIn(); });
     // A typed password or another name replaces the remembered login.
     connect(passwordEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!usingRemembered_)
@@ -152,7 +154,7 @@ void LoginDialog::FormShow()
     if (LoginMode == Lock) {
         setWindowTitle(QStringLiteral("离开锁定"));
         BoxOp->clear();
-        BoxOp->addItem(session().OperatorName);
+        BoxOp->addItem(loggedOperator().name);
         BoxOp->setCurrentIndex(0);
         BoxOp->setEnabled(false);
         rememberCheck->hide();
@@ -191,7 +193,7 @@ void LoginDialog::FormShow()
     }
 }
 
-void LoginDialog::BitBtn1Click()
+void LoginDialog::logIn()
 {
     const QString name = BoxOp->currentText();
     if (name.isEmpty()) {
@@ -225,14 +227,14 @@ void LoginDialog::BitBtn1Click()
         else
             ForgetLogin();
     }
-    session().LoginOk = true;
+    loggedOperator().loggedIn = true;
     done(QDialog::Accepted);
 }
 
-void LoginDialog::BitBtn2Click()
+void LoginDialog::cancel()
 {
     if (LoginMode != Lock) {
-        session().LoginOk = false;
+        loggedOperator().loggedIn = false;
         done(QDialog::Rejected);
         return;
     }
@@ -248,7 +250,7 @@ void LoginDialog::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-void LoginDialog::reject() { BitBtn2Click(); }
+void LoginDialog::reject() { cancel(); }
 
 bool LoginDialog::eventFilter(QObject* watched, QEvent* event)
 {

@@ -10,7 +10,7 @@ class QPushButton;
 
 // The login dialog: start-up (1), operator switch (2) and lock (3). The
 // caller creates it, sets LoginMode, runs it modally and reads
-// session().LoginOk afterwards.
+// loggedOperator().loggedIn afterwards.
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,8 +33,8 @@ public:
     // True while the password box holds the remembered login's placeholder.
     bool usesRememberedLogin() const { return usingRemembered_; }
 
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void logIn();
+    void cancel();
 
     // What the password box shows for a remembered login (never a password).
     static QString RememberedPlaceholder();

@@ -1,6 +1,5 @@
 #include "admin/AdminCommands.h"
 
-#include "access/StaffStore.h"
 #include "admin/BillGenerator.h"
 #include "admin/MoveToServer.h"
 #include "admin/PreparedDatabase.h"
@@ -8,7 +7,7 @@
 #include "admin/TemplateCommands.h"
 #include "base/Clock.h"
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "core/UpgradeInfo.h"
@@ -16,6 +15,7 @@
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/ServerConnection.h"
+#include "store/StaffStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -295,22 +295,22 @@ int generate(const QString& dirArg, const QString& countArg, bool add, AdminIo& 
 // names, else the file (a password change cut off is finished first).
 class DataModule {
 public:
-    explicit DataModule(const QString& dir) : saved_(session())
+    explicit DataModule(const QString& dir) : saved_(CurrentRunState())
     {
         PrepareSession(dir);
-        session().OperatorName = QStringLiteral("kelvo-admin"); // the name in the system log
+        loggedOperator().name = QStringLiteral("kelvo-admin"); // the name in the system log
         ConnectDatabase();
     }
     ~DataModule()
     {
         ReleaseDatabase();
-        session() = saved_;
+        RestoreRunState(saved_);
     }
     DataModule(const DataModule&) = delete;
     DataModule& operator=(const DataModule&) = delete;
 
 private:
-    SessionState saved_;
+    RunState saved_;
 };
 
 // Where the commands act, for their output: the server or the file.

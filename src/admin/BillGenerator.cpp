@@ -6,7 +6,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "printing/BillCodeRule.h"
+#include "store/BillCodeRule.h"
 
 #include <sqlcipher/sqlite3.h>
 

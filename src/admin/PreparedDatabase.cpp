@@ -5,7 +5,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/ServerFunctions.h"
-#include "printing/BillCodeRule.h"
+#include "store/BillCodeRule.h"
 
 #include <QFile>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "basedata/CompanyInfoDialog.h"
 
 #include "access/EnterKey.h"
+#include "core/MainWindowState.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/StorableText.h"
 #include "db/DbError.h"
@@ -34,7 +34,7 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& label, int x,
 } // namespace
 
 CompanyInfoDialog::CompanyInfoDialog(QWidget* owner)
-    : QDialog(session().MainWindowShown ? owner : nullptr,
+    : QDialog(mainWindowState().shown ? owner : nullptr,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
 {
@@ -75,7 +75,7 @@ CompanyInfoDialog::CompanyInfoDialog(QWidget* owner)
     exitButton->setObjectName(QStringLiteral("BitBtn1"));
     exitButton->setAutoDefault(false);
     exitButton->setGeometry(434, 276, 96, 30);
-    connect(saveButton, &QPushButton::clicked, this, &CompanyInfoDialog::BitBtn2Click);
+    connect(saveButton, &QPushButton::clicked, this, &CompanyInfoDialog::save);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     logon::EnterMovesFocus(
         {companyNameEdit, contactEdit, telephoneEdit, faxEdit, postcodeEdit, addressEdit, profileEdit});
@@ -110,7 +110,7 @@ void CompanyInfoDialog::showEvent(QShowEvent* event)
     companyNameEdit->setFocus();
 }
 
-void CompanyInfoDialog::BitBtn2Click()
+void CompanyInfoDialog::save()
 {
     const QString name = companyNameEdit->text();
     if (name.isEmpty()) {

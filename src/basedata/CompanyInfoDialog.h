@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basedata/CompanyInfo.h"
+#include "store/CompanyInfo.h"
 
 #include <QDialog>
 
@@ -33,7 +33,7 @@ public:
     QPushButton* saveButton = nullptr; // save
     QPushButton* exitButton = nullptr; // exit
 
-    void BitBtn2Click();
+    void save();
 
     void done(int result) override;
 

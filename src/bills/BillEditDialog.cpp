@@ -3,9 +3,9 @@
 #include "db/DbError.h"
 
 #include "bills/BillForm.h"
-#include "bills/BillStore.h"
 #include "core/MessageBoxes.h"
 #include "core/ShareDM.h"
+#include "store/BillStore.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

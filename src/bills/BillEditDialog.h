@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bills/BillValues.h"
 #include "db/Query.h"
+#include "store/BillValues.h"
 
 #include <QDialog>
 

@@ -2,15 +2,15 @@
 
 #include "base/Clock.h"
 #include "bills/BillForm.h"
-#include "bills/BillStore.h"
 #include "bills/PrintStyleBox.h"
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/DbError.h"
-#include "printing/BillNumbering.h"
 #include "printing/PrintBill.h"
 #include "shell/MainWindow.h"
+#include "store/BillNumbering.h"
+#include "store/BillStore.h"
 #include "weighing/WeighingWindows.h"
 #include "weighing/WeightCapture.h"
 
@@ -111,10 +111,10 @@ void BillEntryWindow::NewBill()
     Form->billDateEdit->setDate(now.date());
     Form->billTimeEdit->setTime(now.time());
     Form->clearTexts();
-    Form->BoxCZY->setEditText(session().OperatorName);
-    startedBy_ = session().OperatorName;
+    Form->BoxCZY->setEditText(loggedOperator().name);
+    startedBy_ = loggedOperator().name;
     saveButton->setEnabled(true);
-    previewAfterSaveCheck->setChecked(session().DefaultPrintFlag);
+    previewAfterSaveCheck->setChecked(loggedOperator().defaultPrint);
     GeneratedBillCode.clear();
     try {
         GeneratedBillCode = NewBillCode(ProgramConnection(), 2);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bills/BillStore.h"
+#include "store/BillStore.h"
 
 #include <QWidget>
 #include <optional>

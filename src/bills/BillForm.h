@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bills/BillValues.h"
+#include "store/BillValues.h"
 
 #include <QHash>
 #include <QWidget>

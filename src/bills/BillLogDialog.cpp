@@ -1,7 +1,7 @@
 #include "bills/BillLogDialog.h"
 
-#include "bills/BillListStore.h"
 #include "core/ListModel.h"
+#include "store/BillListStore.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"

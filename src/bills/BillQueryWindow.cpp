@@ -1,20 +1,21 @@
 #include "bills/BillQueryWindow.h"
 
-#include "access/Rights.h"
 #include "base/Clock.h"
-#include "bills/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/FailureListDialog.h"
 #include "bills/PrintStyleBox.h"
 #include "core/ListModel.h"
+#include "core/LoggedOperator.h"
+#include "core/MainWindowState.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "printing/PrintBill.h"
 #include "settings/SettingsWindows.h"
 #include "shell/MainWindow.h"
+#include "store/BillStore.h"
+#include "store/Rights.h"
 #include "ui/BusyWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
@@ -165,9 +166,9 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
         box->installEventFilter(this);
 
     setMinimumSize(835, 500);
-    const SessionState& s = session();
-    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
-        resize(s.MainClientWidth, s.MainClientHeight);
+    const MainWindowState& main = mainWindowState();
+    if (main.clientWidth > 0 && main.clientHeight > 0)
+        resize(main.clientWidth, main.clientHeight);
     else
         resize(835, 500);
     BuildColumns();
@@ -292,7 +293,7 @@ void BillQueryWindow::PrintBills()
         return;
     // With a preview before each print the previews pace the batch; the
     // note would only cover them.
-    const bool showProgress = rows.size() > 1 && !session().PrintPreviewFlag;
+    const bool showProgress = rows.size() > 1 && !loggedOperator().printPreview;
     if (showProgress && TheProgressNote)
         TheProgressNote->start(int(rows.size()));
     const BusyWindow busy(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bills/BillListStore.h"
+#include "store/BillListStore.h"
 
 #include <QWidget>
 

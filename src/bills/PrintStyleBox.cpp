@@ -1,8 +1,8 @@
 #include "bills/PrintStyleBox.h"
 #include "core/ShareDM.h"
 
-#include "bills/BillStore.h"
-#include "printing/PrintStyleStore.h"
+#include "store/BillStore.h"
+#include "store/PrintStyleStore.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

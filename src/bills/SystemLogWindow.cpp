@@ -1,11 +1,11 @@
 #include "bills/SystemLogWindow.h"
+#include "core/MainWindowState.h"
 #include "core/ShareDM.h"
 
 #include "base/Clock.h"
 #include "bills/FailureListDialog.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "shell/MainWindow.h"
 #include "ui/BusyWindow.h"
 #include "ui/FlatButton.h"
@@ -94,9 +94,9 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
     periodBox->installEventFilter(this);
 
     setMinimumSize(835, 500);
-    const SessionState& s = session();
-    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
-        resize(s.MainClientWidth, s.MainClientHeight);
+    const MainWindowState& main = mainWindowState();
+    if (main.clientWidth > 0 && main.clientHeight > 0)
+        resize(main.clientWidth, main.clientHeight);
     else
         resize(835, 500);
 }

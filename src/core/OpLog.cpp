@@ -2,7 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/DateText.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/SqlRoutines.h"
 #include "db/Connection.h"
 
@@ -14,7 +14,7 @@ void insertLogRow(db::Connection& connection, const QString& operation, const QS
     connection.execute(
         QStringLiteral(
             "insert into xt_log(opname,opdate,opcontent,billcode,billid,logflag,logid)values(?,?,?,?,?,?,?)"),
-        {session().OperatorName, DateTimeToText(Now()), operation, billCode, billId, kind, logId});
+        {loggedOperator().name, DateTimeToText(Now()), operation, billCode, billId, kind, logId});
 }
 
 } // namespace

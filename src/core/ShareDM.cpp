@@ -1,7 +1,7 @@
 #include "core/ShareDM.h"
 
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/Installation.h"
 #include "core/Startup.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -20,13 +20,13 @@ void ConnectDatabase()
     dataModule = std::make_unique<TShareDM1>();
     ShareDM1 = dataModule.get();
     ShareDM1->ShareConn.close();
-    ShareDM1->ShareConn.setConnectionString(session().ConnectionString);
+    ShareDM1->ShareConn.setConnectionString(installation().connectionString);
     try {
         ShareDM1->ShareConn.open();
     } catch (const db::DbError&) {
         // A password change concerns the file only.
-        const QString appDir = session().AppDir;
-        if (appDir.isEmpty() || !InstallSettings(appDir).exists() || db::NamesServer(session().ConnectionString))
+        const QString appDir = installation().programDir;
+        if (appDir.isEmpty() || !InstallSettings(appDir).exists() || db::NamesServer(installation().connectionString))
             throw;
         QString current;
         try {
@@ -34,9 +34,9 @@ void ConnectDatabase()
         } catch (const std::exception&) {
             throw db::DbError(QStringLiteral("无法读取数据库密码设置。"));
         }
-        if (current == session().ConnectionString)
+        if (current == installation().connectionString)
             throw;
-        session().ConnectionString = current;
+        installation().connectionString = current;
         ShareDM1->ShareConn.setConnectionString(current);
         ShareDM1->ShareConn.open();
     }

@@ -43,8 +43,8 @@ extern TShareDM1* ShareDM1;
 db::Connection& ProgramConnection();
 
 // Creates the data module (replacing one that exists), sets the connection
-// string from the session and opens it. When the open fails and the
-// installation's password has changed since the session read it (a password
+// string from installation() and opens it. When the open fails and the
+// installation's password has changed since start-up read it (a password
 // change finished while this station was starting), it opens once more with
 // the new one. A missing file or a wrong password reaches the caller as
 // db::DbError.

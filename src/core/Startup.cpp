@@ -1,7 +1,6 @@
 #include "core/Startup.h"
 
 #include "core/InstallSettings.h"
-#include "core/Session.h"
 #include "db/ConnectionString.h"
 
 #include <QDir>
@@ -16,20 +15,29 @@ QString BuildConnectionString(const QString& appDir, const QString& password)
 
 void PrepareSession(const QString& appDir)
 {
-    SessionState& s = session();
-    s = SessionState{};
-    s.BuildNumber = 2014052001;
-    s.LoginOk = false;
-    s.MainWindowShown = false;
-    s.AppDir = QDir::cleanPath(QDir(appDir).absolutePath());
+    ResetRunState();
+    Installation& s = installation();
+    s.programDir = QDir::cleanPath(QDir(appDir).absolutePath());
     // An installation on a database server names it in kelvo.ini;
     // otherwise the database is the file beside the program.
-    const QString server = InstallSettings(s.AppDir).serverConnectionString();
+    const QString server = InstallSettings(s.programDir).serverConnectionString();
     if (!server.isEmpty()) {
-        s.ConnectionString = server;
+        s.connectionString = server;
         return;
     }
-    if (QFile::exists(DatabaseFilePath(s.AppDir)))
-        settleDatabasePassword(s.AppDir);
-    s.ConnectionString = BuildConnectionString(s.AppDir, InstallSettings(s.AppDir).databasePassword());
+    if (QFile::exists(DatabaseFilePath(s.programDir)))
+        settleDatabasePassword(s.programDir);
+    s.connectionString = BuildConnectionString(s.programDir, InstallSettings(s.programDir).databasePassword());
 }
+
+RunState CurrentRunState() { return {loggedOperator(), company(), installation(), mainWindowState()}; }
+
+void RestoreRunState(const RunState& state)
+{
+    loggedOperator() = state.loggedOperator;
+    company() = state.company;
+    installation() = state.installation;
+    mainWindowState() = state.mainWindow;
+}
+
+void ResetRunState() { RestoreRunState({}); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basedata/DictionaryStore.h"
+#include "store/DictionaryStore.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
 #include "directory/StaffDirectoryWindow.h"
+#include "core/MainWindowState.h"
 #include "core/ShareDM.h"
 
-#include "access/Rights.h"
-#include "access/StaffStore.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "directory/StaffEditDialog.h"
 #include "shell/MainWindow.h"
+#include "store/Rights.h"
+#include "store/StaffStore.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -84,9 +84,9 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
     connect(SpBtClose, &QToolButton::clicked, this, [this] { shell::CloseChildForm(this); });
 
     setMinimumSize(430, 500);
-    const SessionState& s = session();
-    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
-        resize(s.MainClientWidth, s.MainClientHeight);
+    const MainWindowState& main = mainWindowState();
+    if (main.clientWidth > 0 && main.clientHeight > 0)
+        resize(main.clientWidth, main.clientHeight);
     else
         resize(430, 500);
 }

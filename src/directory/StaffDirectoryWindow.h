@@ -13,7 +13,7 @@ class QToolButton;
 // adding, changing, deleting, exporting and clearing a password are for
 // administrators. The operator with staffid 1 is never deleted, and the
 // last administrator who may log in is neither deleted nor demoted
-// (access/StaffStore). A tabbed child window of the main window.
+// (store/StaffStore). A tabbed child window of the main window.
 class StaffDirectoryWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,10 +1,10 @@
 #include "directory/StaffEditDialog.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 
 #include "access/EnterKey.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/SpellCode.h"
 #include "directory/EditDialogButtons.h"
 #include "shell/MainWindow.h"
@@ -264,10 +264,10 @@ bool StaffEditDialog::Save(bool editMode)
         }
         // The logged-in operator's own row: the session follows, so that the
         // log, the password change and the rights see the operator as saved.
-        SessionState& s = session();
-        if (loaded_.name.compare(s.OperatorName, Qt::CaseInsensitive) == 0) {
-            s.OperatorName = values.name;
-            s.OperatorType = values.type;
+        LoggedOperator& logged = loggedOperator();
+        if (loaded_.name.compare(logged.name, Qt::CaseInsensitive) == 0) {
+            logged.name = values.name;
+            logged.type = values.type;
             if (TheMainWindow)
                 TheMainWindow->showOperatorInStatusBar();
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "access/StaffStore.h"
+#include "store/StaffStore.h"
 
 #include <QDialog>
 

@@ -1,9 +1,11 @@
 #include "printing/PrintBill.h"
 
 #include "core/BillColumns.h"
+#include "core/Company.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
 #include "core/OpLog.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/DbError.h"
 #include "printing/ReportPrinter.h"
@@ -95,13 +97,13 @@ QString countPrint(int billId, const QString& billCode)
 // "Title" and "Myinfo" as a print fills them.
 void fillCompanyMemos(report::Report& report, const QString& titleName)
 {
-    const SessionState& s = session();
+    const CompanyDetails& c = company();
     if (report.hasObject(QStringLiteral("Title")))
-        report.setMemoText(QStringLiteral("Title"), s.CompanyName + titleName);
+        report.setMemoText(QStringLiteral("Title"), c.name + titleName);
     if (report.hasObject(QStringLiteral("Myinfo")))
         report.setMemoText(QStringLiteral("Myinfo"),
-            QStringLiteral("联系电话：") + s.CompanyPhone + QStringLiteral("传真：") + s.CompanyFax
-                + QStringLiteral("邮编：") + s.CompanyZip + QStringLiteral("地址：") + s.CompanyAddress);
+            QStringLiteral("联系电话：") + c.phone + QStringLiteral("传真：") + c.fax + QStringLiteral("邮编：") + c.zip
+                + QStringLiteral("地址：") + c.address);
 }
 
 } // namespace
@@ -164,7 +166,7 @@ bool printing::PrintBill(bool design, int billId, const QString& billCode, int s
     }
 
     // An empty file name names the folder itself: no template.
-    const QString templatePath = session().AppDir + QStringLiteral("/Print/") + style.printFile;
+    const QString templatePath = installation().programDir + QStringLiteral("/Print/") + style.printFile;
     report::Report& report = BillReport();
     report.clearDataSets();
     const report::LoadResult loaded = report.loadFromFile(templatePath);
@@ -198,7 +200,6 @@ bool printing::PrintBill(bool design, int billId, const QString& billCode, int s
         return true;
     }
 
-    const SessionState& s = session();
     fillCompanyMemos(report, style.mydefineName);
 
     // Laid out first: a template that cannot be laid out, or gives no page,
@@ -216,7 +217,7 @@ bool printing::PrintBill(bool design, int billId, const QString& billCode, int s
     }
     // The bill was read above, so 打印次数 shows the count before this print.
     const QString title = billCode.isEmpty() ? QStringLiteral("计量单") : billCode;
-    if (s.PrintPreviewFlag) {
+    if (loggedOperator().printPreview) {
         // Counted before the preview opens, so a preview closed without
         // printing counts; a preview whose print cannot be counted is not
         // shown.

@@ -3,7 +3,7 @@
 
 #include "core/MessageBoxes.h"
 #include "db/DbError.h"
-#include "settings/GridConfigStore.h"
+#include "store/GridConfigStore.h"
 #include "ui/GridDelegate.h"
 #include "ui/NoMinimise.h"
 #include "ui/StorableInput.h"

@@ -1,10 +1,10 @@
 #include "settings/PersonalSettingsDialog.h"
 
 #include "access/EnterKey.h"
+#include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
-#include "settings/PersonalSettings.h"
+#include "store/PersonalSettings.h"
 #include "ui/NoMinimise.h"
 #include "ui/StorableInput.h"
 
@@ -47,9 +47,9 @@ PersonalSettingsDialog::PersonalSettingsDialog(QWidget* parent)
     exitButton->setAutoDefault(false);
     exitButton->setGeometry(194, 126, 96, 30);
 
-    connect(saveButton, &QPushButton::clicked, this, &PersonalSettingsDialog::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &PersonalSettingsDialog::save);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    logon::OnEnter(idleMinutesEdit, [this] { BitBtn1Click(); });
+    logon::OnEnter(idleMinutesEdit, [this] { save(); });
     idleMinutesEdit->installEventFilter(this);
 }
 
@@ -72,7 +72,7 @@ bool PersonalSettingsDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void PersonalSettingsDialog::BitBtn1Click()
+void PersonalSettingsDialog::save()
 {
     // Enter straight from the box skips the correction on leaving it: a
     // negative number is kept (it never locks), a text is refused.
@@ -83,7 +83,7 @@ void PersonalSettingsDialog::BitBtn1Click()
         idleMinutesEdit->setFocus();
         return;
     }
-    if (!SavePersonalSettings(ProgramConnection(), session().OperatorName,
+    if (!SavePersonalSettings(ProgramConnection(), loggedOperator().name,
             {minutes, previewBeforePrintCheck->isChecked(), previewAfterSaveCheck->isChecked()})) {
         InfoBox(QStringLiteral("保存失败！"));
         idleMinutesEdit->setFocus();

@@ -23,7 +23,7 @@ public:
 
     bool Saved = false;
 
-    void BitBtn1Click();
+    void save();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,8 +5,9 @@
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
 #include "printing/PrintBill.h"
-#include "printing/PrintStyleStore.h"
+#include "printing/TemplateCheck.h"
 #include "settings/PrintStyleEditDialog.h"
+#include "store/PrintStyleStore.h"
 #include "ui/ListBinding.h"
 #include "ui/NoMinimise.h"
 

@@ -12,7 +12,7 @@ class QTableView;
 // file (tried first: a file the report engine cannot load is refused with
 // its reason and nothing is copied; what a loadable file would lose is
 // shown once after the import), changes, exports, restores from the sample
-// and deletes styles (the data work in printing/PrintStyleStore).
+// and deletes styles (the data work in store/PrintStyleStore).
 // "编辑报表" opens the report designer on the selected style's file (through
 // PrintBill's design mode) when the file is there. Every change is told to the windows that offer the styles.
 class PrintConfigWindow : public QDialog {

@@ -72,7 +72,7 @@ PrintStyleEditDialog::PrintStyleEditDialog(
     cancelButton->setAutoDefault(false);
     cancelButton->setGeometry(212, 182, 92, 30);
 
-    connect(saveButton, &QPushButton::clicked, this, &PrintStyleEditDialog::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &PrintStyleEditDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(styleTypeBox, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (!isVisible())
@@ -113,7 +113,7 @@ void PrintStyleEditDialog::focusName()
     styleNameEdit->setCursorPosition(styleNameEdit->text().size());
 }
 
-void PrintStyleEditDialog::BitBtn1Click()
+void PrintStyleEditDialog::save()
 {
     const PrintStyleInput input{styleNameEdit->text(), titleEdit->text(), defaultStyleCheck->isChecked()};
     const StyleSaveResult result = mode_ == Mode::Change

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/PrintStyleStore.h"
+#include "store/PrintStyleStore.h"
 
 #include <QDialog>
 
@@ -36,7 +36,7 @@ public:
     int SavedRecId = 0;
     QString SavedPrintFile;
 
-    void BitBtn1Click();
+    void save();
 
 protected:
     void showEvent(QShowEvent* event) override;

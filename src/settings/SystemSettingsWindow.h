@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/SystemSettingsStore.h"
+#include "store/SystemSettingsStore.h"
 
 #include <QDialog>
 

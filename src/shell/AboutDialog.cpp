@@ -2,7 +2,7 @@
 
 #include "access/Banner.h"
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/Installation.h"
 #include "core/ShellRequests.h"
 #include "shell/ProgramVersion.h"
 
@@ -38,7 +38,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    const InstallSettings settings(session().AppDir);
+    const InstallSettings settings(installation().programDir);
     webAddress_ = settings.makerWebAddress();
 
     bannerImage = new QLabel(this);
@@ -73,7 +73,7 @@ AboutDialog::AboutDialog(QWidget* parent)
 void AboutDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    versionLabel->setText(VersionLabelText(ProgramFileVersion(), session().BuildNumber));
+    versionLabel->setText(VersionLabelText(ProgramFileVersion(), installation().buildNumber));
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event)

@@ -1,12 +1,12 @@
 #include "shell/AppStartup.h"
 
 #include "access/LoginDialog.h"
-#include "basedata/CompanyInfo.h"
 #include "basedata/CompanyInfoDialog.h"
 #include "core/IdleSource.h"
+#include "core/Installation.h"
 #include "core/Leftovers.h"
+#include "core/LoggedOperator.h"
 #include "core/ProgramDirectory.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
@@ -14,6 +14,7 @@
 #include "shell/KelvoApplication.h"
 #include "shell/MainWindow.h"
 #include "shell/X11IdleSource.h"
+#include "store/CompanyInfo.h"
 #include "ui/ChineseUi.h"
 #include "ui/DialogFocus.h"
 #include "ui/SharedPictures.h"
@@ -48,7 +49,7 @@ StartupOutcome shell::RunStartupSequence(const StartupOptions& options)
             throw std::runtime_error(problem.toStdString());
         PrepareSession(options.appDir); // build number, flags, program directory, connection string
         // what runs of this program killed in their maintenance left
-        RemoveLeftoversOfDeadRuns({session().AppDir, ExitBackupFolder(session().AppDir)});
+        RemoveLeftoversOfDeadRuns({installation().programDir, ExitBackupFolder(installation().programDir)});
         ConnectDatabase();
 
         {
@@ -56,10 +57,10 @@ StartupOutcome shell::RunStartupSequence(const StartupOptions& options)
             login.LoginMode = LoginDialog::StartUp;
             login.exec();
         }
-        if (!session().LoginOk)
+        if (!loggedOperator().loggedIn)
             return outcome;
 
-        if (CompanyPromptDue(session().OperatorType, NewestCompanyName(ProgramConnection()))) {
+        if (CompanyPromptDue(loggedOperator().type, NewestCompanyName(ProgramConnection()))) {
             CompanyInfoDialog company;
             company.setPromptMode();
             company.exec();

@@ -2,13 +2,15 @@
 
 #include "access/ChangePasswordDialog.h"
 #include "access/LoginDialog.h"
-#include "access/Rights.h"
 #include "base/Clock.h"
 #include "basedata/CompanyInfoDialog.h"
+#include "core/Company.h"
 #include "core/IdleSource.h"
 #include "core/InstallSettings.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
+#include "core/MainWindowState.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/ShellRequests.h"
 #include "core/SingleInstance.h"
@@ -24,6 +26,7 @@
 #include "shell/StatusPanels.h"
 #include "shell/TimeSync.h"
 #include "shell/ToolbarIcons.h"
+#include "store/Rights.h"
 #include "ui/PleaseWaitNote.h"
 
 #include <QCloseEvent>
@@ -230,12 +233,14 @@ std::function<void()> MainWindow::runnerOf(const QString& objectName)
         {QStringLiteral("N31"), [this] { close(); }},
         {QStringLiteral("N22"), [] { SynchroniseClockCommand(); }},
         {QStringLiteral("N41"), [this] { OnlineUpgradeCommand(this); }},
-        {QStringLiteral("N39"), [] { shellRequests().openFolder(session().AppDir); }},
+        {QStringLiteral("N39"), [] { shellRequests().openFolder(installation().programDir); }},
         {QStringLiteral("N40"), [] { shellRequests().startCalculator(); }},
         {QStringLiteral("N43"),
             [this] { shellRequests().openWebPage(WebPage(QStringLiteral("/news/class/?102.html"))); }},
         {QStringLiteral("N45"),
-            [] { shellRequests().openDocument(QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt"))); }},
+            [] {
+                shellRequests().openDocument(QDir(installation().programDir).filePath(QStringLiteral("自述文件.txt")));
+            }},
         {QStringLiteral("N46"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
         {QStringLiteral("N48"), [this] { shellRequests().openWebPage(WebPage(QString())); }},
         {QStringLiteral("N49"),
@@ -245,11 +250,11 @@ std::function<void()> MainWindow::runnerOf(const QString& objectName)
     // The help pages need the maker's web address; without one they are off.
     static const QStringList webPages{
         QStringLiteral("N43"), QStringLiteral("N46"), QStringLiteral("N48"), QStringLiteral("N49")};
-    if (webPages.contains(objectName) && InstallSettings(session().AppDir).makerWebAddress().isEmpty())
+    if (webPages.contains(objectName) && InstallSettings(installation().programDir).makerWebAddress().isEmpty())
         return {};
     // The upgrade needs an address and the key its information is signed with.
     if (objectName == QLatin1String("N41")
-        && (UpgradeInfoAddress(session().AppDir).isEmpty() || UpgradePublicKey().isEmpty()))
+        && (UpgradeInfoAddress(installation().programDir).isEmpty() || UpgradePublicKey().isEmpty()))
         return {};
     if (own.contains(objectName))
         return own.value(objectName);
@@ -291,7 +296,7 @@ void MainWindow::buildToolBar()
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, toolBar);
 
-    const InstallSettings settings(session().AppDir);
+    const InstallSettings settings(installation().programDir);
     QString printHint
         = QStringLiteral("自定义打印样式，若我们提供的打印样式不符合您的需求，可联系我们免费为您修改定制打印样式。");
     if (!settings.makerWebAddress().isEmpty())
@@ -333,7 +338,7 @@ void MainWindow::buildToolBar()
 
 QString MainWindow::WebPage(const QString& path) const
 {
-    return InstallSettings(session().AppDir).makerWebAddress() + path;
+    return InstallSettings(installation().programDir).makerWebAddress() + path;
 }
 
 // ---- tab strip -------------------------------------------------------------
@@ -517,7 +522,7 @@ void MainWindow::FormShow()
     showToday();
     showOperatorInStatusBar();
     LockTM->start();
-    session().MainWindowShown = true;
+    mainWindowState().shown = true;
     LoadCompanyInfo(ProgramConnection());
     LoadTitle();
     // The windows that open with the program (the bill entry window) are the first tabs.
@@ -528,8 +533,8 @@ void MainWindow::FormShow()
 
 void MainWindow::showOperatorInStatusBar()
 {
-    statusPanels->setPanelText(3, QStringLiteral("姓名：") + session().OperatorName);
-    statusPanels->setPanelText(4, QStringLiteral("类型：") + session().OperatorType);
+    statusPanels->setPanelText(3, QStringLiteral("姓名：") + loggedOperator().name);
+    statusPanels->setPanelText(4, QStringLiteral("类型：") + loggedOperator().type);
 }
 
 void MainWindow::LoadTitle()
@@ -540,12 +545,12 @@ void MainWindow::LoadTitle()
         while (!q.eof()) {
             // exact and case-sensitive, whatever the column's collation
             if (q.fieldByName(QStringLiteral("cfgkey")).asString() == QStringLiteral("softname"))
-                session().SoftName = q.fieldByName(QStringLiteral("cfgvalues")).asString();
+                installation().softName = q.fieldByName(QStringLiteral("cfgvalues")).asString();
             q.next();
         }
         q.close();
     }
-    const QString name = session().SoftName;
+    const QString name = installation().softName;
     setWindowTitle(name.trimmed().isEmpty() ? DefaultTitle() : name);
 }
 
@@ -568,8 +573,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     layoutStatusPanels();
-    session().MainClientWidth = MdiArea->width();
-    session().MainClientHeight = MdiArea->height();
+    mainWindowState().clientWidth = MdiArea->width();
+    mainWindowState().clientHeight = MdiArea->height();
 }
 
 void MainWindow::layoutStatusPanels()
@@ -600,7 +605,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         ThePleaseWaitNote->showNow();
     }
     if (ShareDM1)
-        WriteExitBackup(ShareDM1->ShareConn, session().AppDir, Today()); // silent on failure
+        WriteExitBackup(ShareDM1->ShareConn, installation().programDir, Today()); // silent on failure
     if (ThePleaseWaitNote)
         ThePleaseWaitNote->hide();
     event->accept();
@@ -610,7 +615,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::LockTMTimer()
 {
-    const int minutes = session().IdleMinutes;
+    const int minutes = loggedOperator().idleMinutes;
     if (minutes <= 0)
         return;
     const IdleSource& source = idleSource();
@@ -628,14 +633,14 @@ void MainWindow::lockNow()
     }
     if (TerminationRequested())
         return;
-    if (session().LoginOk)
+    if (loggedOperator().loggedIn)
         LockTM->start();
 }
 
 void MainWindow::switchOperator()
 {
     LockTM->stop();
-    const QString previous = session().OperatorName;
+    const QString previous = loggedOperator().name;
     {
         LoginDialog dialog(this);
         dialog.LoginMode = LoginDialog::SwitchOperator;
@@ -644,9 +649,9 @@ void MainWindow::switchOperator()
     // Cancelled or not, an operator stays logged in: the idle lock keeps
     // guarding the program for whoever that is.
     LockTM->start();
-    if (session().LoginOk) {
+    if (loggedOperator().loggedIn) {
         showOperatorInStatusBar();
-        emit operatorSwitched(previous, session().OperatorName);
+        emit operatorSwitched(previous, loggedOperator().name);
     }
 }
 

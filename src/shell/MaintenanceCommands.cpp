@@ -3,9 +3,9 @@
 #include "base/Clock.h"
 #include "core/DatabaseMaintenance.h"
 #include "core/FileDialogs.h"
+#include "core/Installation.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
 #include "db/DbError.h"
@@ -58,7 +58,7 @@ void shell::BackupDatabaseCommand(QWidget* parent)
     if (!choice)
         return;
     try {
-        BackupDatabase(ShareDM1->ShareConn, session().AppDir, choice->fileName);
+        BackupDatabase(ShareDM1->ShareConn, installation().programDir, choice->fileName);
     } catch (const db::DbError& e) {
         InfoBox(QStringLiteral("备份失败！\n") + e.message());
         return;
@@ -106,7 +106,7 @@ void shell::RestoreDatabaseCommand(QWidget* parent)
     RestoreResult result;
     {
         HintNote note(QStringLiteral("正在恢复数据，请稍候......"));
-        result = RestoreDatabase(session().AppDir, choice->fileName, password, steps);
+        result = RestoreDatabase(installation().programDir, choice->fileName, password, steps);
         if (result.outcome != RestoreResult::Restored)
             reconnect();
     }

@@ -1,8 +1,8 @@
 #include "shell/OnlineUpgrade.h"
 
 #include "core/InstallSettings.h"
+#include "core/Installation.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramVersion.h"
 #include "ui/PleaseWaitNote.h"
@@ -230,7 +230,7 @@ void shell::OnlineUpgradeCommand(QWidget* mainWindow)
 {
     if (auto* main = qobject_cast<MainWindow*>(mainWindow))
         main->UpgradeRequested = true; // from now on closing asks nothing
-    const QUrl address = UpgradeInfoAddress(session().AppDir);
+    const QUrl address = UpgradeInfoAddress(installation().programDir);
     QString reason;
     std::optional<UpgradeInfo> info;
     {

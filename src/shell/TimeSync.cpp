@@ -1,8 +1,8 @@
 #include "shell/TimeSync.h"
 
 #include "core/InstallSettings.h"
+#include "core/Installation.h"
 #include "core/MessageBoxes.h"
-#include "core/Session.h"
 #include "shell/ClockSetter.h"
 #include "shell/SntpClient.h"
 #include "ui/PleaseWaitNote.h"
@@ -58,7 +58,7 @@ bool shell::SynchroniseClock(const TimeSyncRequest& request, QString* reason)
 void shell::SynchroniseClockCommand()
 {
     QString reason;
-    if (SynchroniseClock(InstalledTimeSyncRequest(session().AppDir), &reason))
+    if (SynchroniseClock(InstalledTimeSyncRequest(installation().programDir), &reason))
         InfoBox(QStringLiteral("同步成功！"));
     else
         InfoBox(reason.isEmpty() ? QStringLiteral("同步失败！") : QStringLiteral("同步失败！\n") + reason);

@@ -1,7 +1,7 @@
 #include "weighing/StationScale.h"
 
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/Installation.h"
 #include "shell/MainWindow.h"
 #include "shell/StatusPanels.h"
 
@@ -121,11 +121,13 @@ void StationScale::showInStatusBar()
 
 scale::ScaleSettings ReadStationScaleSettings()
 {
-    QSettings ini(InstallSettings(session().AppDir).filePath(), QSettings::IniFormat);
+    QSettings ini(InstallSettings(installation().programDir).filePath(), QSettings::IniFormat);
     return scale::ReadScaleSettings(ini);
 }
 
 void weighing::WriteStationScaleSettings(const scale::ScaleSettings& settings)
 {
-    InstallSettings(session().AppDir).update([&settings](QSettings& ini) { scale::WriteScaleSettings(ini, settings); });
+    InstallSettings(installation().programDir).update([&settings](QSettings& ini) {
+        scale::WriteScaleSettings(ini, settings);
+    });
 }

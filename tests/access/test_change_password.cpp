@@ -4,10 +4,10 @@
 #include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 
-#include "access/LoginRoutines.h"
-#include "access/PasswordHash.h"
 #include "access/ChangePasswordDialog.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
+#include "store/LoginRoutines.h"
+#include "store/PasswordHash.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,7 +29,7 @@ class TestChangePassword : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     bool loginWorks(const QString& name, const QString& password)
@@ -55,7 +55,7 @@ private slots:
     {
         boxes = std::make_unique<ScriptedMessageBoxes>();
         db = std::make_unique<TestDatabase>();
-        session().OperatorName = Admin;
+        loggedOperator().name = Admin;
     }
     void cleanup()
     {
@@ -208,7 +208,7 @@ private slots:
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(2,'O''Brien','录入人',true)"));
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(3,'O','录入人',true)"));
         db->exec(QStringLiteral("insert into aa_staff(staffid,name,type,loginflag)values(4,'Brien','录入人',true)"));
-        session().OperatorName = QStringLiteral("O'Brien");
+        loggedOperator().name = QStringLiteral("O'Brien");
         ChangePasswordDialog dialog;
         dialog.show();
         save(dialog, QString(), QStringLiteral("pw"), QStringLiteral("pw"));

@@ -6,12 +6,14 @@
 #include "support/TestDatabase.h"
 #include "support/WindowDriver.h"
 
-#include "access/LoginRoutines.h"
-#include "access/PasswordHash.h"
 #include "access/LoginDialog.h"
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
+#include "core/MainWindowState.h"
 #include "core/SingleInstance.h"
+#include "store/LoginRoutines.h"
+#include "store/PasswordHash.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +42,7 @@ class TestLogin : public QObject {
 
     void setPassword(const QString& name, const QString& password)
     {
-        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(logon::HashPassword(password))
+        db->exec(QStringLiteral("update aa_staff set loginpwd=") + q(HashPassword(password))
             + QStringLiteral(" where name=") + q(name));
     }
     void addStaff(int id, const QString& name, const QString& type, bool loginflag = true)
@@ -83,10 +85,10 @@ private slots:
         QFile::remove(RememberedLoginFile());
         boxes = std::make_unique<ScriptedMessageBoxes>();
         db = std::make_unique<TestDatabase>();
-        session().LoginOk = false;
-        session().OperatorName.clear();
-        session().OperatorType.clear();
-        session().MainWindowShown = false;
+        loggedOperator().loggedIn = false;
+        loggedOperator().name.clear();
+        loggedOperator().type.clear();
+        mainWindowState().shown = false;
         setTerminateHandler([] {});
     }
     void cleanup()
@@ -102,7 +104,8 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("系统登陆"));
         QCOMPARE(dialog.size(), QSize(534, 355));
-        QCOMPARE(dialog.passwordEdit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.passwordEdit),
+        QCOMPARE(dialog.passwordEdit->style()->styleHint(
+                     QStyle::SH_LineEdit_PasswordCharacter, nullptr, dialog.passwordEdit),
             int('*'));
         // the list: one empty entry, then the operators who may log in
         QCOMPARE(dialog.BoxOp->count(), 2);
@@ -151,15 +154,15 @@ private slots:
         if (stored == 2)
             setPassword(Admin, QStringLiteral("s3cret"));
         auto dialog = tryLogin(Admin, typed);
-        QCOMPARE(session().LoginOk, accepted);
+        QCOMPARE(loggedOperator().loggedIn, accepted);
         QCOMPARE(dialog->isVisible(), !accepted);
         if (accepted) {
-            QCOMPARE(session().OperatorName, Admin);
-            QCOMPARE(session().OperatorType, QStringLiteral("管理员"));
+            QCOMPARE(loggedOperator().name, Admin);
+            QCOMPARE(loggedOperator().type, QStringLiteral("管理员"));
             QVERIFY(boxes->texts().isEmpty());
         } else {
             QCOMPARE(boxes->texts(), QStringList{WrongMessage});
-            QCOMPARE(session().OperatorName, QString());
+            QCOMPARE(loggedOperator().name, QString());
         }
     }
 
@@ -175,7 +178,7 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         auto dialog = tryLogin(QStringLiteral("无此人"), QStringLiteral("s3cret"));
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
         QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->BoxOp));
     }
@@ -190,7 +193,7 @@ private slots:
         db->exec(QStringLiteral("alter table aa_staff rename to aa_staff_gone"));
         dialog.BoxOp->setEditText(Admin);
         QTest::mouseClick(dialog.okButton, Qt::LeftButton);
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("登陆失败！\n")), qPrintable(boxes->texts().first()));
         QVERIFY(dialog.isVisible());
@@ -209,7 +212,7 @@ private slots:
     void emptyName()
     {
         auto dialog = tryLogin(QString(), QStringLiteral("x"));
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("姓名不能为空，请重新选择！")});
     }
 
@@ -222,7 +225,7 @@ private slots:
             QCOMPARE(dialog.BoxOp->findText(QStringLiteral("停用员")), -1);
         }
         auto dialog = tryLogin(QStringLiteral("停用员"), QString());
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
     }
 
@@ -232,12 +235,12 @@ private slots:
         addStaff(2, name, QStringLiteral("录入人"));
         setPassword(name, QStringLiteral("pa'ss"));
         auto refused = tryLogin(name, QStringLiteral("pass"));
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         auto dialog = tryLogin(name, QStringLiteral("pa'ss"), true);
-        QVERIFY(session().LoginOk);
-        QCOMPARE(session().OperatorName, name);
-        QCOMPARE(session().IdleMinutes, 5);
-        QCOMPARE(session().DefaultPrintFlag, true);
+        QVERIFY(loggedOperator().loggedIn);
+        QCOMPARE(loggedOperator().name, name);
+        QCOMPARE(loggedOperator().idleMinutes, 5);
+        QCOMPARE(loggedOperator().defaultPrint, true);
         QCOMPARE(ReadRememberedLogin().name, name);
     }
 
@@ -245,16 +248,16 @@ private slots:
     {
         db->exec(QStringLiteral("update aa_staff set idlemin=7,printpreview=false,defaultprint=true where staffid=1"));
         auto dialog = tryLogin(Admin, QString());
-        QCOMPARE(session().IdleMinutes, 7);
-        QCOMPARE(session().PrintPreviewFlag, false);
-        QCOMPARE(session().DefaultPrintFlag, true);
+        QCOMPARE(loggedOperator().idleMinutes, 7);
+        QCOMPARE(loggedOperator().printPreview, false);
+        QCOMPARE(loggedOperator().defaultPrint, true);
     }
 
     void rememberAndForget()
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        QVERIFY(session().LoginOk);
+        QVERIFY(loggedOperator().loggedIn);
         // kept on this station for this user, nothing of it in the database
         QCOMPARE(ReadRememberedLogin().name, Admin);
         QCOMPARE(db->scalar(QStringLiteral("select name||pwd from xt_userloginpwd")), QString());
@@ -266,7 +269,7 @@ private slots:
         QVERIFY(!file.readAll().contains("s3cret"));
 
         // the next start shows the remembered login and Enter logs in
-        session().LoginOk = false;
+        loggedOperator().loggedIn = false;
         LoginDialog again;
         again.show();
         QCOMPARE(again.BoxOp->currentText(), Admin);
@@ -275,12 +278,12 @@ private slots:
         QCOMPARE(again.passwordEdit->text(), LoginDialog::RememberedPlaceholder());
         QCOMPARE(again.focusWidget(), static_cast<QWidget*>(again.okButton));
         QTest::keyClick(again.okButton, Qt::Key_Return);
-        QVERIFY(session().LoginOk);
+        QVERIFY(loggedOperator().loggedIn);
         QVERIFY(!again.isVisible());
 
         // logging in without the tick forgets both
         auto third = tryLogin(Admin, QStringLiteral("s3cret"), false);
-        QVERIFY(session().LoginOk);
+        QVERIFY(loggedOperator().loggedIn);
         QCOMPARE(ReadRememberedLogin().name, QString());
         QCOMPARE(ReadRememberedLogin().secret, QString());
         LoginDialog fourth;
@@ -309,23 +312,23 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        QVERIFY(session().LoginOk);
-        const QString appDir = session().AppDir;
-        session().AppDir = appDir + QStringLiteral("/other");
+        QVERIFY(loggedOperator().loggedIn);
+        const QString appDir = installation().programDir;
+        installation().programDir = appDir + QStringLiteral("/other");
         QCOMPARE(ReadRememberedLogin().name, QString());
-        session().AppDir = appDir;
+        installation().programDir = appDir;
         {
             QSettings file(RememberedLoginFile(), QSettings::IniFormat);
             file.setValue(QStringLiteral("Station/Key"), QString::fromLatin1(QByteArray(32, 'k').toBase64()));
         }
-        session().LoginOk = false;
+        loggedOperator().loggedIn = false;
         LoginDialog again;
         again.show();
         // a check value that does not fit is not even offered
         QVERIFY(!again.usesRememberedLogin());
         QVERIFY(again.passwordEdit->text().isEmpty());
         QTest::mouseClick(again.okButton, Qt::LeftButton);
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
     }
 
     void rememberedLoginEndsWithAPasswordChangeOrReset_data()
@@ -340,7 +343,7 @@ private slots:
         QFETCH(QString, how);
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        QVERIFY(session().LoginOk);
+        QVERIFY(loggedOperator().loggedIn);
         QCOMPARE(ReadRememberedLogin().name, Admin);
         if (how == QLatin1String("change"))
             QCOMPARE(
@@ -352,7 +355,7 @@ private slots:
             setPassword(Admin, QStringLiteral("new"));
         if (how != QLatin1String("elsewhere"))
             QCOMPARE(ReadRememberedLogin().name, QString());
-        session().LoginOk = false;
+        loggedOperator().loggedIn = false;
         LoginDialog again;
         again.show();
         QVERIFY(!again.usesRememberedLogin());
@@ -365,14 +368,14 @@ private slots:
     {
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        session().LoginOk = false;
+        loggedOperator().loggedIn = false;
         LoginDialog again;
         again.show();
         again.passwordEdit->selectAll();
         QTest::keyClicks(again.passwordEdit, QStringLiteral("wrong"));
         QVERIFY(!again.usesRememberedLogin());
         QTest::mouseClick(again.okButton, Qt::LeftButton);
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         QCOMPARE(boxes->texts(), QStringList{WrongMessage});
     }
 
@@ -394,7 +397,7 @@ private slots:
         QFETCH(bool, accepted);
         setPassword(Admin, QStringLiteral("s3cret"));
         auto first = tryLogin(Admin, QStringLiteral("s3cret"), true);
-        session().LoginOk = false;
+        loggedOperator().loggedIn = false;
         LoginDialog again;
         again.show();
         QVERIFY(again.usesRememberedLogin());
@@ -407,7 +410,7 @@ private slots:
         QVERIFY(!again.usesRememberedLogin());
         QCOMPARE(again.passwordEdit->text(), typed);
         QTest::mouseClick(again.okButton, Qt::LeftButton);
-        QCOMPARE(session().LoginOk, accepted);
+        QCOMPARE(loggedOperator().loggedIn, accepted);
     }
 
     void erasingThePlaceholderEmptiesTheBox()
@@ -434,7 +437,7 @@ private slots:
 
     void webLink()
     {
-        QSettings(InstallSettings(session().AppDir).filePath(), QSettings::IniFormat)
+        QSettings(InstallSettings(installation().programDir).filePath(), QSettings::IniFormat)
             .setValue(QStringLiteral("Maker/WebAddress"), QStringLiteral("https://maker.test/"));
         RecordingShell shell;
         LoginDialog dialog;
@@ -447,11 +450,11 @@ private slots:
 
     void cancelInStartUpMode()
     {
-        session().LoginOk = true;
+        loggedOperator().loggedIn = true;
         LoginDialog dialog;
         dialog.show();
         QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         QVERIFY(!dialog.isVisible());
         QVERIFY(boxes->texts().isEmpty());
     }
@@ -493,7 +496,7 @@ private slots:
         QTest::keyClicks(dialog.passwordEdit, QStringLiteral("s3cret"));
         QTest::keyClick(dialog.passwordEdit, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
-        QVERIFY(session().LoginOk);
+        QVERIFY(loggedOperator().loggedIn);
         // nothing remembered or forgotten
         QCOMPARE(ReadRememberedLogin().name, Admin);
         QCOMPARE(ReadRememberedLogin().secret, before.secret);
@@ -501,7 +504,7 @@ private slots:
 
     void cancellingTheLockAsks()
     {
-        session().OperatorName = Admin;
+        loggedOperator().name = Admin;
         int terminated = 0;
         setTerminateHandler([&terminated] { ++terminated; });
         LoginDialog dialog;

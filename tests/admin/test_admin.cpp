@@ -1,7 +1,7 @@
 // kelvo-admin: preparing a program directory and changing the password.
 #include "admin/AdminCommands.h"
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/Installation.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -121,7 +121,7 @@ private slots:
         // the program starts with the new one
         PrepareSession(tmp.path());
         db::Connection c;
-        c.setConnectionString(session().ConnectionString);
+        c.setConnectionString(installation().connectionString);
         c.open();
         QVERIFY(c.connected());
     }
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!settings.hasPendingDatabasePassword());
         QCOMPARE(settings.databasePassword(), QStringLiteral("applied"));
         db::Connection c;
-        c.setConnectionString(session().ConnectionString);
+        c.setConnectionString(installation().connectionString);
         c.open();
     }
 

@@ -2,11 +2,11 @@
 #include "admin/AdminCommands.h"
 #include "admin/BillGenerator.h"
 #include "base/Clock.h"
-#include "core/Session.h"
+#include "core/Installation.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(runAdmin({"generate", dir, "many"}, &err), 2);
         QCOMPARE(runAdmin({"generate", dir, "100", "--more"}, &err), 2);
 
-        session().ConnectionString = BuildConnectionString(dir, db.password());
+        installation().connectionString = BuildConnectionString(dir, db.password());
         ConnectDatabase();
         QCOMPARE(db.count("ss_sale"), 600);
         QCOMPARE(db.scalar("select count(*) from xt_log"), before);

@@ -3,9 +3,9 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDatabase.h"
 
-#include "basedata/CompanyInfo.h"
 #include "basedata/CompanyInfoDialog.h"
-#include "core/Session.h"
+#include "core/MainWindowState.h"
+#include "store/CompanyInfo.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +24,7 @@ private slots:
     {
         boxes = std::make_unique<ScriptedMessageBoxes>();
         db = std::make_unique<TestDatabase>();
-        session().MainWindowShown = false;
+        mainWindowState().shown = false;
     }
     void cleanup()
     {

@@ -1,7 +1,6 @@
 // The bill edit window on its own, given EditSaleId.
 #include "base/Clock.h"
 #include "bills/BillEditDialog.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "support/NamedChild.h"
 #include "support/WindowFixture.h"

@@ -2,10 +2,10 @@
 #include "base/Clock.h"
 #include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
-#include "bills/BillStore.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
+#include "store/BillStore.h"
 #include "support/NamedChild.h"
 #include "support/WindowFixture.h"
 
@@ -85,8 +85,8 @@ private slots:
         db_ = &fixture_->db;
         boxes_ = &fixture_->boxes;
         printer_ = &fixture_->printer;
-        session().DefaultPrintFlag = false;
-        session().PrintPreviewFlag = true;
+        loggedOperator().defaultPrint = false;
+        loggedOperator().printPreview = true;
         db_->exec("insert into aa_unit(unitid,name,namecode)values(1,'一号站','YHZ')");
         db_->exec("insert into xt_tablekey(tablename,maxkey)values('aa_unit',1)");
         window_ = std::make_unique<BillEntryWindow>();
@@ -239,7 +239,7 @@ private slots:
         // No page may be added: the log row, with an operator name that
         // needs pages of its own, fails with "disk full".
         c.executeNative(QStringLiteral("PRAGMA max_page_count = ") + value("PRAGMA page_count"));
-        session().OperatorName = QString(20000, QLatin1Char('X'));
+        loggedOperator().name = QString(20000, QLatin1Char('X'));
         child<QComboBox>("BoxCZY")->setEditText(QStringLiteral("张三"));
         child<QComboBox>("BoxJLZ")->setEditText(QStringLiteral("新站"));
         edit("Edit1")->setText("A");
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(db_->count("xt_tablekey", "tablename in ('ss_sale','xt_log')"), 0);
 
         c.executeNative(QStringLiteral("PRAGMA max_page_count = 1000000"));
-        session().OperatorName = QStringLiteral("张三");
+        loggedOperator().name = QStringLiteral("张三");
         save();
         QCOMPARE(window_->SavedSaleId, 1);
         QCOMPARE(db_->count("ss_sale"), 1);

@@ -6,15 +6,15 @@
 #include "bills/BillEntryWindow.h"
 #include "bills/BillLogDialog.h"
 #include "bills/BillQueryWindow.h"
-#include "bills/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/FailureListDialog.h"
 #include "core/ListModel.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "printing/PrintBill.h"
 #include "shell/MainWindow.h"
+#include "store/BillStore.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
@@ -273,7 +273,7 @@ private slots:
 
     void clerksMayNotDeleteOrChange()
     {
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         BillQueryWindow* w = open();
         namedChild<QPushButton>(w, "BitBtn3")->click();
         namedChild<QAction>(w, "N5")->trigger();
@@ -465,7 +465,7 @@ private slots:
         QFETCH(int, printerAsked);
         if (templateThere)
             QVERIFY(fixture_->writePrintTemplate());
-        session().PrintPreviewFlag = false;
+        loggedOperator().printPreview = false;
         fixture_->printer.printerWorks = printerWorks;
         int asked = 0;
         fixture_->printer.whilePrinting = [&asked] { ++asked; };

@@ -1,12 +1,12 @@
 // The per-bill operation log (ShowBillLog) and the failure list, as their
 // openers show them.
 #include "bills/BillLogDialog.h"
-#include "bills/BillStore.h"
 #include "bills/BillWindows.h"
 #include "bills/FailureListDialog.h"
 #include "core/ListModel.h"
 #include "core/OpLog.h"
 #include "core/ShareDM.h"
+#include "store/BillStore.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"

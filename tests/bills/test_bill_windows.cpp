@@ -5,7 +5,7 @@
 #include "bills/BillEntryWindow.h"
 #include "bills/BillQueryWindow.h"
 #include "bills/BillWindows.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "shell/MainWindow.h"
 #include "shell/PageControlEx.h"
 #include "support/NamedChild.h"
@@ -98,7 +98,7 @@ private slots:
     {
         QComboBox* box = namedChild<QComboBox>(entry(), "BoxCZY");
         QCOMPARE(box->currentText(), QStringLiteral("系统管理员"));
-        session().OperatorName = QStringLiteral("李四");
+        loggedOperator().name = QStringLiteral("李四");
         emit main_->operatorSwitched(QStringLiteral("系统管理员"), QStringLiteral("李四"));
         QCOMPARE(box->currentText(), QStringLiteral("李四"));
         // a name the operator chose stays

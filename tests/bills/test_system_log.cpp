@@ -6,7 +6,7 @@
 #include "bills/FailureListDialog.h"
 #include "bills/SystemLogWindow.h"
 #include "core/ListModel.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "shell/MainWindow.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
@@ -107,7 +107,7 @@ private slots:
 
     void entryClerksAreTurnedAway()
     {
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         QVERIFY(!open());
         QCOMPARE(fixture_->boxes.texts().size(), 1);
         QVERIFY(fixture_->boxes.texts()[0].contains(QStringLiteral("您没有此项权限")));

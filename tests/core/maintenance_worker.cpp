@@ -8,7 +8,6 @@
 //   maintenance_worker DIR backup TARGET
 //   maintenance_worker DIR restore BACKUP1 BACKUP2   (restores them in turn)
 #include "core/DatabaseMaintenance.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"

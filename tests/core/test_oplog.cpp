@@ -1,6 +1,6 @@
 #include "base/Clock.h"
+#include "core/LoggedOperator.h"
 #include "core/OpLog.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/Query.h"
@@ -30,7 +30,7 @@ private:
     static QString column(TestDatabase& db, const QString& name, int logId);
 };
 
-void TestOpLog::init() { session().OperatorName = QStringLiteral("张三"); }
+void TestOpLog::init() { loggedOperator().name = QStringLiteral("张三"); }
 
 QString TestOpLog::column(TestDatabase& db, const QString& name, int logId)
 {
@@ -81,7 +81,7 @@ void TestOpLog::textsStoredAsTyped()
     QFETCH(QString, operation);
     QFETCH(QString, billCode);
     TestDatabase db;
-    session().OperatorName = opname;
+    loggedOperator().name = opname;
 
     WriteOpLog(ProgramConnection(), true, operation, billCode, 3, 1);
 

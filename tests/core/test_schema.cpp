@@ -1,8 +1,8 @@
 // The prepared database and the schema upgrade.
 #include "core/CodeMaximum.h"
+#include "core/Company.h"
 #include "core/DatabaseMaintenance.h"
 #include "core/SchemaUpgrade.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "db/DbError.h"
@@ -87,11 +87,11 @@ private slots:
         TestDatabase db;
         db.exec("insert into xt_userinfo(username,adr,zip,phone,fax)values('新公司','地址','100000','010-1','010-2')");
         LoadCompanyInfo(ProgramConnection());
-        QCOMPARE(session().CompanyName, QStringLiteral("新公司"));
-        QCOMPARE(session().CompanyFax, QStringLiteral("010-2"));
+        QCOMPARE(company().name, QStringLiteral("新公司"));
+        QCOMPARE(company().fax, QStringLiteral("010-2"));
         db.exec("delete from xt_userinfo");
         LoadCompanyInfo(ProgramConnection());
-        QCOMPARE(session().CompanyName, QString());
+        QCOMPARE(company().name, QString());
     }
 
     void companyInfoLeavesNoCursorOpen()
@@ -103,7 +103,7 @@ private slots:
         db.exec("insert into xt_userinfo(username)values('甲')");
         db.exec("insert into xt_userinfo(username)values('乙')");
         LoadCompanyInfo(ProgramConnection());
-        QCOMPARE(session().CompanyName, QStringLiteral("乙"));
+        QCOMPARE(company().name, QStringLiteral("乙"));
 
         db::Connection other;
         other.setConnectionString(db.connectionString());

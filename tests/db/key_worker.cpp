@@ -1,6 +1,5 @@
 // Allocates keys in a loop, each with a bill row, and prints them: started
 // twice at once by test_key_processes.
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "core/Startup.h"

@@ -2,19 +2,19 @@
 // object name on a prepared database: the administrators' commands, row 1,
 // the last administrator, duplicates, the change guard and the record
 // buttons.
-#include "access/LoginRoutines.h"
-#include "access/PasswordHash.h"
-#include "access/StaffStore.h"
 #include "bills/BillWindows.h"
 #include "core/ListModel.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "directory/DirectoryWindows.h"
 #include "directory/StaffDirectoryWindow.h"
 #include "directory/StaffEditDialog.h"
-#include "shell/StatusPanels.h"
 #include "shell/MainWindow.h"
+#include "shell/StatusPanels.h"
+#include "store/LoginRoutines.h"
+#include "store/PasswordHash.h"
+#include "store/StaffStore.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/SqlLiteral.h"
@@ -64,7 +64,8 @@ class TestStaffDirectory : public QObject {
     StaffDirectoryWindow* open()
     {
         main_->command("N37")->trigger();
-        auto* window = qobject_cast<StaffDirectoryWindow*>(shell::ChildFormContent(main_->findChildForm(StaffDirectoryWindow::Caption())));
+        auto* window = qobject_cast<StaffDirectoryWindow*>(
+            shell::ChildFormContent(main_->findChildForm(StaffDirectoryWindow::Caption())));
         if (window)
             (void)QTest::qWaitForWindowExposed(window);
         return window;
@@ -151,7 +152,7 @@ private slots:
 
     void anEntryClerkIsTurnedAwayButMayRefresh()
     {
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         StaffDirectoryWindow* w = open();
         QVERIFY(w); // the directory itself opens for everyone
         w->List->selectRow(1);
@@ -517,8 +518,7 @@ private slots:
         w->staffView->setFocus();
         QTRY_VERIFY(w->staffView->hasFocus());
         DialogWatch watch;
-        auto closed
-            = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        auto closed = watch.whenShown<StaffEditDialog>([](StaffEditDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
         QTest::mouseClick(namedChild<QToolButton>(w, "SpBtEdit"), Qt::LeftButton);
         QVERIFY(*closed);
         checkTheKeysReachTheList(w);
@@ -526,7 +526,7 @@ private slots:
 
     void theKeyboardComesBackAfterADenial()
     {
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         StaffDirectoryWindow* w = open();
         w->staffView->setFocus();
         QTRY_VERIFY(w->staffView->hasFocus());
@@ -548,7 +548,7 @@ private slots:
 
     void anAdministratorClearsAPasswordAfterTheQuestion()
     {
-        fixture_->db.exec("update aa_staff set loginpwd=" + q(logon::HashPassword("secret")) + " where staffid=2");
+        fixture_->db.exec("update aa_staff set loginpwd=" + q(HashPassword("secret")) + " where staffid=2");
         StaffDirectoryWindow* w = open();
         w->List->selectRow(rowOfKey(w, 2));
         fixture_->boxes.setNextAnswer(MessageButton::No);
@@ -570,10 +570,10 @@ private slots:
         auto d = editor(w, true);
         d->nameEdit->setText(QStringLiteral("站长"));
         d->saveExitButton->click();
-        QCOMPARE(session().OperatorName, QStringLiteral("站长"));
+        QCOMPARE(loggedOperator().name, QStringLiteral("站长"));
         QCOMPARE(main_->statusPanels->panelText(3), QStringLiteral("姓名：站长"));
         // the password change finds the operator under the new name
-        QCOMPARE(ChangeOperatorPassword(ProgramConnection(), session().OperatorName, QString(), QStringLiteral("pw")),
+        QCOMPARE(ChangeOperatorPassword(ProgramConnection(), loggedOperator().name, QString(), QStringLiteral("pw")),
             PasswordChange::Changed);
     }
 };

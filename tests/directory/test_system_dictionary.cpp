@@ -2,16 +2,16 @@
 // adding and changing entries with their spelling codes and duplicate
 // checks, the deletes, the change guard, the record buttons, and the bill
 // entry window offering the stations as they are after its next load.
-#include "basedata/DictionaryStore.h"
 #include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/BillWindows.h"
 #include "core/ListModel.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "directory/DictionaryEditDialog.h"
 #include "directory/DictionaryWindow.h"
 #include "directory/DirectoryWindows.h"
 #include "shell/MainWindow.h"
+#include "store/DictionaryStore.h"
 #include "support/ListSelection.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
@@ -107,7 +107,7 @@ private slots:
 
     void theMainWindowOpensItForEveryone()
     {
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         shell::ClearRegistrations();
         directory::RegisterDirectoryWindows();
         MainWindow main;

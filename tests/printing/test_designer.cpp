@@ -4,7 +4,7 @@
 // the question when closing with changes; the preview with the last saved
 // bill or sample values; PrintBill's design mode opening the window.
 #include "core/BillColumns.h"
-#include "core/Session.h"
+#include "core/Company.h"
 #include "printing/DesignerCanvas.h"
 #include "printing/DesignerFields.h"
 #include "printing/PageSetupDialog.h"
@@ -117,7 +117,7 @@ private slots:
         QFile f(file());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(Original);
-        session().CompanyName = QStringLiteral("某某码头公司");
+        company().name = QStringLiteral("某某码头公司");
     }
     void cleanup() { fixture_.reset(); }
 

@@ -1,5 +1,6 @@
 #include "base/Clock.h"
-#include "core/Session.h"
+#include "core/Company.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "printing/PrintBill.h"
 #include "printing/ReportPrinter.h"
@@ -133,13 +134,13 @@ private slots:
         boxes = std::make_unique<ScriptedMessageBoxes>();
         printer = std::make_unique<RecordingPrinter>();
         printer->countNow = [this] { return printCount(7); };
-        session().OperatorName = QStringLiteral("李四");
-        session().PrintPreviewFlag = true;
-        session().CompanyName = QStringLiteral("某某码头公司");
-        session().CompanyPhone = QStringLiteral("021-1234");
-        session().CompanyFax = QStringLiteral("021-5678");
-        session().CompanyZip = QStringLiteral("200000");
-        session().CompanyAddress = QStringLiteral("上海市某路1号");
+        loggedOperator().name = QStringLiteral("李四");
+        loggedOperator().printPreview = true;
+        company().name = QStringLiteral("某某码头公司");
+        company().phone = QStringLiteral("021-1234");
+        company().fax = QStringLiteral("021-5678");
+        company().zip = QStringLiteral("200000");
+        company().address = QStringLiteral("上海市某路1号");
         writeTemplate(QStringLiteral("ss_sale1.fr3"), fixtureTemplate());
         insertBill(7, 2);
     }
@@ -180,7 +181,7 @@ private slots:
     {
         QFETCH(bool, previewFlag);
         QFETCH(int, countWhenShown);
-        session().PrintPreviewFlag = previewFlag;
+        loggedOperator().printPreview = previewFlag;
         QVERIFY(printing::PrintBill(false, 7, QStringLiteral("20140520-0001"), 1));
         QCOMPARE(printer->outputs(), 1);
         QCOMPARE(printCount(7), 3);
@@ -203,7 +204,7 @@ private slots:
     // fails) is neither counted nor logged: the bill does not look printed.
     void aPrintThePrinterDidNotTakeIsNotCounted()
     {
-        session().PrintPreviewFlag = false;
+        loggedOperator().printPreview = false;
         printer->printerWorks = false;
         QVERIFY(!printing::PrintBill(false, 7, QStringLiteral("X1"), 1));
         QCOMPARE(printer->countWhenShown, 2); // it was tried
@@ -228,7 +229,7 @@ private slots:
         QFETCH(bool, previewFlag);
         QFETCH(QString, message);
         QFETCH(int, outputs);
-        session().PrintPreviewFlag = previewFlag;
+        loggedOperator().printPreview = previewFlag;
         db->refuseWrites(QStringLiteral("update"), QStringLiteral("ss_sale"));
         QVERIFY(!printing::PrintBill(false, 7, QStringLiteral("X1"), 1));
         QCOMPARE(boxes->texts().size(), 1);
@@ -251,7 +252,7 @@ private slots:
     void previewOrDirectPrint()
     {
         QFETCH(bool, previewFlag);
-        session().PrintPreviewFlag = previewFlag;
+        loggedOperator().printPreview = previewFlag;
         printing::PrintBill(false, 7, QString(), 1);
         QCOMPARE(printer->previews.size(), previewFlag ? 1 : 0);
         QCOMPARE(printer->prints.size(), previewFlag ? 0 : 1);
@@ -274,11 +275,11 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, myinfo);
         if (!companyGiven) {
-            session().CompanyName.clear();
-            session().CompanyPhone.clear();
-            session().CompanyFax.clear();
-            session().CompanyZip.clear();
-            session().CompanyAddress.clear();
+            company().name.clear();
+            company().phone.clear();
+            company().fax.clear();
+            company().zip.clear();
+            company().address.clear();
         }
         printing::PrintBill(false, 7, QString(), 1);
         QCOMPARE(single(printer->last(), QStringLiteral("Title")), title);
@@ -319,7 +320,7 @@ private slots:
         QFETCH(int, styleId);
         QFETCH(QByteArray, templateData);
         QFETCH(QString, message);
-        session().PrintPreviewFlag = previewFlag;
+        loggedOperator().printPreview = previewFlag;
         if (templateData == "-")
             QVERIFY(QFile::remove(db->dir() + QStringLiteral("/Print/ss_sale1.fr3")));
         else if (!templateData.isEmpty())
@@ -417,7 +418,7 @@ private slots:
         if (printing::HasPrinter())
             QSKIP("this machine has a printer");
         printer.reset(); // the real printer
-        session().PrintPreviewFlag = false;
+        loggedOperator().printPreview = false;
         QVERIFY(!printing::PrintBill(false, 7, QStringLiteral("X1"), 1));
         QCOMPARE(boxes->texts(), QStringList{printing::NoPrinterMessage()});
         QCOMPARE(printCount(7), 2);

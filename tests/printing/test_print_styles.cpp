@@ -3,10 +3,10 @@
 // row and file made together, restore, export and the template check that
 // comes before an import.
 #include "base/Clock.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "printing/PrintBill.h"
-#include "printing/PrintStyleStore.h"
+#include "printing/TemplateCheck.h"
+#include "store/PrintStyleStore.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "bills/BillQueryWindow.h"
 #include "core/BillColumns.h"
 #include "core/ListModel.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "settings/GridColumnsDialog.h"
-#include "settings/GridConfigStore.h"
+#include "store/GridConfigStore.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -251,7 +251,7 @@ private slots:
     void clerksAreTurnedAway()
     {
         ui::CreateSharedForms();
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         main->command("N2")->trigger();

@@ -6,7 +6,7 @@
 #include "access/LoginDialog.h"
 #include "bills/BillEntryWindow.h"
 #include "core/IdleSource.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/SingleInstance.h"
 #include "printing/PrintBill.h"
 #include "settings/PersonalSettingsDialog.h"
@@ -53,9 +53,9 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>();
-        session().IdleMinutes = 5;
-        session().PrintPreviewFlag = true;
-        session().DefaultPrintFlag = false;
+        loggedOperator().idleMinutes = 5;
+        loggedOperator().printPreview = true;
+        loggedOperator().defaultPrint = false;
     }
     void cleanup()
     {
@@ -108,7 +108,7 @@ private slots:
         namedChild<QPushButton>(&d, "BitBtn1")->click();
         QVERIFY(d.Saved);
         QCOMPARE(row(QStringLiteral("系统管理员")), left + QStringLiteral("|-1|0"));
-        QCOMPARE(session().IdleMinutes, left.toInt());
+        QCOMPARE(loggedOperator().idleMinutes, left.toInt());
     }
 
     // Enter straight from the box saves what it holds: a negative number as
@@ -126,14 +126,14 @@ private slots:
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("离开锁定时间必须为整数！")});
         QVERIFY(d.isVisible());
         QCOMPARE(row(QStringLiteral("系统管理员")), QStringLiteral("0|-1|0"));
-        QCOMPARE(session().IdleMinutes, 5);
+        QCOMPARE(loggedOperator().idleMinutes, 5);
 
         box->setText(QStringLiteral("-5"));
         QTest::keyClick(box, Qt::Key_Return);
         QVERIFY(!d.isVisible());
         QCOMPARE(row(QStringLiteral("系统管理员")), QStringLiteral("-5|-1|-1"));
-        QCOMPARE(session().IdleMinutes, -5);
-        QVERIFY(session().DefaultPrintFlag);
+        QCOMPARE(loggedOperator().idleMinutes, -5);
+        QVERIFY(loggedOperator().defaultPrint);
     }
 
     void escapeKeepsEverything()
@@ -146,15 +146,15 @@ private slots:
         QVERIFY(!d.isVisible());
         QVERIFY(!d.Saved);
         QCOMPARE(row(QStringLiteral("系统管理员")), QStringLiteral("0|-1|0"));
-        QCOMPARE(session().IdleMinutes, 5);
-        QVERIFY(session().PrintPreviewFlag);
+        QCOMPARE(loggedOperator().idleMinutes, 5);
+        QVERIFY(loggedOperator().printPreview);
     }
 
     void anOperatorNameWithAQuoteFindsItsRow()
     {
         fixture_->db.exec("insert into aa_staff(staffid,name,type,loginflag,idlemin,printpreview,defaultprint)"
                           "values(2,'O''Neil','录入人',true,0,false,false)");
-        session().OperatorName = QStringLiteral("O'Neil");
+        loggedOperator().name = QStringLiteral("O'Neil");
         PersonalSettingsDialog d;
         d.show();
         namedChild<QLineEdit>(&d, "Edit1")->setText(QStringLiteral("3"));
@@ -173,7 +173,7 @@ private slots:
         namedChild<QPushButton>(&d, "BitBtn1")->click();
         QCOMPARE(fixture_->boxes.texts(), QStringList{QStringLiteral("保存失败！")});
         QVERIFY(d.isVisible());
-        QCOMPARE(session().IdleMinutes, 5);
+        QCOMPARE(loggedOperator().idleMinutes, 5);
     }
 
     // From the menu, for every operator; the new values are in use at once.
@@ -188,8 +188,8 @@ private slots:
         FakeIdleSource idle;
         setIdleSource(&idle);
         setTerminateHandler([] {});
-        session().OperatorType = QStringLiteral("录入人");
-        session().IdleMinutes = 0;
+        loggedOperator().type = QStringLiteral("录入人");
+        loggedOperator().idleMinutes = 0;
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         QVERIFY(main->command("N4")->isEnabled());

@@ -7,11 +7,11 @@
 #include "base/Clock.h"
 #include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
-#include "printing/BillCodeRule.h"
-#include "settings/SystemSettingsStore.h"
 #include "settings/SystemSettingsWindow.h"
+#include "store/BillCodeRule.h"
+#include "store/SystemSettingsStore.h"
 #include "support/NamedChild.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
@@ -473,7 +473,7 @@ private slots:
 
     void clerksAreTurnedAway()
     {
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         auto main = ShowMainWithSettings();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         DialogWatch watch;

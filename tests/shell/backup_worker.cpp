@@ -5,7 +5,6 @@
 //
 //   backup_worker DIR
 #include "base/Clock.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/DbError.h"

@@ -6,7 +6,7 @@
 
 #include "access/LoginDialog.h"
 #include "core/IdleSource.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/SingleInstance.h"
 #include "shell/IdleLock.h"
 #include "shell/MainWindow.h"
@@ -42,9 +42,9 @@ private slots:
         db = std::make_unique<TestDatabase>();
         setIdleSource(&idle);
         setTerminateHandler([] {});
-        session().OperatorName = QStringLiteral("系统管理员");
-        session().OperatorType = QStringLiteral("管理员");
-        session().LoginOk = true;
+        loggedOperator().name = QStringLiteral("系统管理员");
+        loggedOperator().type = QStringLiteral("管理员");
+        loggedOperator().loggedIn = true;
     }
     void cleanup()
     {
@@ -82,7 +82,7 @@ private slots:
         MainWindow main;
         main.show();
         QVERIFY(main.LockTM->isActive());
-        session().IdleMinutes = 1;
+        loggedOperator().idleMinutes = 1;
         idle.last = 0xFFFFFF00u;
         idle.now = idle.last + 59000; // wraps; 59 s
         bool locked = false;
@@ -108,7 +108,7 @@ private slots:
     {
         MainWindow main;
         main.show();
-        session().IdleMinutes = 0;
+        loggedOperator().idleMinutes = 0;
         idle.now = 0x7FFFFFFF;
         idle.last = 0;
         bool locked = false;

@@ -7,8 +7,11 @@
 #include "access/LoginDialog.h"
 #include "base/Clock.h"
 #include "basedata/CompanyInfoDialog.h"
+#include "core/Company.h"
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
+#include "core/MainWindowState.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -88,12 +91,12 @@ private slots:
         db = std::make_unique<TestDatabase>();
         clock = std::make_unique<FixedClock>(QDateTime(QDate(2014, 5, 20), QTime(9, 30)));
         scopedClock = std::make_unique<ScopedClock>(*clock);
-        session().OperatorName = QStringLiteral("系统管理员");
-        session().OperatorType = QStringLiteral("管理员");
-        session().SoftName.clear();
-        session().MainWindowShown = false;
-        session().LoginOk = true;
-        session().IdleMinutes = 0;
+        loggedOperator().name = QStringLiteral("系统管理员");
+        loggedOperator().type = QStringLiteral("管理员");
+        installation().softName.clear();
+        mainWindowState().shown = false;
+        loggedOperator().loggedIn = true;
+        loggedOperator().idleMinutes = 0;
         shell::ClearRegistrations();
     }
     void cleanup()
@@ -114,8 +117,8 @@ private slots:
         QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：管理员"));
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(main->LockTM->interval(), 10000);
-        QVERIFY(session().MainWindowShown);
-        QCOMPARE(session().CompanyName, QStringLiteral("Kelvo计量单打印软件用户"));
+        QVERIFY(mainWindowState().shown);
+        QCOMPARE(company().name, QStringLiteral("Kelvo计量单打印软件用户"));
         // no bill entry window registered: no tab
         QCOMPARE(main->pageControl->count(), 0);
     }
@@ -137,7 +140,7 @@ private slots:
         QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：系统管理员"));
         QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：管理员"));
         QVERIFY(main->LockTM->isActive());
-        QVERIFY(session().MainWindowShown);
+        QVERIFY(mainWindowState().shown);
     }
 
     void title_data()
@@ -175,8 +178,8 @@ private slots:
         const int expected[] = {100, 300, 300, 150, 150};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(main->statusPanels->panelWidth(i), expected[i]);
-        QCOMPARE(session().MainClientWidth, main->MdiArea->width());
-        QCOMPARE(session().MainClientHeight, main->MdiArea->height());
+        QCOMPARE(mainWindowState().clientWidth, main->MdiArea->width());
+        QCOMPARE(mainWindowState().clientHeight, main->MdiArea->height());
         main->resize(500, 300);
         QVERIFY(main->width() >= 835);
         QVERIFY(main->height() >= 500);
@@ -376,7 +379,7 @@ private slots:
         int ran = 0;
         for (const char* name : {"N14", "N11", "N12", "N55"})
             shell::RegisterCommand(name, [&ran] { ++ran; });
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         auto main = showMain();
         const int windows = main->MdiArea->subWindowList().size();
         DialogWatch watch;
@@ -396,7 +399,7 @@ private slots:
         QStringList ran;
         shell::RegisterCommand("N14", [&ran] { ran << "N14"; });
         shell::RegisterChildForm({.caption = SysLog, .menuEntry = "N15", .create = makeWindow});
-        session().OperatorType = QStringLiteral("系统管理员"); // holds "管理员"
+        loggedOperator().type = QStringLiteral("系统管理员"); // holds "管理员"
         auto main = showMain();
         for (const char* name : {"N14", "N11", "N15"}) // the backup's file dialog is left unanswered
             main->command(name)->trigger();
@@ -422,7 +425,7 @@ private slots:
         main->command("N7")->trigger();
         QVERIFY(*ran);
         QCOMPARE(boxes->texts(), QStringList{QStringLiteral("保存成功！")});
-        QCOMPARE(session().CompanyName, QStringLiteral("某某称重站"));
+        QCOMPARE(company().name, QStringLiteral("某某称重站"));
     }
 
     void operatorSwitch()
@@ -453,7 +456,7 @@ private slots:
         QVERIFY(*accept);
         QCOMPARE(main->statusPanels->panelText(3), QStringLiteral("姓名：李四"));
         QCOMPARE(main->statusPanels->panelText(4), QStringLiteral("类型：录入人"));
-        QCOMPARE(session().IdleMinutes, 3);
+        QCOMPARE(loggedOperator().idleMinutes, 3);
         QVERIFY(main->LockTM->isActive());
         QCOMPARE(switched.size(), 1);
         QCOMPARE(switched.first(), (QVariantList{QStringLiteral("系统管理员"), QStringLiteral("李四")}));
@@ -484,7 +487,7 @@ private slots:
 
     void shellRequests()
     {
-        QSettings(InstallSettings(session().AppDir).filePath(), QSettings::IniFormat)
+        QSettings(InstallSettings(installation().programDir).filePath(), QSettings::IniFormat)
             .setValue(QStringLiteral("Maker/WebAddress"), QStringLiteral("https://www.example.com"));
         RecordingShell shell;
         auto main = showMain();
@@ -496,9 +499,9 @@ private slots:
         main->command("N48")->trigger();
         main->command("N49")->trigger();
         QCOMPARE(shell.requests,
-            (QStringList{QStringLiteral("folder:") + session().AppDir, QStringLiteral("calculator"),
+            (QStringList{QStringLiteral("folder:") + installation().programDir, QStringLiteral("calculator"),
                 QStringLiteral("web:https://www.example.com/news/class/?102.html"),
-                QStringLiteral("document:") + QDir(session().AppDir).filePath(QStringLiteral("自述文件.txt")),
+                QStringLiteral("document:") + QDir(installation().programDir).filePath(QStringLiteral("自述文件.txt")),
                 QStringLiteral("web:https://www.example.com"), QStringLiteral("web:https://www.example.com"),
                 QStringLiteral("web:https://www.example.com/page/contact/feedback.php")}));
     }

@@ -4,8 +4,9 @@
 #include "support/WindowFixture.h"
 
 #include "core/DatabaseMaintenance.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
 #include "core/ServerMaintenance.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/SingleInstance.h"
 #include "core/Startup.h"
@@ -184,8 +185,8 @@ private slots:
         const QString backup = QDir(f->db.dir()).filePath(QStringLiteral("other.bak"));
         BackupDatabase(ShareDM1->ShareConn, other.dir(), backup);
         ReleaseDatabase();
-        session().AppDir = f->db.dir();
-        session().ConnectionString = BuildConnectionString(f->db.dir(), f->db.password());
+        installation().programDir = f->db.dir();
+        installation().connectionString = BuildConnectionString(f->db.dir(), f->db.password());
         ConnectDatabase();
 
         f->boxes.setNextAnswer(MessageButton::Ok);
@@ -225,7 +226,7 @@ private slots:
         MainWindow main;
         for (const char* name : {"N11", "N12", "N3"})
             QVERIFY2(main.command(name)->isEnabled(), name);
-        session().OperatorType = QStringLiteral("录入人");
+        loggedOperator().type = QStringLiteral("录入人");
         main.command("N11")->trigger();
         main.command("N12")->trigger();
         QCOMPARE(f->boxes.texts().size(), 2);

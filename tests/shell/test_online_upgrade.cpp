@@ -6,11 +6,10 @@
 // each end with their message and nothing handed over or left behind.
 #include "support/WindowFixture.h"
 
-#include "core/Session.h"
 #include "core/UpgradeInfo.h"
+#include "shell/MainWindow.h"
 #include "shell/OnlineUpgrade.h"
 #include "shell/ProgramVersion.h"
-#include "shell/MainWindow.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -160,7 +159,8 @@ private slots:
         QVERIFY(entry->isEnabled());
         f->boxes.setNextAnswer(MessageButton::Yes); // the question with the notes
         entry->trigger();
-        QVERIFY2(f->boxes.texts().size() == 1, qPrintable(f->boxes.texts().join(QLatin1Char('|')))); // the question; closing asked nothing
+        QVERIFY2(f->boxes.texts().size() == 1,
+            qPrintable(f->boxes.texts().join(QLatin1Char('|')))); // the question; closing asked nothing
         QVERIFY(f->boxes.texts().first().contains(newer().toString()));
         QVERIFY(f->boxes.texts().first().contains(QStringLiteral("1、修正其它细节问题")));
         QCOMPARE(handler->opened.size(), 1);

@@ -8,7 +8,8 @@
 #include "access/LoginDialog.h"
 #include "admin/PreparedDatabase.h"
 #include "basedata/CompanyInfoDialog.h"
-#include "core/Session.h"
+#include "core/Installation.h"
+#include "core/LoggedOperator.h"
 #include "core/SingleInstance.h"
 #include "shell/AppStartup.h"
 #include "shell/ExitBackup.h"
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(*cancel);
         QCOMPARE(outcome.exitCode, 0);
         QVERIFY(!outcome.mainWindow);
-        QVERIFY(!session().LoginOk);
+        QVERIFY(!loggedOperator().loggedIn);
         QVERIFY(!*company);
     }
 
@@ -195,8 +196,8 @@ private slots:
         QCOMPARE(outcome.exitCode, 0);
         QVERIFY(TheSharedPictures);
         QVERIFY(ThePleaseWaitNote);
-        QCOMPARE(session().BuildNumber, 2014052001);
-        QCOMPARE(session().OperatorName, QStringLiteral("系统管理员"));
+        QCOMPARE(installation().buildNumber, 2014052001);
+        QCOMPARE(loggedOperator().name, QStringLiteral("系统管理员"));
         // "下次再说" leaves the placeholder, so the prompt comes again next time
         QCOMPARE(
             db.scalar(QStringLiteral("select username from xt_userinfo")), QStringLiteral("Kelvo计量单打印软件用户"));

@@ -4,7 +4,6 @@
 // never touch it, and the windows keep painting while it waits.
 #include "support/WindowFixture.h"
 
-#include "core/Session.h"
 #include "shell/ClockSetter.h"
 #include "shell/MainWindow.h"
 #include "shell/SntpClient.h"

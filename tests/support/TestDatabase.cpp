@@ -2,7 +2,7 @@
 
 #include "admin/PreparedDatabase.h"
 #include "core/InstallSettings.h"
-#include "core/Session.h"
+#include "core/Installation.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/ConnectionString.h"
@@ -89,8 +89,8 @@ TestDatabase::TestDatabase(const QString& password) : password_(password)
         CreatePreparedDatabase(file(), password_, QDate(2014, 5, 20));
         connectionString_ = BuildConnectionString(dir_.path(), password_);
     }
-    session().ConnectionString = connectionString_;
-    session().AppDir = dir_.path();
+    installation().connectionString = connectionString_;
+    installation().programDir = dir_.path();
     ConnectDatabase();
 }
 

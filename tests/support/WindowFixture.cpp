@@ -1,6 +1,7 @@
 #include "support/WindowFixture.h"
 
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
+#include "core/Startup.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -8,17 +9,17 @@
 WindowFixture::WindowFixture(const QDateTime& now, const QString& operatorName, const QString& operatorType)
     : clock(now)
 {
-    SessionState& s = session();
-    s.OperatorName = operatorName;
-    s.OperatorType = operatorType;
-    s.LoginOk = true;
+    LoggedOperator& logged = loggedOperator();
+    logged.name = operatorName;
+    logged.type = operatorType;
+    logged.loggedIn = true;
 }
 
 WindowFixture::~WindowFixture()
 {
-    // The database set AppDir and the connection string; the rest is the
-    // test's. All of it goes back to a fresh start.
-    session() = SessionState{};
+    // The database set the program directory and the connection string; the
+    // rest is the test's. All of it goes back to a fresh start.
+    ResetRunState();
 }
 
 QByteArray WindowFixture::BillNumberTemplate()

@@ -5,7 +5,7 @@
 #include "bills/BillEntryWindow.h"
 #include "bills/BillForm.h"
 #include "bills/MainWithBillWindows.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "scale/ScaleSettings.h"
 #include "scale/ScaleSimulator.h"
 #include "shell/StatusPanels.h"
@@ -97,7 +97,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<WindowFixture>();
-        session().DefaultPrintFlag = false;
+        loggedOperator().defaultPrint = false;
         simulator_ = std::make_unique<scale::ScaleSimulator>(QStringLiteral("xk3190-cont"));
         simulator_->setInterval(30);
         simulator_->setCourse({Load(1560)});

@@ -1,7 +1,6 @@
 // "仪表设置": the station's [Scale] settings written into kelvo.ini, the
 // raw monitor against the simulator on a pseudo-terminal, and the station's
 // own reading letting go of the port while the monitor runs.
-#include "core/Session.h"
 #include "scale/ScaleSettings.h"
 #include "scale/ScaleSimulator.h"
 #include "support/WindowFixture.h"

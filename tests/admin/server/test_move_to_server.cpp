@@ -14,7 +14,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
-#include "printing/BillNumbering.h"
+#include "store/BillNumbering.h"
 #include "support/SqlLiteral.h"
 #include "support/TestDatabase.h"
 

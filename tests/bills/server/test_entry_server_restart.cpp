@@ -7,7 +7,7 @@
 // commit record (a trigger waiting while a gate row of the test stands) or after it (a
 // standby that never answers) while the cluster is stopped; runs alone.
 #include "bills/BillEntryWindow.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -69,7 +69,7 @@ private slots:
         QFETCH(bool, backBeforeTheCheck);
         WindowFixture fixture(
             QDateTime(QDate(2014, 5, 20), QTime(8, 5, 9)), QStringLiteral("张三"), QStringLiteral("录入人"));
-        session().DefaultPrintFlag = false;
+        loggedOperator().defaultPrint = false;
         BoxesWithAStep boxes;
         bool halted = false;
         const auto resume = [&halted] {

@@ -5,7 +5,7 @@
 #include "bills/BillQueryWindow.h"
 #include "bills/MainWithBillWindows.h"
 #include "core/ListModel.h"
-#include "core/Session.h"
+#include "core/LoggedOperator.h"
 #include "core/ShareDM.h"
 #include "db/ConnectionString.h"
 #include "shell/MainWindow.h"
@@ -76,7 +76,7 @@ private slots:
     // needs to be said.
     void restartWhileThePagesGoOut()
     {
-        session().PrintPreviewFlag = false;
+        loggedOperator().printPreview = false;
         BillQueryWindow* w = open();
         QVERIFY(w);
         fixture_->printer.whilePrinting = [] { RestartTestServer(); };
@@ -95,7 +95,7 @@ private slots:
     // is counted. Printing again works.
     void restartWhileThePrintIsCountedThenAgain()
     {
-        session().PrintPreviewFlag = true;
+        loggedOperator().printPreview = true;
         db::Connection& c = ShareDM1->ShareConn;
         c.executeNative("create function test_slow_count() returns trigger language plpgsql as "
                         "$$ begin perform pg_sleep(60); return new; end $$");

@@ -8,7 +8,6 @@
 #include "core/DatabaseMaintenance.h"
 #include "core/InstallSettings.h"
 #include "core/SchemaUpgrade.h"
-#include "core/Session.h"
 #include "core/ShareDM.h"
 #include "core/Startup.h"
 #include "db/Connection.h"

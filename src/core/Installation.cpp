@@ -1,0 +1,7 @@
+#include "core/Installation.h"
+
+Installation& installation()
+{
+    static Installation state;
+    return state;
+}

@@ -1,0 +1,7 @@
+#include "core/LoggedOperator.h"
+
+LoggedOperator& loggedOperator()
+{
+    static LoggedOperator op;
+    return op;
+}

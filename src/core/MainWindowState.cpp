@@ -1,0 +1,7 @@
+#include "core/MainWindowState.h"
+
+MainWindowState& mainWindowState()
+{
+    static MainWindowState state;
+    return state;
+}

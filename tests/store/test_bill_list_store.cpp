@@ -1,0 +1,170 @@
+// The data work behind the list windows, without a window: the configured
+// columns, the period and search conditions as the engine runs them, and
+// the deletes.
+#include "core/ShareDM.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "store/BillListStore.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Keys of ss_sale rows the condition selects, as the list orders them.
+QList<int> billsWhere(const BoundSql& condition)
+{
+    std::unique_ptr<db::Query> q = NewListQuery();
+    q->setSql(BillListStatement(QStringLiteral("saleid,billcode,printqty"), condition.text), condition.values);
+    q->open();
+    QList<int> keys;
+    for (; !q->eof(); q->next())
+        keys << q->fieldByName(QStringLiteral("saleid")).asInteger();
+    return keys;
+}
+
+} // namespace
+
+class TestBillListStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    const QDate today{2014, 5, 20};
+
+private slots:
+    void init()
+    {
+        db_ = std::make_unique<TestDatabase>();
+        const char* bills[][3] = {{"1", "2014-05-20", "A_1"}, {"2", "2014-05-01", "A%2"}, {"3", "2014-04-30", "B3"},
+            {"4", "2013-05-20", "B4"}, {"5", "2014-06-01", "b5"}, {"6", "2014-05-31", "C'6"},
+            {"7", "2012-01-01", "D\\7"}};
+        for (const auto& b : bills)
+            db_->exec(QStringLiteral("insert into ss_sale(saleid,billdate,billcode,carno)values(%1,'%2','%3','%3')")
+                          .arg(b[0], b[1], QString::fromUtf8(b[2]).replace("'", "''")));
+    }
+    void cleanup() { db_.reset(); }
+
+    void periods_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("today") << 0 << QList<int>{1};
+        QTest::newRow("this month of this year, both ends") << 1 << QList<int>{6, 2, 1};
+        QTest::newRow("everything") << 2 << QList<int>{7, 6, 5, 4, 3, 2, 1};
+    }
+    void periods()
+    {
+        QFETCH(int, period);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(billsWhere({BillPeriodCondition(BillPeriodOf(period), today), {}}), expected);
+    }
+
+    void searches_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("empty text: all of the period") << 1 << "" << QList<int>{7, 6, 5, 4, 3, 2, 1};
+        QTest::newRow("letters in either case") << 4 << "b" << QList<int>{5, 4, 3};
+        QTest::newRow("a quote") << 1 << "C'" << QList<int>{6};
+        QTest::newRow("% keeps its wildcard meaning") << 4 << "A%" << QList<int>{2, 1};
+        QTest::newRow("_ keeps its wildcard meaning") << 4 << "A_" << QList<int>{2, 1};
+        QTest::newRow("a backslash is a character") << 1 << "D\\" << QList<int>{7};
+        QTest::newRow("statement words are text") << 4 << "' or 1=1 --" << QList<int>{};
+    }
+    void searches()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, expected);
+        const auto condition = BillSearchCondition(BillSearchField(field), text);
+        QVERIFY(condition);
+        QCOMPARE(billsWhere(*condition + BillPeriodSuffix(BillPeriod::All, today)), expected);
+    }
+
+    void showAllWithATextSearchesNothing()
+    {
+        QVERIFY(!BillSearchCondition(BillSearchField::ShowAll, QStringLiteral("x")));
+        QCOMPARE(BillSearchCondition(BillSearchField::ShowAll, QString())->text, QStringLiteral(" 1=1"));
+    }
+
+    void aSearchTextWithANulIsRefused()
+    {
+        const auto condition = BillSearchCondition(BillSearchField::Car, QStringLiteral("A") + QChar(0));
+        QVERIFY(condition);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, billsWhere(*condition));
+    }
+
+    void everyConfiguredColumnIsShownHoweverMany()
+    {
+        db_->exec("delete from g_config");
+        for (int i = 1; i <= 160; ++i)
+            db_->exec(QStringLiteral("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno,alignment)"
+                                     "values(%1,'单据查询主表','carno','列%1',%2,%3,%4)")
+                          .arg(i)
+                          .arg(i == 7 ? 0 : 30)
+                          .arg(200 - i)
+                          .arg(i % 2));
+        db_->exec("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno)"
+                  "values(500,'其它表','billcode','别的',30,1)");
+        const BillListLayout layout = LoadBillListLayout(ProgramConnection());
+        QCOMPARE(layout.columns.size(), 159);
+        QCOMPARE(layout.columns.first().caption, QStringLiteral("列160")); // by colno
+        QVERIFY(!layout.columns.first().numeric);
+        QVERIFY(layout.columns[1].numeric);
+        QVERIFY(layout.selectList.startsWith(QStringLiteral("saleid,billcode,printqty,carno,carno")));
+    }
+
+    void aDeleteAndItsLogRowGoTogether()
+    {
+        QCOMPARE(DeleteBill(ProgramConnection(), 3, QStringLiteral("B3")), QString());
+        QCOMPARE(db_->count("ss_sale", "saleid=3"), 0);
+        QCOMPARE(db_->count("xt_log", "billid=3 and opcontent='【删除】单据' and billcode='B3' and logflag=1"), 1);
+
+        db_->refuseDeletes("ss_sale", "old.saleid=4");
+        QVERIFY(!DeleteBill(ProgramConnection(), 4, QStringLiteral("B4")).isEmpty());
+        QCOMPARE(db_->count("ss_sale", "saleid=4"), 1);
+        QCOMPARE(db_->count("xt_log", "billid=4"), 0);
+        QVERIFY(!ShareDM1->ShareConn.inTransaction());
+    }
+
+    void logConditions_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("today") << 0 << "" << QList<int>{2, 1};
+        QTest::newRow("this month of this year") << 1 << "" << QList<int>{3, 2, 1};
+        QTest::newRow("keyword in any of the four") << 2 << "x" << QList<int>{5, 4, 3, 2};
+        QTest::newRow("a date as the keyword") << 2 << "2014-05-20" << QList<int>{2, 1};
+        QTest::newRow("a quote is text") << 2 << "q'" << QList<int>{6};
+        QTest::newRow("a backslash is text") << 2 << "\\" << QList<int>{7};
+    }
+    void logConditions()
+    {
+        QFETCH(int, period);
+        QFETCH(QString, keyword);
+        QFETCH(QList<int>, expected);
+        const char* rows[][5] = {{"1", "2014-05-20 00:00:00", "a", "a", "a"},
+            {"2", "2014-05-20 23:59:59", "x", "a", "a"}, {"3", "2014-05-01 00:00:00", "a", "x", "a"},
+            {"4", "2013-05-20 10:00:00", "a", "a", "x"}, {"5", "2014-06-01 00:00:00", "a", "ax", "a"},
+            {"6", "2012-01-01 00:00:00", "a", "a", "q''"}, {"7", "2012-01-02 00:00:00", "a\\", "a", "a"}};
+        for (const auto& r : rows)
+            db_->exec(QStringLiteral(
+                "insert into xt_log(logid,opdate,opname,opcontent,billcode)values(%1,'%2','%3','%4','%5')")
+                          .arg(r[0], r[1], r[2], r[3], r[4]));
+        std::unique_ptr<db::Query> q = NewListQuery();
+        const BoundSql condition = keyword.isEmpty()
+            ? BoundSql{LogPeriodCondition(LogPeriodOf(period), today), {}}
+            : LogKeywordCondition(keyword) + LogPeriodSuffix(LogPeriodOf(period), today);
+        q->setSql(LogListStatement(condition.text), condition.values);
+        q->open();
+        QList<int> keys;
+        for (; !q->eof(); q->next())
+            keys << q->fieldByName(QStringLiteral("logid")).asInteger();
+        QCOMPARE(keys, expected);
+    }
+};
+
+QTEST_MAIN(TestBillListStore)
+#include "test_bill_list_store.moc"
