@@ -1,6 +1,7 @@
 #include "printing/DesignerFields.h"
 
 #include "core/BillColumns.h"
+#include "printing/PrintBill.h"
 #include "report/ReportDesign.h"
 
 #include <QBuffer>
@@ -50,6 +51,8 @@ const QList<DesignerField>& printing::DesignerFields()
         QList<DesignerField> list;
         for (const BillColumn& column : BillColumns())
             list.append({column.fieldName, fieldExpression(column.fieldName), QString(), true});
+        list.append({ReprintFieldName(), fieldExpression(ReprintFieldName()), QString(), true,
+            QStringLiteral("补打时印出“补打”（这张单据以前打印过），第一次打印时为空")});
         list.append({QStringLiteral("Title（单位名称和标题）"), QString(), QStringLiteral("Title"), false});
         list.append({QStringLiteral("Myinfo（联系方式）"), QString(), QStringLiteral("Myinfo"), false});
         list.append({QStringLiteral("打印日期"), QStringLiteral("[Date]"), QString(), false});

@@ -4,8 +4,10 @@
 #include "core/FileDialogs.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
+#include "core/Session.h"
 #include "printing/PrintBill.h"
 #include "printing/PrintStyleStore.h"
+#include "printing/StationPrintSettings.h"
 #include "settings/PrintStyleEditDialog.h"
 #include "ui/ListBinding.h"
 #include "ui/NoMinimise.h"
@@ -278,10 +280,17 @@ void PrintConfigWindow::DeleteStyle()
     if (!AskYesNo(QStringLiteral("是否确定删除？")))
         return;
     QString reason;
-    if (!DeletePrintStyle(ProgramConnection(), selected(QStringLiteral("RecID")).toInt(),
-            selected(QStringLiteral("PrintFile")), &reason)) {
+    const int recId = selected(QStringLiteral("RecID")).toInt();
+    if (!DeletePrintStyle(ProgramConnection(), recId, selected(QStringLiteral("PrintFile")), &reason)) {
         InfoBox(reason.isEmpty() ? QStringLiteral("删除失败！") : QStringLiteral("删除失败！\n") + reason);
         return;
+    }
+    // this computer's settings of the style go with it (other stations'
+    // name a style that is no more, and are never read again)
+    try {
+        printing::ForgetStationPrintSettings(session().AppDir, recId);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
     }
     LoadList();
     List->selectRow(qMin(row, styleList->rowCount() - 1));

@@ -46,11 +46,11 @@ private slots:
     void statusLineShowsTheWarnings()
     {
         PreparedReport prepared = threePages();
-        ReportPreviewDialog plain(prepared, QStringLiteral("a"));
+        ReportPreviewDialog plain(prepared, PrintJob{QStringLiteral("a")});
         QVERIFY(plain.statusText().isEmpty());
         prepared.warnings = QStringList{QStringLiteral("不认识的表达式 [Foo]，按空白打印"),
             QStringLiteral("Gauge1（TfrxGaugeView）：此类对象不会打印")};
-        ReportPreviewDialog warned(prepared, QStringLiteral("a"));
+        ReportPreviewDialog warned(prepared, PrintJob{QStringLiteral("a")});
         const QString status = warned.statusText();
         QVERIFY2(status.contains(QStringLiteral("2 处")) && status.contains(QStringLiteral("[Foo]"))
                 && status.contains(QStringLiteral("Gauge1")),
@@ -62,7 +62,7 @@ private slots:
         QTemporaryDir dir;
         ScriptedFileDialogs dialogs;
         ScriptedMessageBoxes boxes;
-        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), PrintJob{QStringLiteral("20140520-0001")});
         QAction* exportPdf = toolAction(window, QStringLiteral("导出PDF"));
         QVERIFY(exportPdf);
 
@@ -134,7 +134,7 @@ private slots:
         QTemporaryDir dir;
         ScriptedFileDialogs dialogs;
         ScriptedMessageBoxes boxes;
-        ReportPreviewDialog window(PreparedReport{}, QStringLiteral("empty"));
+        ReportPreviewDialog window(PreparedReport{}, PrintJob{QStringLiteral("empty")});
         dialogs.setNextChoice(
             FileChoice{dir.filePath(QStringLiteral("bill.jpg")), QStringLiteral("JPEG 图片 (*.jpg)")});
         toolAction(window, QStringLiteral("导出JPEG"))->trigger();
@@ -144,7 +144,7 @@ private slots:
 
     void altCClosesThePreview()
     {
-        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), PrintJob{QStringLiteral("20140520-0001")});
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
@@ -154,7 +154,7 @@ private slots:
 
     void opensModalAtFullSize()
     {
-        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), PrintJob{QStringLiteral("20140520-0001")});
         QVERIFY(window.isModal());
         QCOMPARE(window.pageCount(), 3);
         QCOMPARE(window.currentPage(), 1);
@@ -163,7 +163,7 @@ private slots:
 
     void findGoesToThePageWithTheText()
     {
-        ReportPreviewDialog window(threePages(), QString());
+        ReportPreviewDialog window(threePages(), PrintJob{QString()});
         QVERIFY(window.findText(QStringLiteral("车3")));
         QCOMPARE(window.currentPage(), 3);
         QVERIFY(window.findText(QStringLiteral("车")));
@@ -176,7 +176,7 @@ private slots:
 
     void navigationStaysOnThePages()
     {
-        ReportPreviewDialog window(threePages(), QString());
+        ReportPreviewDialog window(threePages(), PrintJob{QString()});
         window.setCurrentPage(9);
         QCOMPARE(window.currentPage(), 3);
         window.setCurrentPage(0);
