@@ -128,10 +128,10 @@ std::optional<QPageLayout> printing::PageLayoutFromText(const QString& text)
 
 QString printing::PageLayoutCaption(const QPageLayout& layout)
 {
+    const QString turn
+        = layout.orientation() == QPageLayout::Landscape ? QStringLiteral("横向") : QStringLiteral("纵向");
+    if (layout.pageSize().id() != QPageSize::Custom)
+        return layout.pageSize().name() + QLatin1Char(' ') + turn;
     const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
-    const QString name
-        = layout.pageSize().id() == QPageSize::Custom ? QString() : layout.pageSize().name() + QLatin1Char(' ');
-    return QStringLiteral("%1%2 × %3 毫米 %4")
-        .arg(name, numberText(paper.width()), numberText(paper.height()),
-            layout.orientation() == QPageLayout::Landscape ? QStringLiteral("横向") : QStringLiteral("纵向"));
+    return QStringLiteral("%1 × %2 毫米 %3").arg(numberText(paper.width()), numberText(paper.height()), turn);
 }

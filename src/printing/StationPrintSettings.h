@@ -41,7 +41,8 @@ void ForgetStationPrintSettings(const QString& appDir, int styleId);
 // bottom in mm); none for a text that is no such paper.
 QString PageLayoutText(const QPageLayout& layout);
 std::optional<QPageLayout> PageLayoutFromText(const QString& text);
-// What the style's edit dialog says of a kept paper: "241 × 140 毫米 纵向".
+// What the style's edit dialog says of a kept paper: "A4 横向",
+// "241 × 140 毫米 纵向".
 QString PageLayoutCaption(const QPageLayout& layout);
 
 } // namespace printing

@@ -1,13 +1,18 @@
+#include "core/Session.h"
 #include "printing/ReportPreviewDialog.h"
 #include "printing/ReportPrinter.h"
+#include "printing/StationPrintSettings.h"
 #include "report/ReportTemplate.h"
 #include "support/PaperCases.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDir>
+#include <QPageSetupDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -127,6 +132,50 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(isPaperOf(boxes.front(), pageMm),
             qPrintable(QStringLiteral("%1 × %2 pt").arg(boxes.front().width()).arg(boxes.front().height())));
+    }
+
+    // The paper chosen in the page setup is kept for the preview's style on
+    // this computer when the operator asks, and the next preview of the
+    // style opens on it. A preview of no style keeps nothing.
+    void pageSetupIsKeptForTheStyle()
+    {
+        QTemporaryDir dir;
+        session().AppDir = dir.path();
+        ScriptedMessageBoxes boxes;
+        Template tpl;
+        QVERIFY(
+            readTemplate(paperTemplate(241, 140, 256, QStringLiteral("poPortrait")), tpl, QStringLiteral("p.fr3")).ok);
+        const PreparedReport prepared = prepareReport(tpl, {}, QDateTime::currentDateTime());
+
+        ReportPreviewDialog none(prepared, PrintJob{QStringLiteral("a")});
+        QVERIFY(!none.findChild<QAction*>(QStringLiteral("KeepPageSetupAction"))->isEnabled());
+
+        ReportPreviewDialog window(prepared, PrintJob{QStringLiteral("a"), 5});
+        QCOMPARE(window.pageLayout().orientation(), QPageLayout::Portrait);
+        {
+            DialogWatch watch;
+            auto ran = watch.whenShown<QPageSetupDialog>([](QPageSetupDialog* d) {
+                auto* landscape = d->findChild<QRadioButton*>(QStringLiteral("landscape"));
+                QVERIFY(landscape);
+                landscape->click();
+                d->accept();
+            });
+            toolAction(window, QStringLiteral("页面设置"))->trigger();
+            QVERIFY(*ran);
+        }
+        const QPageLayout chosen = window.pageLayout();
+        QCOMPARE(chosen.orientation(), QPageLayout::Landscape);
+        QVERIFY(!printing::ReadStationPrintSettings(dir.path(), 5).pageLayout);
+        window.findChild<QAction*>(QStringLiteral("KeepPageSetupAction"))->trigger();
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("页面设置已保存")), qPrintable(boxes.texts().first()));
+        const StationPrintSettings kept = printing::ReadStationPrintSettings(dir.path(), 5);
+        QVERIFY(kept.pageLayout && kept.pageLayout->isEquivalentTo(chosen));
+        QVERIFY(!printing::ReadStationPrintSettings(dir.path(), 6).pageLayout);
+
+        ReportPreviewDialog again(prepared, PrintJob{QStringLiteral("a"), 5, kept});
+        QVERIFY(again.pageLayout().isEquivalentTo(chosen));
+        session() = SessionState{};
     }
 
     void nothingToExportIsSaid()
