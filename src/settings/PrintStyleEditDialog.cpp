@@ -38,7 +38,7 @@ PrintStyleEditDialog::PrintStyleEditDialog(
     setObjectName(QStringLiteral("Form_PR_PrintConfig_Edit1"));
     ui::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("编辑样式"));
-    setFixedSize(330, 420);
+    setFixedSize(330, 404);
 
     auto label = [this](const QString& text, int y) {
         auto* l = new QLabel(text, this);
@@ -74,7 +74,7 @@ PrintStyleEditDialog::PrintStyleEditDialog(
 
     auto* station = new QGroupBox(QStringLiteral("本机打印设置"), this);
     station->setObjectName(QStringLiteral("StationPrintGroup"));
-    station->setGeometry(12, 170, 306, 194);
+    station->setGeometry(12, 170, 306, 178);
     auto stationLabel = [station](const QString& text, int y) {
         auto* l = new QLabel(text, station);
         l->setGeometry(4, y, 90, 24);
@@ -123,11 +123,11 @@ PrintStyleEditDialog::PrintStyleEditDialog(
     saveButton = new QPushButton(QStringLiteral("保存(&S)"), this);
     saveButton->setObjectName(QStringLiteral("BitBtn1"));
     saveButton->setAutoDefault(false);
-    saveButton->setGeometry(114, 376, 92, 30);
+    saveButton->setGeometry(114, 360, 92, 30);
     cancelButton = new QPushButton(QStringLiteral("取消(&C)"), this);
     cancelButton->setObjectName(QStringLiteral("BitBtn2"));
     cancelButton->setAutoDefault(false);
-    cancelButton->setGeometry(212, 376, 92, 30);
+    cancelButton->setGeometry(212, 360, 92, 30);
 
     connect(saveButton, &QPushButton::clicked, this, &PrintStyleEditDialog::BitBtn1Click);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
