@@ -17,7 +17,7 @@ struct PreparedReport;
 struct PrintJob {
     QString title;
     int styleId = 0;
-    StationPrintSettings station;
+    StationPrintSettings station = {};
 };
 
 // Where prepared reports go: the preview window or the printer. The program

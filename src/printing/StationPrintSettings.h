@@ -12,11 +12,11 @@
 // always has: the system's default printer, one copy, no offset, the
 // template's paper.
 struct StationPrintSettings {
-    QString printerName; // empty: the system's default printer
+    QString printerName = {}; // empty: the system's default printer
     int copies = 1; // 1 … MaxCopies
     double leftOffsetMm = 0; // the page moves right on the paper (negative: left)
     double topOffsetMm = 0; // the page moves down (negative: up)
-    std::optional<QPageLayout> pageLayout; // kept from the preview; none: the template's paper
+    std::optional<QPageLayout> pageLayout = std::nullopt; // kept from the preview; none: the template's paper
 
     static constexpr int MaxCopies = 99;
     static constexpr double MaxOffsetMm = 100;
