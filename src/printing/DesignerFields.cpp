@@ -3,6 +3,7 @@
 #include "core/BillColumns.h"
 #include "printing/PrintBill.h"
 #include "report/ReportDesign.h"
+#include "report/ReportStyle.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -132,8 +133,8 @@ bool printing::NewPictureObject(const QString& file, QPointF at, report::Node* o
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const QByteArray className = "TPngObject";
-    const QByteArray data = QByteArray(1, static_cast<char>(className.size())) + className + png;
+    // the format's own property block, so that other programs read it too
+    const QByteArray data = report::pictureBlock("TPngObject", png);
     // a picture keeps its proportions at most 200 pixels wide or high
     QSizeF size = image.size();
     size.scale(QSizeF(200, 200).boundedTo(size), Qt::KeepAspectRatio);
