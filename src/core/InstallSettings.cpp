@@ -95,6 +95,12 @@ const QList<InstallSettingDefault>& InstallSettingDefaults()
         {"Time/Port",   "123",             "its UDP port"},
         {"Upgrade/InfoAddress", "",        "https address of the online upgrade's information file"},
         {"Server/BackupStation", "",       "host name of the one station that writes the day's backup at closing on a server"},
+        // a print style's printing on this computer; %1 is the style's RecID
+        {"PrintStyle%1/Printer",    "",    "printer of the style (a name the system offers); empty: the system's default"},
+        {"PrintStyle%1/Copies",     "1",   "copies of a direct print, each counted as one print of the bill"},
+        {"PrintStyle%1/LeftOffset", "0",   "mm the page moves right on the paper (negative: left), for forms printed in advance"},
+        {"PrintStyle%1/TopOffset",  "0",   "mm the page moves down (negative: up)"},
+        {"PrintStyle%1/PageSetup",  "",    "paper kept from the preview's page setup: WxH mm,Portrait|Landscape,left,top,right,bottom; empty: the template's"},
     };
     // clang-format on
     return table;
@@ -104,6 +110,19 @@ QString InstallSettings::valueOrDefault(const char* key) const
 {
     const QSettings settings(path_, QSettings::IniFormat);
     const QString value = textOf(settings.value(QLatin1String(key))).trimmed();
+    if (!value.isEmpty())
+        return value;
+    for (const InstallSettingDefault& setting : InstallSettingDefaults())
+        if (qstrcmp(setting.key, key) == 0)
+            return QString::fromUtf8(setting.value);
+    return {};
+}
+
+QString InstallSettings::valueOrDefault(const char* key, int number) const
+{
+    const QString numbered = QString::fromLatin1(key).arg(number);
+    const QSettings settings(path_, QSettings::IniFormat);
+    const QString value = textOf(settings.value(numbered)).trimmed();
     if (!value.isEmpty())
         return value;
     for (const InstallSettingDefault& setting : InstallSettingDefaults())

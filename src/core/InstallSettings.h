@@ -8,7 +8,9 @@ class QSettings;
 
 // The settings of an installation, in "kelvo.ini" beside the program: the
 // database password, or the database server the installation uses instead
-// of the file. Everything else the program keeps lives in the database.
+// of the file, and what belongs to this computer alone (its weighing
+// indicator, the printer, copies, offsets and paper of each print style
+// here). Everything else the program keeps lives in the database.
 //
 // Changing the password is done in three steps, while the changing process
 // holds the database alone, so that the file and the database never fall out
@@ -44,6 +46,9 @@ public:
     // The value of a setting of InstallSettingDefaults(), its default when
     // the file does not set it (or sets it empty).
     QString valueOrDefault(const char* key) const;
+    // The same for a numbered setting of the table ("PrintStyle%1/Copies"):
+    // the key with the number put in for %1.
+    QString valueOrDefault(const char* key, int number) const;
 
     // The database server of the installation, as a connection string
     // (db::ServerAddress): [Server] Host, Port, Database, User, Password.

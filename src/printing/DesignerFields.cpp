@@ -1,7 +1,9 @@
 #include "printing/DesignerFields.h"
 
 #include "core/BillColumns.h"
+#include "printing/PrintBill.h"
 #include "report/ReportDesign.h"
+#include "report/ReportStyle.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -50,6 +52,8 @@ const QList<DesignerField>& printing::DesignerFields()
         QList<DesignerField> list;
         for (const BillColumn& column : BillColumns())
             list.append({column.fieldName, fieldExpression(column.fieldName), QString(), true});
+        list.append({ReprintFieldName(), fieldExpression(ReprintFieldName()), QString(), true,
+            QStringLiteral("补打时印出“补打”（这张单据以前打印过），第一次打印时为空")});
         list.append({QStringLiteral("Title（单位名称和标题）"), QString(), QStringLiteral("Title"), false});
         list.append({QStringLiteral("Myinfo（联系方式）"), QString(), QStringLiteral("Myinfo"), false});
         list.append({QStringLiteral("打印日期"), QStringLiteral("[Date]"), QString(), false});
@@ -129,8 +133,8 @@ bool printing::NewPictureObject(const QString& file, QPointF at, report::Node* o
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const QByteArray className = "TPngObject";
-    const QByteArray data = QByteArray(1, static_cast<char>(className.size())) + className + png;
+    // the format's own property block, so that other programs read it too
+    const QByteArray data = report::pictureBlock("TPngObject", png);
     // a picture keeps its proportions at most 200 pixels wide or high
     QSizeF size = image.size();
     size.scale(QSizeF(200, 200).boundedTo(size), Qt::KeepAspectRatio);

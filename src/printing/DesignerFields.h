@@ -8,13 +8,14 @@
 #include <vector>
 
 // What the designer's field list offers: the bill's printed fields (from
-// the bill column table), the two memos a print fills by name ("Title",
-// "Myinfo"), date, time and page numbers.
+// the bill column table), the reprint mark "补打", the two memos a print
+// fills by name ("Title", "Myinfo"), date, time and page numbers.
 struct DesignerField {
     QString caption; // as the list shows it
     QString text; // the memo's text: [frxDBDataset1."车号"], [Date] …
     QString objectName; // "Title", "Myinfo": the name a print fills; else empty
     bool billField = false;
+    QString hint = {}; // the list's tool tip, where the caption does not say it all
 };
 namespace printing {
 

@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "printing/ReportPrinter.h"
 #include "printing/SampleData.h"
+#include "printing/StationPrintSettings.h"
 #include "report/Report.h"
 #include "report/ReportData.h"
 
@@ -38,6 +39,8 @@ public:
     }
     QString value(const QString& field) const override
     {
+        if (field == ReprintFieldName())
+            return ReprintMark(value(PrintCountFieldName()).toInt());
         if (eof())
             return last_.value(field.toLower());
         if (!query_.hasField(field))
@@ -78,15 +81,16 @@ PrintStyle readStyle(int styleId)
     return style;
 }
 
-// The log row and the raised count in one transaction; the reason when they
-// could not be written (rolled back), else empty.
-QString countPrint(int billId, const QString& billCode)
+// The log rows and the raised count in one transaction, one print for each
+// copy; the reason when they could not be written (rolled back), else empty.
+QString countPrint(int billId, const QString& billCode, int copies)
 {
     try {
         db::Connection& connection = ProgramConnection();
         db::Transaction transaction(connection);
-        WriteOpLog(connection, false, QStringLiteral("【打印】单据"), billCode, billId, 1);
-        connection.execute(QStringLiteral("update ss_sale set printqty=printqty+1 where saleid=?"), {billId});
+        for (int copy = 0; copy < copies; ++copy)
+            WriteOpLog(connection, false, QStringLiteral("【打印】单据"), billCode, billId, 1);
+        connection.execute(QStringLiteral("update ss_sale set printqty=printqty+? where saleid=?"), {copies, billId});
         transaction.commit();
         return {};
     } catch (...) {
@@ -148,6 +152,12 @@ BoundSql printing::BillPrintSql(int billId)
             + QStringLiteral(" from ss_sale where saleid=? order by saleid asc"),
         {billId}};
 }
+
+QString printing::ReprintFieldName() { return QStringLiteral("补打"); }
+
+QString printing::PrintCountFieldName() { return QStringLiteral("打印次数"); }
+
+QString printing::ReprintMark(int printCount) { return printCount > 0 ? QStringLiteral("补打") : QString(); }
 
 QString printing::MissingTemplateMessage() { return QStringLiteral("报表文件不存在或丢失！"); }
 
@@ -216,27 +226,29 @@ bool printing::PrintBill(bool design, int billId, const QString& billCode, int s
         return false;
     }
     // The bill was read above, so 打印次数 shows the count before this print.
-    const QString title = billCode.isEmpty() ? QStringLiteral("计量单") : billCode;
+    PrintJob job{billCode.isEmpty() ? QStringLiteral("计量单") : billCode, styleId,
+        ReadStationPrintSettings(installation().programDir, styleId)};
+    const int copies = job.station.copies;
     if (loggedOperator().printPreview) {
         // Counted before the preview opens, so a preview closed without
         // printing counts; a preview whose print cannot be counted is not
         // shown.
-        const QString failure = countPrint(billId, billCode);
+        const QString failure = countPrint(billId, billCode, copies);
         if (!failure.isEmpty()) {
             InfoBox(QStringLiteral("打印失败！\n") + failure);
             return false;
         }
         prepared.warnings = NewTemplateWarnings(templatePath, prepared.warnings);
         LogTemplateWarnings(templatePath, prepared.warnings);
-        reportPrinter().preview(prepared, title);
+        reportPrinter().preview(prepared, job);
         return true;
     }
     prepared.warnings = NewTemplateWarnings(templatePath, prepared.warnings);
     LogTemplateWarnings(templatePath, prepared.warnings);
     // Counted once the pages went to the printer.
-    if (!reportPrinter().print(prepared, title))
+    if (!reportPrinter().print(prepared, job))
         return false;
-    const QString failure = countPrint(billId, billCode);
+    const QString failure = countPrint(billId, billCode, copies);
     if (!failure.isEmpty()) {
         InfoBox(QStringLiteral("单据已打印，但这次打印没有记入打印次数和操作日志：\n") + failure);
         return false;

@@ -17,16 +17,26 @@ namespace printing {
 // opens the designer on the style's template (design). Print mode lays the
 // bill out first: a style whose template file is missing, a template that
 // cannot be laid out or gives no page is reported and neither logged nor
-// counted. A preview is counted (the log row "【打印】单据" and the raised
-// print count, one transaction) before it opens, so a preview closed without
-// printing still counts; a direct print only after its pages went to the
-// printer. True when the bill was shown or printed and counted (design:
+// counted. The style prints as it is set up on this computer
+// (StationPrintSettings: printer, copies, offsets, kept paper). A preview is
+// counted (a log row "【打印】单据" and a print more in the print count for
+// each of the style's copies, one transaction) before it opens, so a
+// preview closed without printing still counts; a direct print only after
+// its pages went to the printer. True when the bill was shown or printed and counted (design:
 // when the designer opened). What the template loses (its warnings) is
 // shown in the preview's status line and logged once per template file.
 // The bill code is only for the log.
 bool PrintBill(bool design, int billId, const QString& billCode, int styleId);
 // "报表文件不存在或丢失！"
 QString MissingTemplateMessage();
+
+// The field of the bill's data set that marks a reprint: "补打" when the
+// bill had been printed before (its 打印次数 above 0), else empty. Like
+// 打印次数 it is read before this print is counted, so every copy of one
+// print shows the same.
+QString ReprintFieldName(); // "补打"
+QString PrintCountFieldName(); // "打印次数"
+QString ReprintMark(int printCount);
 
 // The report that PrintBill loads its templates into; it holds the last
 // template after a call.

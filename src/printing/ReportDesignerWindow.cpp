@@ -147,6 +147,8 @@ ReportDesignerWindow::ReportDesignerWindow(
     for (int i = 0; i < fields.size(); ++i) {
         auto* item = new QListWidgetItem(fields[i].caption, FieldList);
         item->setData(Qt::UserRole, i);
+        if (!fields[i].hint.isEmpty())
+            item->setToolTip(fields[i].hint);
     }
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
@@ -710,7 +712,9 @@ void ReportDesignerWindow::Preview()
         InfoBox(prepared.error);
         return;
     }
-    reportPrinter().preview(prepared, QStringLiteral("预览 - %1").arg(QFileInfo(fileName_).fileName()));
+    // the designer's preview is no print of a style: no printer, copies or
+    // offsets of a station
+    reportPrinter().preview(prepared, PrintJob{QStringLiteral("预览 - %1").arg(QFileInfo(fileName_).fileName())});
 }
 
 void ReportDesignerWindow::PageSetup()

@@ -2,23 +2,27 @@
 
 #include "core/FileDialogs.h"
 #include "core/MessageBoxes.h"
+#include "core/Installation.h"
 #include "printing/ReportPrinter.h"
 #include "report/ReportPainter.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinterInfo>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using namespace printing;
 
-ReportPreviewDialog::ReportPreviewDialog(const report::PreparedReport& prepared, const QString& title, QWidget* parent)
-    : QDialog(parent), prepared_(prepared), title_(title)
+ReportPreviewDialog::ReportPreviewDialog(const report::PreparedReport& prepared, const PrintJob& job, QWidget* parent)
+    : QDialog(parent), prepared_(prepared), job_(job), title_(job.title)
 {
     setObjectName(QStringLiteral("TForm_PR_ReportPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
@@ -28,8 +32,12 @@ ReportPreviewDialog::ReportPreviewDialog(const report::PreparedReport& prepared,
 
     printer_.setDocName(title_);
     printer_.setFullPage(true);
-    if (!prepared_.pages.empty())
+    if (job_.station.pageLayout) {
+        printer_.setPageLayout(*job_.station.pageLayout);
+        paperChosen_ = true;
+    } else if (!prepared_.pages.empty()) {
         printer_.setPageLayout(report::pageLayoutOf(prepared_.pages.front()));
+    }
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -41,6 +49,10 @@ ReportPreviewDialog::ReportPreviewDialog(const report::PreparedReport& prepared,
     bar->addAction(QStringLiteral("打印(&P)"), this, &ReportPreviewDialog::printWithDialog)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
     bar->addAction(QStringLiteral("页面设置"), this, &ReportPreviewDialog::pageSetup);
+    QAction* keep = bar->addAction(QStringLiteral("保存页面设置"), this, &ReportPreviewDialog::keepPageSetup);
+    keep->setObjectName(QStringLiteral("KeepPageSetupAction"));
+    keep->setToolTip(QStringLiteral("本机以后按现在的页面设置打印这个样式"));
+    keep->setEnabled(job_.styleId > 0);
     bar->addSeparator();
     bar->addAction(QStringLiteral("放大"), preview_, [this] { preview_->zoomIn(1.25); });
     bar->addAction(QStringLiteral("缩小"), preview_, [this] { preview_->zoomOut(1.25); });
@@ -171,12 +183,36 @@ void ReportPreviewDialog::printWithDialog()
         InfoBox(NoPrinterMessage());
         return;
     }
+    // the style's printer and copies, where it has them here
+    if (!job_.station.printerName.isEmpty() && !QPrinterInfo::printerInfo(job_.station.printerName).isNull())
+        printer_.setPrinterName(job_.station.printerName);
+    printer_.setCopyCount(job_.station.copies);
     QPrintDialog dialog(&printer_, this);
     dialog.setWindowTitle(QStringLiteral("打印"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!PrintPages(prepared_, printer_, paperChosen_))
+    StationPrintSettings station = job_.station;
+    station.copies = std::max(1, printer_.copyCount());
+    station.pageLayout = paperChosen_ ? std::optional<QPageLayout>(printer_.pageLayout()) : std::nullopt;
+    if (!PrintPages(prepared_, printer_, station))
         InfoBox(QStringLiteral("打印失败：打印机“%1”无法使用。").arg(printer_.printerName()));
+}
+
+void ReportPreviewDialog::keepPageSetup()
+{
+    if (job_.styleId <= 0)
+        return;
+    try {
+        StationPrintSettings station = ReadStationPrintSettings(installation().programDir, job_.styleId);
+        station.pageLayout = printer_.pageLayout();
+        WriteStationPrintSettings(installation().programDir, job_.styleId, station);
+        job_.station.pageLayout = station.pageLayout;
+        paperChosen_ = true;
+        InfoBox(
+            QStringLiteral("页面设置已保存：本机以后按 %1 打印这个样式。").arg(PageLayoutCaption(*station.pageLayout)));
+    } catch (const std::exception& e) {
+        InfoBox(QStringLiteral("页面设置没有保存：") + QString::fromStdString(e.what()));
+    }
 }
 
 void ReportPreviewDialog::pageSetup()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/ReportPrinter.h"
 #include "report/ReportLayout.h"
 
 #include <QDialog>
@@ -11,13 +12,16 @@ class QPrintPreviewWidget;
 class QStatusBar;
 
 // The preview of a prepared report: modal, opens at 100 %. Print with the
-// printer dialog, page setup, zoom, page navigation, find, export to PDF and
-// to JPEG (one image per page), close. The status line at the bottom
+// printer dialog (starting with the job's printer and copies; the pages go
+// with the job's offsets), page setup, keeping the page setup for the job's
+// style on this computer ("保存页面设置"), zoom, page navigation, find, export
+// to PDF and to JPEG (one image per page), close. It opens on the paper kept
+// for the style, else on the template's. The status line at the bottom
 // (StatusBar1) lists the report's warnings, when it has any.
 class ReportPreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    ReportPreviewDialog(const report::PreparedReport& prepared, const QString& title, QWidget* parent = nullptr);
+    ReportPreviewDialog(const report::PreparedReport& prepared, const PrintJob& job, QWidget* parent = nullptr);
 
     // The text of the status line; empty when it is not shown.
     QString statusText() const;
@@ -28,6 +32,11 @@ public:
     // Finds the text on a page after the current one (wrapping round) and
     // shows that page with the text marked; false when it is nowhere.
     bool findText(const QString& text);
+    // The paper the preview shows and prints on.
+    QPageLayout pageLayout() const { return printer_.pageLayout(); }
+    // "保存页面设置": the paper shown now becomes the style's paper on this
+    // computer (said in a box; a file that cannot be written is said too).
+    void keepPageSetup();
 
 private:
     void paintPages(QPrinter* printer);
@@ -39,6 +48,7 @@ private:
     void exportJpegClick();
 
     report::PreparedReport prepared_;
+    PrintJob job_;
     QString title_;
     QPrinter printer_{QPrinter::HighResolution};
     bool paperChosen_ = false; // page setup overrides the template's paper

@@ -527,8 +527,11 @@ bool DesignDocument::setPropertiesEach(const QHash<QString, QList<std::pair<QStr
             if (!node)
                 continue;
             for (const auto& [key, value] : it.value()) {
+                // a named copy: clang before 16 lets no lambda capture a structured binding
+                const QString& name = key;
                 if (value.isEmpty())
-                    node->attributes.removeIf([&](const std::pair<QString, QString>& a) { return a.first == key; });
+                    node->attributes.removeIf(
+                        [&name](const std::pair<QString, QString>& a) { return a.first == name; });
                 else
                     node->setAttribute(key, value);
             }

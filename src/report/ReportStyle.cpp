@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -409,6 +410,105 @@ QFont reportFont(const QString& family, double pixelSize, int styleBits)
     return font;
 }
 
+namespace {
+
+// The picture classes whose bytes an image reader takes, by the names the
+// writers give them; compared without letter case (TPNGObject, TPngObject).
+bool isImageClass(const QByteArray& name)
+{
+    static const char* const classes[] = {"TPngObject", "TPngImage", "TJPEGImage", "TBitmap", "TGIFImage",
+        "TdxPNGImage", "TdxSmartImage", "TWICImage", "TIcon"};
+    for (const char* c : classes)
+        if (qstricmp(name.constData(), c) == 0)
+            return true;
+    return false;
+}
+
+bool isMetafileClass(const QByteArray& name)
+{
+    return qstricmp(name.constData(), "TMetafile") == 0 || qstricmp(name.constData(), "TEnhMetafile") == 0;
+}
+
+// A picture's bytes: a class name behind its length byte, then the image
+// (some classes put its length in four bytes before it). Null with
+// *unsupported for a class we do not show.
+QImage classedImage(const QByteArray& bytes, QString* error, QString* unsupported)
+{
+    const int nameLength = static_cast<unsigned char>(bytes.at(0));
+    if (nameLength == 0 || 1 + nameLength > bytes.size()) {
+        *error = QStringLiteral("图片数据不完整（缺少图片类型）");
+        return {};
+    }
+    const QByteArray className = bytes.mid(1, nameLength);
+    if (!isImageClass(className)) {
+        if (unsupported)
+            *unsupported = isMetafileClass(className)
+                ? QStringLiteral("%1（Windows 图元文件）").arg(QString::fromLatin1(className))
+                : QString::fromLatin1(className);
+        return {};
+    }
+    const QByteArray image = bytes.mid(1 + nameLength);
+    QImage result = loadImage(image);
+    if (result.isNull() && image.size() > 4)
+        result = loadImage(image.mid(4));
+    if (result.isNull())
+        *error = QStringLiteral("图片数据损坏（%1）").arg(QString::fromLatin1(className));
+    return result;
+}
+
+// The property block the format writes for a picture: entries of a name
+// (length byte and letters), a value type and the value, ended by an empty
+// name or the end of the data. The picture is the binary entry "Data"
+// (class name, then the image); other writers use an entry named for the
+// image's format ("PNG") with the bare image bytes. False when the bytes
+// are no such block.
+bool blockImage(const QByteArray& bytes, QImage* image, QString* error, QString* unsupported)
+{
+    constexpr char Binary = 0x0A; // the format's value type of binary data
+    qsizetype at = 0;
+    bool sawEntry = false;
+    while (at < bytes.size()) {
+        const int nameLength = static_cast<unsigned char>(bytes.at(at));
+        if (nameLength == 0)
+            return sawEntry; // the end of the list
+        if (at + 1 + nameLength + 5 > bytes.size())
+            return false;
+        const QByteArray name = bytes.mid(at + 1, nameLength);
+        for (char c : name)
+            if (!QChar::isLetterOrNumber(uchar(c)) && c != '_' && c != '.')
+                return false;
+        at += 1 + nameLength;
+        if (bytes.at(at) != Binary)
+            return false; // a picture's block holds binary data alone
+        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 1);
+        at += 5;
+        if (size > quint32(bytes.size() - at))
+            return false;
+        const QByteArray value = bytes.mid(at, size);
+        at += size;
+        sawEntry = true;
+        if (!image->isNull() || value.isEmpty())
+            continue;
+        if (qstricmp(name.constData(), "Data") == 0) {
+            *image = classedImage(value, error, unsupported);
+            if (!error->isEmpty())
+                return true;
+        } else {
+            QImage bare = loadImage(value);
+            if (bare.isNull() && value.size() > 4)
+                bare = loadImage(value.mid(4));
+            if (bare.isNull()) {
+                *error = QStringLiteral("图片数据损坏（%1）").arg(QString::fromLatin1(name));
+                return true;
+            }
+            *image = bare;
+        }
+    }
+    return sawEntry;
+}
+
+} // namespace
+
 QImage decodePictureData(const QString& hex, QString* error, QString* unsupported)
 {
     QString digits;
@@ -429,28 +529,37 @@ QImage decodePictureData(const QString& hex, QString* error, QString* unsupporte
         return {};
     }
     const QByteArray bytes = QByteArray::fromHex(digits.toLatin1());
+    // The bare form (class name, then the image) that earlier versions of
+    // this program wrote, or the format's property block around it.
     const int nameLength = static_cast<unsigned char>(bytes.at(0));
-    if (nameLength == 0 || 1 + nameLength > bytes.size()) {
-        *error = QStringLiteral("图片数据不完整（缺少图片类型）");
-        return {};
+    const QByteArray first = bytes.mid(1, nameLength);
+    if (!isImageClass(first) && !isMetafileClass(first)) {
+        QImage image;
+        QString problem;
+        if (blockImage(bytes, &image, &problem, unsupported)) {
+            *error = problem;
+            return problem.isEmpty() ? image : QImage();
+        }
     }
-    const QString className = QString::fromLatin1(bytes.mid(1, nameLength));
-    static const QSet<QString> known{QStringLiteral("TPngObject"), QStringLiteral("TPngImage"),
-        QStringLiteral("TJPEGImage"), QStringLiteral("TBitmap"), QStringLiteral("TGIFImage"),
-        QStringLiteral("TdxPNGImage"), QStringLiteral("TdxSmartImage")};
-    if (!known.contains(className)) {
-        if (unsupported)
-            *unsupported = className;
-        return {};
-    }
-    const QByteArray image = bytes.mid(1 + nameLength);
-    QImage result = loadImage(image);
-    // Some writers put the length of the image in four bytes before it.
-    if (result.isNull() && image.size() > 4)
-        result = loadImage(image.mid(4));
-    if (result.isNull())
-        *error = QStringLiteral("图片数据损坏（%1）").arg(className);
-    return result;
+    return classedImage(bytes, error, unsupported);
+}
+
+// The property block of a picture as the format writes it: the entry
+// "Data", binary, holding the class name and the image bytes; then the end
+// of the list.
+QByteArray pictureBlock(const QByteArray& className, const QByteArray& image)
+{
+    const QByteArray data = QByteArray(1, char(className.size())) + className + image;
+    QByteArray block("\x04"
+                     "Data"
+                     "\x0A",
+        6);
+    char size[4];
+    qToLittleEndian<quint32>(quint32(data.size()), size);
+    block.append(size, 4);
+    block.append(data);
+    block.append('\0');
+    return block;
 }
 
 std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QStringList* warnings)

@@ -44,9 +44,17 @@ QColor colorAttr(const Node& node, const QString& name, const QColor& fallback);
 // family, so Chinese text never prints as boxes.
 QFont reportFont(const QString& family, double pixelSize, int styleBits);
 
-// The decoded image of a Picture.PropData text. Null image with an empty
-// error: a picture kind we do not show (named in *unsupported).
+// The decoded image of a Picture.PropData text: the format's property block
+// (its binary entry "Data" holding the picture's class name and the image
+// bytes, or an entry named for the image's format holding the bare image),
+// or the class name and image without the block (as earlier versions of
+// this program wrote them). Class names are compared without letter case.
+// Null image with an empty error: a picture kind we do not show (named in
+// *unsupported; a Windows metafile says so).
 QImage decodePictureData(const QString& hex, QString* error, QString* unsupported = nullptr);
+// The property block of a picture as the format writes it, for
+// Picture.PropData (as bytes, before the hex text).
+QByteArray pictureBlock(const QByteArray& className, const QByteArray& image);
 
 // How an object draws, read once from its element.
 struct ObjectStyle {

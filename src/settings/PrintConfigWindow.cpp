@@ -4,7 +4,9 @@
 #include "core/FileDialogs.h"
 #include "core/ListModel.h"
 #include "core/MessageBoxes.h"
+#include "core/Installation.h"
 #include "printing/PrintBill.h"
+#include "printing/StationPrintSettings.h"
 #include "printing/TemplateCheck.h"
 #include "settings/PrintStyleEditDialog.h"
 #include "store/PrintStyleStore.h"
@@ -279,10 +281,17 @@ void PrintConfigWindow::DeleteStyle()
     if (!AskYesNo(QStringLiteral("是否确定删除？")))
         return;
     QString reason;
-    if (!DeletePrintStyle(ProgramConnection(), selected(QStringLiteral("RecID")).toInt(),
-            selected(QStringLiteral("PrintFile")), &reason)) {
+    const int recId = selected(QStringLiteral("RecID")).toInt();
+    if (!DeletePrintStyle(ProgramConnection(), recId, selected(QStringLiteral("PrintFile")), &reason)) {
         InfoBox(reason.isEmpty() ? QStringLiteral("删除失败！") : QStringLiteral("删除失败！\n") + reason);
         return;
+    }
+    // this computer's settings of the style go with it (other stations'
+    // name a style that is no more, and are never read again)
+    try {
+        printing::ForgetStationPrintSettings(installation().programDir, recId);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
     }
     LoadList();
     List->selectRow(qMin(row, styleList->rowCount() - 1));

@@ -49,17 +49,19 @@ class RecordingPrinter : public ReportPrinter {
 public:
     RecordingPrinter() { printing::setReportPrinter(this); }
     ~RecordingPrinter() override { printing::setReportPrinter(nullptr); }
-    void preview(const report::PreparedReport& prepared, const QString&) override
+    void preview(const report::PreparedReport& prepared, const PrintJob& job) override
     {
         previews.append(prepared);
+        jobs.append(job);
         countWhenShown = countNow();
     }
-    bool print(const report::PreparedReport& prepared, const QString&) override
+    bool print(const report::PreparedReport& prepared, const PrintJob& job) override
     {
         countWhenShown = countNow();
         if (!printerWorks)
             return false; // as a printer that is missing or broken
         prints.append(prepared);
+        jobs.append(job);
         return true;
     }
     void design(report::Report& report, const QString& fileName, const QString&) override
@@ -72,6 +74,7 @@ public:
 
     QList<report::PreparedReport> previews;
     QList<report::PreparedReport> prints;
+    QList<PrintJob> jobs; // of the previews and prints, in turn
     QString designed;
     bool designedObjects = false;
     std::function<int()> countNow = [] { return -1; };

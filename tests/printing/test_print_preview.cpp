@@ -1,13 +1,19 @@
+#include "core/Installation.h"
+#include "core/Startup.h"
 #include "printing/ReportPreviewDialog.h"
 #include "printing/ReportPrinter.h"
+#include "printing/StationPrintSettings.h"
 #include "report/ReportTemplate.h"
 #include "support/PaperCases.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QDir>
+#include <QPageSetupDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -46,11 +52,11 @@ private slots:
     void statusLineShowsTheWarnings()
     {
         PreparedReport prepared = threePages();
-        ReportPreviewDialog plain(prepared, QStringLiteral("a"));
+        ReportPreviewDialog plain(prepared, PrintJob{QStringLiteral("a")});
         QVERIFY(plain.statusText().isEmpty());
         prepared.warnings = QStringList{QStringLiteral("不认识的表达式 [Foo]，按空白打印"),
             QStringLiteral("Gauge1（TfrxGaugeView）：此类对象不会打印")};
-        ReportPreviewDialog warned(prepared, QStringLiteral("a"));
+        ReportPreviewDialog warned(prepared, PrintJob{QStringLiteral("a")});
         const QString status = warned.statusText();
         QVERIFY2(status.contains(QStringLiteral("2 处")) && status.contains(QStringLiteral("[Foo]"))
                 && status.contains(QStringLiteral("Gauge1")),
@@ -62,7 +68,7 @@ private slots:
         QTemporaryDir dir;
         ScriptedFileDialogs dialogs;
         ScriptedMessageBoxes boxes;
-        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), PrintJob{QStringLiteral("20140520-0001")});
         QAction* exportPdf = toolAction(window, QStringLiteral("导出PDF"));
         QVERIFY(exportPdf);
 
@@ -129,12 +135,56 @@ private slots:
             qPrintable(QStringLiteral("%1 × %2 pt").arg(boxes.front().width()).arg(boxes.front().height())));
     }
 
+    // The paper chosen in the page setup is kept for the preview's style on
+    // this computer when the operator asks, and the next preview of the
+    // style opens on it. A preview of no style keeps nothing.
+    void pageSetupIsKeptForTheStyle()
+    {
+        QTemporaryDir dir;
+        installation().programDir = dir.path();
+        ScriptedMessageBoxes boxes;
+        Template tpl;
+        QVERIFY(
+            readTemplate(paperTemplate(241, 140, 256, QStringLiteral("poPortrait")), tpl, QStringLiteral("p.fr3")).ok);
+        const PreparedReport prepared = prepareReport(tpl, {}, QDateTime::currentDateTime());
+
+        ReportPreviewDialog none(prepared, PrintJob{QStringLiteral("a")});
+        QVERIFY(!none.findChild<QAction*>(QStringLiteral("KeepPageSetupAction"))->isEnabled());
+
+        ReportPreviewDialog window(prepared, PrintJob{QStringLiteral("a"), 5});
+        QCOMPARE(window.pageLayout().orientation(), QPageLayout::Portrait);
+        {
+            DialogWatch watch;
+            auto ran = watch.whenShown<QPageSetupDialog>([](QPageSetupDialog* d) {
+                auto* landscape = d->findChild<QRadioButton*>(QStringLiteral("landscape"));
+                QVERIFY(landscape);
+                landscape->click();
+                d->accept();
+            });
+            toolAction(window, QStringLiteral("页面设置"))->trigger();
+            QVERIFY(*ran);
+        }
+        const QPageLayout chosen = window.pageLayout();
+        QCOMPARE(chosen.orientation(), QPageLayout::Landscape);
+        QVERIFY(!printing::ReadStationPrintSettings(dir.path(), 5).pageLayout);
+        window.findChild<QAction*>(QStringLiteral("KeepPageSetupAction"))->trigger();
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("页面设置已保存")), qPrintable(boxes.texts().first()));
+        const StationPrintSettings kept = printing::ReadStationPrintSettings(dir.path(), 5);
+        QVERIFY(kept.pageLayout && kept.pageLayout->isEquivalentTo(chosen));
+        QVERIFY(!printing::ReadStationPrintSettings(dir.path(), 6).pageLayout);
+
+        ReportPreviewDialog again(prepared, PrintJob{QStringLiteral("a"), 5, kept});
+        QVERIFY(again.pageLayout().isEquivalentTo(chosen));
+        ResetRunState();
+    }
+
     void nothingToExportIsSaid()
     {
         QTemporaryDir dir;
         ScriptedFileDialogs dialogs;
         ScriptedMessageBoxes boxes;
-        ReportPreviewDialog window(PreparedReport{}, QStringLiteral("empty"));
+        ReportPreviewDialog window(PreparedReport{}, PrintJob{QStringLiteral("empty")});
         dialogs.setNextChoice(
             FileChoice{dir.filePath(QStringLiteral("bill.jpg")), QStringLiteral("JPEG 图片 (*.jpg)")});
         toolAction(window, QStringLiteral("导出JPEG"))->trigger();
@@ -144,7 +194,7 @@ private slots:
 
     void altCClosesThePreview()
     {
-        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), PrintJob{QStringLiteral("20140520-0001")});
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
@@ -154,7 +204,7 @@ private slots:
 
     void opensModalAtFullSize()
     {
-        ReportPreviewDialog window(threePages(), QStringLiteral("20140520-0001"));
+        ReportPreviewDialog window(threePages(), PrintJob{QStringLiteral("20140520-0001")});
         QVERIFY(window.isModal());
         QCOMPARE(window.pageCount(), 3);
         QCOMPARE(window.currentPage(), 1);
@@ -163,7 +213,7 @@ private slots:
 
     void findGoesToThePageWithTheText()
     {
-        ReportPreviewDialog window(threePages(), QString());
+        ReportPreviewDialog window(threePages(), PrintJob{QString()});
         QVERIFY(window.findText(QStringLiteral("车3")));
         QCOMPARE(window.currentPage(), 3);
         QVERIFY(window.findText(QStringLiteral("车")));
@@ -176,7 +226,7 @@ private slots:
 
     void navigationStaysOnThePages()
     {
-        ReportPreviewDialog window(threePages(), QString());
+        ReportPreviewDialog window(threePages(), PrintJob{QString()});
         window.setCurrentPage(9);
         QCOMPARE(window.currentPage(), 3);
         window.setCurrentPage(0);

@@ -18,6 +18,30 @@ inline QString propData(const QByteArray& className, const QByteArray& bytes)
     return QString::fromLatin1(data.toHex().toUpper());
 }
 
+// Picture.PropData text as the format writes it: a property block whose
+// binary entry `entry` ("Data") holds `value` (for "Data", the class name
+// behind its length byte and the image), then the end of the list when
+// `ended`.
+inline QString propBlock(const QByteArray& entry, const QByteArray& value, bool ended = true)
+{
+    QByteArray data;
+    data.append(char(entry.size()));
+    data.append(entry);
+    data.append(char(0x0A)); // binary
+    const quint32 size = quint32(value.size());
+    for (int i = 0; i < 4; ++i)
+        data.append(char((size >> (8 * i)) & 0xFF));
+    data.append(value);
+    if (ended)
+        data.append('\0');
+    return QString::fromLatin1(data.toHex().toUpper());
+}
+
+inline QByteArray classed(const QByteArray& className, const QByteArray& bytes)
+{
+    return char(className.size()) + className + bytes;
+}
+
 inline QByteArray imageBytes(const QSize& size, const char* format)
 {
     QImage image(size, QImage::Format_RGB32);

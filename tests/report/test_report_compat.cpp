@@ -114,6 +114,8 @@ private slots:
     void doubleFramesDrawTwoLines_data();
     void doubleFramesDrawTwoLines();
     void gifPicturesDecode();
+    void logosOfOtherProgramsPrint_data();
+    void logosOfOtherProgramsPrint();
     void pictureUnderAnotherNameIsNamed();
     void unknownBarTypeIsNamed();
     void richTextPrintsItsPlainText();
@@ -333,6 +335,37 @@ void TestReportCompat::gifPicturesDecode()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(unsupported.isEmpty());
     QCOMPARE(image.size(), QSize(1, 1));
+}
+
+// A company logo as other programs store it (the property block, class
+// names in their spellings) lands on the page where its object is.
+void TestReportCompat::logosOfOtherProgramsPrint_data()
+{
+    QTest::addColumn<QString>("data");
+    const QByteArray png = imageBytes(QSize(30, 20), "PNG");
+    QTest::newRow("TPngObject") << propBlock("Data", classed("TPngObject", png));
+    QTest::newRow("TPNGObject") << propBlock("Data", classed("TPNGObject", png));
+    QTest::newRow("TJPEGImage") << propBlock("Data", classed("TJPEGImage", imageBytes(QSize(30, 20), "JPG")));
+    QTest::newRow("PNG entry") << propBlock("PNG", png);
+}
+
+void TestReportCompat::logosOfOtherProgramsPrint()
+{
+    QFETCH(QString, data);
+    Template tpl = load(pageOf(QStringLiteral(
+        R"(<TfrxReportTitle Name="RT" Height="100"><TfrxPictureView Name="Logo" Left="40" Top="10" Width="60" Height="40" Stretched="True" Picture.PropData="%1"/></TfrxReportTitle>)")
+                                   .arg(data)));
+    QVERIFY2(tpl.warnings.isEmpty(), qPrintable(tpl.warnings.join('\n')));
+    const PreparedReport prepared = prepareReport(tpl, {}, At);
+    QVERIFY(prepared.ok());
+    const PreparedItem* logo = itemOf(prepared, QStringLiteral("Logo"));
+    QVERIFY(logo);
+    const Painted painted = paintFirst(prepared);
+    QCOMPARE(painted.engine().images.size(), 1);
+    QVERIFY(painted.engine().images.first().intersects(logo->rect));
+    const QImage page = renderPageImage(prepared.pages.front(), 96);
+    const QColor middle = page.pixelColor(logo->rect.center().toPoint());
+    QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, qPrintable(middle.name()));
 }
 
 void TestReportCompat::pictureUnderAnotherNameIsNamed()

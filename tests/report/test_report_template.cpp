@@ -96,6 +96,27 @@ private slots:
         QByteArray sized(4, '\0');
         qToLittleEndian<quint32>(bmp.size(), sized.data());
         QTest::newRow("bmp with length") << propData("TBitmap", sized + bmp) << QSize(6, 2);
+        // the property block real files hold, with each spelling of the
+        // class names their writers use
+        const QByteArray png = imageBytes(QSize(7, 5), "PNG");
+        QTest::newRow("block TPngObject") << propBlock("Data", classed("TPngObject", png)) << QSize(7, 5);
+        QTest::newRow("block TPNGObject") << propBlock("Data", classed("TPNGObject", png)) << QSize(7, 5);
+        QTest::newRow("block tpngimage, unended") << propBlock("Data", classed("tpngimage", png), false) << QSize(7, 5);
+        QTest::newRow("block TJpegImage")
+            << propBlock("Data", classed("TJpegImage", imageBytes(QSize(16, 8), "JPG"))) << QSize(16, 8);
+        const QByteArray jpg = imageBytes(QSize(16, 8), "JPG");
+        QByteArray jpgSize(4, '\0');
+        qToLittleEndian<quint32>(jpg.size(), jpgSize.data());
+        QTest::newRow("block TJPEGImage with length")
+            << propBlock("Data", classed("TJPEGImage", jpgSize + jpg)) << QSize(16, 8);
+        QTest::newRow("block TBITMAP with length") << propBlock("Data", classed("TBITMAP", sized + bmp)) << QSize(6, 2);
+        // the smallest GIF, one white pixel (Qt reads GIF but does not write it)
+        const QByteArray gif = QByteArray::fromHex(
+            "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+        QTest::newRow("block TGIFImage") << propBlock("Data", classed("TGIFImage", gif)) << QSize(1, 1);
+        QTest::newRow("block PNG entry") << propBlock("PNG", png) << QSize(7, 5);
+        // the bare form this program's designer wrote before
+        QTest::newRow("bare TPNGObject") << propData("TPNGObject", png) << QSize(7, 5);
     }
 
     void picturesDecode()
@@ -183,16 +204,45 @@ private slots:
         QVERIFY(tpl.isEmpty());
     }
 
+    // A picture kind the engine cannot draw is named in a warning, the
+    // template loads; a metafile says what it is.
+    void unknownPictureKindOnlyWarns_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("says");
+        const QByteArray wmf("\x01\x00\x09\x00", 4);
+        QTest::newRow("bare metafile") << propData("TMetafile", wmf) << "TMetafile（Windows 图元文件）";
+        QTest::newRow("metafile in a block")
+            << propBlock("Data", classed("TMETAFILE", wmf)) << "TMETAFILE（Windows 图元文件）";
+        QTest::newRow("unknown class in a block")
+            << propBlock("Data", classed("TSvgGraphic", "<svg/>")) << "TSvgGraphic";
+    }
+
     void unknownPictureKindOnlyWarns()
     {
-        QByteArray data = everyKindTemplate();
-        const int at = data.indexOf("Picture.PropData=\"") + 18;
-        const int end = data.indexOf('"', at);
-        data.replace(at, end - at, propData("TMetafile", QByteArray("\x01\x00\x09\x00", 4)).toLatin1());
+        QFETCH(QString, data);
+        QFETCH(QString, says);
+        QByteArray text = everyKindTemplate();
+        const int at = text.indexOf("Picture.PropData=\"") + 18;
+        const int end = text.indexOf('"', at);
+        text.replace(at, end - at, data.toLatin1());
         Template tpl;
-        const LoadResult result = readTemplate(data, tpl, QStringLiteral("meta.fr3"));
+        const LoadResult result = readTemplate(text, tpl, QStringLiteral("meta.fr3"));
         QVERIFY2(result.ok, qPrintable(result.message));
-        QVERIFY(tpl.warnings.join('\n').contains(QStringLiteral("TMetafile")));
+        QVERIFY2(tpl.warnings.join('\n').contains(QStringLiteral("不支持的图片类型 ") + says),
+            qPrintable(tpl.warnings.join('\n')));
+    }
+
+    // A block whose picture bytes are broken is refused, as the bare form is.
+    void brokenPictureInABlockIsRefused()
+    {
+        QString error;
+        decodePictureData(
+            propBlock("Data", classed("TPngObject", QByteArray::fromHex("89504E470D0A1A0A0000"))), &error);
+        QVERIFY2(error.contains(QStringLiteral("TPngObject")), qPrintable(error));
+        error.clear();
+        decodePictureData(propBlock("PNG", "not a picture"), &error);
+        QVERIFY2(error.contains(QStringLiteral("PNG")), qPrintable(error));
     }
 };
 

@@ -6,8 +6,11 @@
 #include "SettingsDriver.h"
 #include "bills/BillEntryWindow.h"
 #include "bills/BillQueryWindow.h"
+#include "core/InstallSettings.h"
 #include "core/ListModel.h"
+#include "core/ShareDM.h"
 #include "printing/PrintBill.h"
+#include "printing/StationPrintSettings.h"
 #include "printing/TemplateCheck.h"
 #include "settings/PrintConfigWindow.h"
 #include "settings/PrintStyleEditDialog.h"
@@ -19,8 +22,12 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -83,6 +90,10 @@ class TestPrintConfig : public QObject {
     }
     static QString selectedName(PrintConfigWindow& w) { return w.styleList->text(w.List->selectedRow(), 0); }
     QStringList boxTexts() const { return fixture_->boxes.texts(); }
+    int styleRecId(int curNo) const
+    {
+        return fixture_->db.scalar(QStringLiteral("select RecID from pr_printcfg where curno=%1").arg(curNo)).toInt();
+    }
 
 private slots:
     void init()
@@ -299,6 +310,8 @@ private slots:
 
     void deleteAsksFirst()
     {
+        printing::WriteStationPrintSettings(fixture_->db.dir(), styleRecId(1), StationPrintSettings{{}, 2});
+        printing::WriteStationPrintSettings(fixture_->db.dir(), styleRecId(2), StationPrintSettings{{}, 3});
         PrintConfigWindow w;
         w.show();
         w.List->selectRow(1);
@@ -313,6 +326,102 @@ private slots:
         QCOMPARE(names(w), QStringList{QStringLiteral("计量单")});
         QCOMPARE(printFiles(), QStringList{QStringLiteral("ss_sale1.fr3")});
         QCOMPARE(selectedName(w), QStringLiteral("计量单"));
+        // this computer's settings of the deleted style went with it
+        QSettings ini(InstallSettings(fixture_->db.dir()).filePath(), QSettings::IniFormat);
+        QCOMPARE(ini.childGroups().filter(QStringLiteral("PrintStyle")),
+            QStringList{QStringLiteral("PrintStyle%1").arg(styleRecId(1))});
+    }
+
+    // "本机打印设置" of a style: shown as kelvo.ini has them (a printer this
+    // computer lacks is kept and said), tried with a test print that is
+    // neither logged nor counted, saved with the style.
+    void stationSettingsInTheStyleDialog()
+    {
+        write(path(QStringLiteral("Print/ss_sale2.fr3")), Sample);
+        const int recId = styleRecId(2);
+        StationPrintSettings stored;
+        stored.printerName = QStringLiteral("仓库针式打印机");
+        stored.copies = 2;
+        stored.leftOffsetMm = 1.5;
+        stored.pageLayout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF());
+        printing::WriteStationPrintSettings(fixture_->db.dir(), recId, stored);
+        PrintStyleRow row;
+        for (const PrintStyleRow& r : LoadPrintStyleRows(ProgramConnection()))
+            if (r.recId == recId)
+                row = r;
+        {
+            PrintStyleEditDialog d(PrintStyleEditDialog::Mode::Change, -1, QString(), row);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            QCOMPARE(d.printerBox->itemText(0), QStringLiteral("系统默认打印机"));
+            QCOMPARE(d.printerBox->currentText(), QStringLiteral("仓库针式打印机（本机找不到）"));
+            QCOMPARE(d.copiesBox->value(), 2);
+            QCOMPARE(d.leftOffsetBox->value(), 1.5);
+            QCOMPARE(d.topOffsetBox->value(), 0.0);
+            QCOMPARE(d.pageSetupLabel->text(), QStringLiteral("A4 横向"));
+            QVERIFY(d.forgetPageSetupButton->isEnabled());
+
+            d.leftOffsetBox->setValue(4.5);
+            d.topOffsetBox->setValue(-3);
+            QTest::mouseClick(d.testPrintButton, Qt::LeftButton);
+            QCOMPARE(fixture_->printer.jobs.size(), 1);
+            const StationPrintSettings tried = fixture_->printer.jobs.first().station;
+            QCOMPARE(tried.printerName, stored.printerName);
+            QCOMPARE(tried.copies, 1); // one sheet to see where the fields fall
+            QCOMPARE(tried.leftOffsetMm, 4.5);
+            QCOMPARE(tried.topOffsetMm, -3.0);
+            QCOMPARE(fixture_->printer.printedPages, QList<int>{1});
+            QCOMPARE(fixture_->db.count(QStringLiteral("xt_log")), 0);
+            QVERIFY(boxTexts().isEmpty());
+
+            QTest::mouseClick(d.forgetPageSetupButton, Qt::LeftButton);
+            QCOMPARE(d.pageSetupLabel->text(), QStringLiteral("按报表模板"));
+            d.copiesBox->setValue(3);
+            // nothing is written until the style is saved
+            QVERIFY(printing::ReadStationPrintSettings(fixture_->db.dir(), recId) == stored);
+            d.saveButton->click();
+            QVERIFY(d.Saved);
+        }
+        StationPrintSettings saved = printing::ReadStationPrintSettings(fixture_->db.dir(), recId);
+        QCOMPARE(saved.printerName, stored.printerName);
+        QCOMPARE(saved.copies, 3);
+        QCOMPARE(saved.leftOffsetMm, 4.5);
+        QCOMPARE(saved.topOffsetMm, -3.0);
+        QVERIFY(!saved.pageLayout);
+
+        PrintStyleEditDialog d(PrintStyleEditDialog::Mode::Change, -1, QString(), row);
+        d.show();
+        d.printerBox->setCurrentIndex(0);
+        d.saveButton->click();
+        QCOMPARE(printing::ReadStationPrintSettings(fixture_->db.dir(), recId).printerName, QString());
+        QCOMPARE(printing::ReadStationPrintSettings(fixture_->db.dir(), recId).copies, 3);
+    }
+
+    // A style saved without touching its station settings leaves kelvo.ini
+    // as it was; a new style takes the settings typed for it.
+    void stationSettingsOfNewAndUntouchedStyles()
+    {
+        const QString ini = InstallSettings(fixture_->db.dir()).filePath();
+        const QByteArray before = read(ini);
+        const bool existed = QFile::exists(ini);
+        PrintStyleRow row = LoadPrintStyleRows(ProgramConnection()).first();
+        {
+            PrintStyleEditDialog d(PrintStyleEditDialog::Mode::Change, -1, QString(), row);
+            d.show();
+            d.titleEdit->setText(QStringLiteral("过磅单"));
+            d.saveButton->click();
+            QVERIFY(d.Saved);
+        }
+        QCOMPARE(QFile::exists(ini), existed);
+        QCOMPARE(read(ini), before);
+
+        PrintStyleEditDialog d(PrintStyleEditDialog::Mode::New, -1, QString(), PrintStyleRow());
+        d.show();
+        d.styleNameEdit->setText(QStringLiteral("两联"));
+        d.copiesBox->setValue(2);
+        d.saveButton->click();
+        QVERIFY(d.Saved);
+        QCOMPARE(printing::ReadStationPrintSettings(fixture_->db.dir(), d.SavedRecId).copies, 2);
     }
 
     void exportAndRestore()
