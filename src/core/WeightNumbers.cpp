@@ -77,7 +77,7 @@ QString WeightIndexColumns()
 {
     QStringList columns{QStringLiteral("billdate")};
     for (const MaintainedWeight& w : MaintainedWeights())
-        columns << w.numberColumn();
+        columns << w.numberColumn() << w.unitColumn();
     columns << QLatin1String(WeightProblemsColumn);
     return columns.join(QStringLiteral(", "));
 }

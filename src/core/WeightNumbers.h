@@ -38,8 +38,9 @@ const std::vector<MaintainedWeight>& MaintainedWeights();
 
 extern const char* const WeightProblemsColumn;
 
-// The index that serves period totals: the date and the numbers, so that a
-// total by day is read from the index alone.
+// The index that serves period totals: the date, the numbers, the units and
+// the problems, so that totals by day, month or year are read from the
+// index alone.
 extern const char* const WeightIndexName;
 QString WeightIndexColumns();
 
