@@ -92,8 +92,9 @@ QString countPrint(int billId, const QString& billCode)
     }
 }
 
-// "Title" and "Myinfo" as a print fills them.
-void fillCompanyMemos(report::Report& report, const QString& titleName)
+} // namespace
+
+void printing::FillCompanyMemos(report::Report& report, const QString& titleName)
 {
     const SessionState& s = session();
     if (report.hasObject(QStringLiteral("Title")))
@@ -104,7 +105,6 @@ void fillCompanyMemos(report::Report& report, const QString& titleName)
                 + QStringLiteral("邮编：") + s.CompanyZip + QStringLiteral("地址：") + s.CompanyAddress);
 }
 
-} // namespace
 
 QStringList printing::NewTemplateWarnings(const QString& path, const QStringList& warnings)
 {
@@ -199,7 +199,7 @@ bool printing::PrintBill(bool design, int billId, const QString& billCode, int s
     }
 
     const SessionState& s = session();
-    fillCompanyMemos(report, style.mydefineName);
+    FillCompanyMemos(report, style.mydefineName);
 
     // Laid out first: a template that cannot be laid out, or gives no page,
     // is neither counted nor logged as printed.
@@ -281,6 +281,6 @@ report::PreparedReport printing::PrepareDesignPreview(const report::Template& tp
     NoRows none;
     report.setDataSet(QStringLiteral("frxDBDataset1"), &bill);
     report.setDataSet(QStringLiteral("frxDBDataset2"), &none);
-    fillCompanyMemos(report, titleName);
+    FillCompanyMemos(report, titleName);
     return report.prepare();
 }

@@ -49,7 +49,9 @@ void addUnit(QStringList& units, const QString& unit)
     units.sort();
 }
 
-void addTotals(StatisticsTotals& into, const StatisticsTotals& group)
+} // namespace
+
+void AddStatisticsTotals(StatisticsTotals& into, const StatisticsTotals& group)
 {
     into.bills += group.bills;
     into.unreadableBills += group.unreadableBills;
@@ -65,14 +67,12 @@ void addTotals(StatisticsTotals& into, const StatisticsTotals& group)
     }
 }
 
-StatisticsTotals emptyTotals()
+StatisticsTotals EmptyStatisticsTotals()
 {
     StatisticsTotals t;
     t.sums.resize(MaintainedWeights().size());
     return t;
 }
-
-} // namespace
 
 const std::vector<StatisticsKeyInfo>& StatisticsKeys()
 {
@@ -140,13 +140,13 @@ StatisticsResult ReadStatistics(db::Connection& connection, const StatisticsQuer
     q.open();
 
     StatisticsResult result;
-    result.overall = emptyTotals();
+    result.overall = EmptyStatisticsTotals();
     const int levels = int(keys.size());
     for (; !q.eof(); q.next()) {
         StatisticsGroup g;
         for (int i = 0; i < levels; ++i)
             g.keys << q.field(i).asString();
-        g.totals = emptyTotals();
+        g.totals = EmptyStatisticsTotals();
         g.totals.bills = q.field(levels).value().toLongLong();
         g.totals.unreadableBills = q.field(levels + 1).value().toLongLong();
         for (size_t w = 0; w < g.totals.sums.size(); ++w) {
@@ -159,7 +159,7 @@ StatisticsResult ReadStatistics(db::Connection& connection, const StatisticsQuer
             addUnit(s.units, q.field(at + 2).asString());
             addUnit(s.units, q.field(at + 3).asString());
         }
-        addTotals(result.overall, g.totals);
+        AddStatisticsTotals(result.overall, g.totals);
         result.groups.push_back(std::move(g));
     }
     return result;
@@ -199,4 +199,52 @@ QString StatisticsSumText(const StatisticsSum& sum)
         return QString();
     const QString number = TenThousandthsToText(sum.tenThousandths);
     return sum.units.isEmpty() ? number : number + QLatin1Char(' ') + sum.units.join(QLatin1Char('/'));
+}
+
+namespace {
+
+QStringList figureCells(const StatisticsTotals& t)
+{
+    QStringList cells{QString::number(t.bills)};
+    for (const StatisticsSum& s : t.sums)
+        cells << StatisticsSumText(s);
+    cells << QString::number(t.unreadableBills);
+    return cells;
+}
+
+} // namespace
+
+StatisticsTable MakeStatisticsTable(const StatisticsResult& result, const std::vector<StatisticsKey>& levels)
+{
+    StatisticsTable table;
+    for (StatisticsKey key : levels)
+        table.headers << QString::fromUtf8(StatisticsKeyInfoOf(key).caption);
+    table.headers << QStringLiteral("单数");
+    for (const MaintainedWeight& w : MaintainedWeights())
+        table.headers << QString::fromUtf8(w.caption);
+    table.headers << QStringLiteral("无法读数");
+
+    const bool twoLevels = levels.size() == 2;
+    // The subtotals first, so that the rows can point at them.
+    if (twoLevels)
+        for (size_t i = 0; i < result.groups.size(); ++i) {
+            if (i == 0 || result.groups[i].keys[0] != result.groups[i - 1].keys[0])
+                table.subtotals.push_back(EmptyStatisticsTotals());
+            AddStatisticsTotals(table.subtotals.back(), result.groups[i].totals);
+        }
+    size_t subtotal = 0;
+    for (size_t i = 0; i < result.groups.size(); ++i) {
+        const StatisticsGroup& g = result.groups[i];
+        table.rows.push_back({StatisticsRow::Group, g.keys + figureCells(g.totals), &g.totals});
+        if (twoLevels && (i + 1 == result.groups.size() || result.groups[i + 1].keys[0] != g.keys[0])) {
+            const StatisticsTotals& t = table.subtotals[subtotal++];
+            table.rows.push_back(
+                {StatisticsRow::Subtotal, QStringList{g.keys[0], QStringLiteral("小计")} + figureCells(t), &t});
+        }
+    }
+    QStringList total{QStringLiteral("合计")};
+    if (twoLevels)
+        total << QString();
+    table.rows.push_back({StatisticsRow::Total, total + figureCells(result.overall), &result.overall});
+    return table;
 }

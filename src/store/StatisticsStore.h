@@ -87,6 +87,29 @@ struct UnreadableBill {
 };
 std::vector<UnreadableBill> ReadUnreadableBills(db::Connection& connection, const StatisticsQuery& query);
 
+// Totals with nothing in them (a sum per MaintainedWeights()), and the
+// totals of two parts added exactly.
+StatisticsTotals EmptyStatisticsTotals();
+void AddStatisticsTotals(StatisticsTotals& into, const StatisticsTotals& part);
+
+// The table of a result as the window shows it, exports it and prints it:
+// one row per group; with two levels, after the groups of each first-level
+// key a row "小计"; at the end a row "合计". Cells: the keys (one per level;
+// the second is empty in a subtotal), "单数", the five sums
+// (StatisticsSumText), "无法读数".
+struct StatisticsRow {
+    enum Kind { Group, Subtotal, Total };
+    Kind kind = Group;
+    QStringList cells;
+    const StatisticsTotals* totals = nullptr; // into the result or the table's own subtotals
+};
+struct StatisticsTable {
+    QStringList headers;
+    std::vector<StatisticsTotals> subtotals;
+    std::vector<StatisticsRow> rows;
+};
+StatisticsTable MakeStatisticsTable(const StatisticsResult& result, const std::vector<StatisticsKey>& levels);
+
 // The text of a sum as the window, the export and the print show it: the
 // number ("1234.5"), its unit when the bills wrote one ("1234.5 吨"), units
 // that differ joined by "/" ("12 kg/吨"); empty when no bill had a number.
