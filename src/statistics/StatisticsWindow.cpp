@@ -38,6 +38,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -103,6 +104,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent)
     for (QDateEdit* e : {fromDateEdit, toDateEdit}) {
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         e->setCalendarPopup(true);
+        // A date typed counts when it is complete (Enter, leaving the box);
+        // the arrows and the calendar count at once.
+        e->setKeyboardTracking(false);
     }
     top->addWidget(label(QStringLiteral("统计期间(&P)："), periodBox));
     top->addWidget(periodBox);
@@ -165,7 +169,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent)
     tools->addWidget(unreadableButton);
     layout->addLayout(tools);
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
     totalsView = new QTableView(splitter);
     totalsView->setObjectName(QStringLiteral("totalsView"));
     totalsModel = new QStandardItemModel(this);
@@ -179,8 +184,10 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent)
     chart->setObjectName(QStringLiteral("chartView"));
     chart->setRenderHint(QPainter::Antialiasing);
     chartView = chart;
+    chart->setMinimumHeight(240);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter, 1);
 
     connect(statButton, &QToolButton::clicked, this, &StatisticsWindow::RunStatistics);
@@ -194,7 +201,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent)
             RunStatistics();
     });
     for (QDateEdit* e : {fromDateEdit, toDateEdit})
-        connect(e, &QDateEdit::editingFinished, this, [this] {
+        connect(e, &QDateEdit::dateChanged, this, [this] {
             if (periodBox->currentIndex() == 3)
                 RunStatistics();
         });
@@ -227,6 +234,11 @@ void StatisticsWindow::showEvent(QShowEvent* event)
     }
     periodChanged();
     firstLevelBox->setFocus();
+    // The table over a little more than half the height, once laid out.
+    QTimer::singleShot(0, this, [this] {
+        const int h = splitter->height();
+        splitter->setSizes({h * 11 / 20, h - h * 11 / 20});
+    });
 }
 
 void StatisticsWindow::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -45,6 +46,7 @@ public:
     QToolButton* printButton = nullptr; // 打印
     QToolButton* copyChartButton = nullptr; // 复制图表
     QToolButton* saveChartButton = nullptr; // 保存图表
+    QSplitter* splitter = nullptr; // the table above the chart
     QLabel* unreadableLabel = nullptr; // "无法读数：n 张"
     QToolButton* unreadableButton = nullptr; // 查看无法读数的单据
 
