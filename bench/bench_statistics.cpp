@@ -21,12 +21,12 @@
 #include "core/WeightNumbers.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
-#include "db/ServerConnection.h"
 #include "db/Query.h"
+#include "db/ServerConnection.h"
 #include "store/StatisticsStore.h"
 
-#include <sqlcipher/sqlite3.h>
 #include <libpq-fe.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,12 +57,11 @@ double median(int runs, const std::function<void()>& work)
 // engine's own SQL, with the period's days as parameters 1 and 2.
 QString engineSql(const QString& key)
 {
-    QStringList columns{key, QStringLiteral("count(*)"),
-        QStringLiteral("sum(case when weightproblems<>0 then 1 else 0 end)")};
+    QStringList columns{
+        key, QStringLiteral("count(*)"), QStringLiteral("sum(case when weightproblems<>0 then 1 else 0 end)")};
     for (const MaintainedWeight& w : MaintainedWeights())
         columns << QStringLiteral("count(%1)").arg(w.numberColumn()) << QStringLiteral("sum(%1)").arg(w.numberColumn())
-                << QStringLiteral("min(nullif(%1,''))").arg(w.unitColumn())
-                << QStringLiteral("max(nullif(%1,''))").arg(w.unitColumn());
+                << QStringLiteral("min(%1)").arg(w.unitColumn()) << QStringLiteral("max(%1)").arg(w.unitColumn());
     return QStringLiteral("select %1 from ss_sale where billdate>=%3 and billdate<=%4 group by %2 order by %2")
         .arg(columns.join(QLatin1Char(',')), key);
 }
@@ -191,9 +190,8 @@ int main(int argc, char** argv)
         });
         int engineRows = 0;
         const QString key = QLatin1String(k.engineKey);
-        const double engine = median(7, [&] {
-            engineRows = onServer ? serverEngine(pg, key, k.days) : fileEngine(key, k.days);
-        });
+        const double engine
+            = median(7, [&] { engineRows = onServer ? serverEngine(pg, key, k.days) : fileEngine(key, k.days); });
         out << "  " << QLatin1String(k.what) << " (" << selected << " bills, " << groups << " groups; engine "
             << engineRows << " rows): ReadStatistics " << ms(store) << " vs engine " << ms(engine) << " = "
             << QString::number(store / engine, 'f', 2) << "×  (target " << k.target << " ms, 1.5×)\n";

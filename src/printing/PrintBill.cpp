@@ -105,7 +105,6 @@ void printing::FillCompanyMemos(report::Report& report, const QString& titleName
                 + QStringLiteral("邮编：") + s.CompanyZip + QStringLiteral("地址：") + s.CompanyAddress);
 }
 
-
 QStringList printing::NewTemplateWarnings(const QString& path, const QStringList& warnings)
 {
     // The file as it stands: an edited file is a new one.

@@ -25,8 +25,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QDateTimeAxis>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,8 +40,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 namespace {
@@ -95,8 +95,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent)
     };
     periodBox = new QComboBox(this);
     periodBox->setObjectName(QStringLiteral("periodBox"));
-    periodBox->addItems({QStringLiteral("今日"), QStringLiteral("本月"), QStringLiteral("本年"),
-        QStringLiteral("日期范围")});
+    periodBox->addItems(
+        {QStringLiteral("今日"), QStringLiteral("本月"), QStringLiteral("本年"), QStringLiteral("日期范围")});
     fromDateEdit = new QDateEdit(this);
     fromDateEdit->setObjectName(QStringLiteral("fromDateEdit"));
     toDateEdit = new QDateEdit(this);
@@ -350,8 +350,8 @@ void StatisticsWindow::drawChart()
 
     const bool line = first == StatisticsKey::Day || first == StatisticsKey::Month;
     if (!line && int(chartPoints_.size()) > MostBars) {
-        std::stable_sort(chartPoints_.begin(), chartPoints_.end(),
-            [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(
+            chartPoints_.begin(), chartPoints_.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         double rest = 0;
         for (size_t i = MostBars - 1; i < chartPoints_.size(); ++i)
             rest += chartPoints_[i].second;
@@ -364,8 +364,8 @@ void StatisticsWindow::drawChart()
     chart->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     const QString figureName = chartFigureBox->currentText();
     const QString unitText = units.isEmpty() ? QString() : QStringLiteral("（%1）").arg(units.join(QLatin1Char('/')));
-    chart->setTitle(QStringLiteral("%1%2，按%3").arg(figureName, unitText,
-        QString::fromUtf8(StatisticsKeyInfoOf(first).caption)));
+    chart->setTitle(
+        QStringLiteral("%1%2，按%3").arg(figureName, unitText, QString::fromUtf8(StatisticsKeyInfoOf(first).caption)));
     chart->legend()->setVisible(false);
     auto* valueAxis = new QValueAxis;
     valueAxis->setTitleText(figureName + unitText);
@@ -376,9 +376,9 @@ void StatisticsWindow::drawChart()
         series->setName(figureName);
         series->setPointsVisible(chartPoints_.size() <= 62);
         for (const auto& [key, value] : chartPoints_) {
-            const QDate d = first == StatisticsKey::Day ? QDate::fromString(key, QStringLiteral("yyyy-MM-dd"))
-                                                        : QDate::fromString(key + QStringLiteral("-01"),
-                                                            QStringLiteral("yyyy-MM-dd"));
+            const QDate d = first == StatisticsKey::Day
+                ? QDate::fromString(key, QStringLiteral("yyyy-MM-dd"))
+                : QDate::fromString(key + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
             series->append(double(QDateTime(d, QTime(12, 0)).toMSecsSinceEpoch()), value);
         }
         chart->addSeries(series);

@@ -39,14 +39,16 @@ QString selection(const StatisticsQuery& query, QVariantList& values)
     return where;
 }
 
-// Units in the order of their characters, so that every total that has the
-// same units writes them alike.
+// The smallest and the largest unit in the order of their characters ('' for
+// numbers written without one), or the one unit when all agree.
 void addUnit(QStringList& units, const QString& unit)
 {
-    if (unit.isEmpty() || units.contains(unit))
+    if (units.contains(unit))
         return;
     units << unit;
     units.sort();
+    if (units.size() > 2)
+        units.removeAt(1);
 }
 
 } // namespace
@@ -126,7 +128,7 @@ StatisticsResult ReadStatistics(db::Connection& connection, const StatisticsQuer
     columns << QStringLiteral("count(*)")
             << QStringLiteral("sum(case when %1<>0 then 1 else 0 end)").arg(QLatin1String(WeightProblemsColumn));
     for (const MaintainedWeight& w : MaintainedWeights()) {
-        const QString unit = QStringLiteral("nullif(%1,'')").arg(w.unitColumn());
+        const QString unit = w.unitColumn(); // '' for a number without a unit, null without a number
         columns << QStringLiteral("count(%1)").arg(w.numberColumn())
                 << QStringLiteral("cast(sum(%1) as bigint)").arg(w.numberColumn())
                 << QStringLiteral("min(%1)").arg(unit) << QStringLiteral("max(%1)").arg(unit);
@@ -156,8 +158,10 @@ StatisticsResult ReadStatistics(db::Connection& connection, const StatisticsQuer
             // Cast: the server's sum of bigints is a numeric, which would be
             // read as a floating-point number.
             s.tenThousandths = q.field(at + 1).value().toLongLong();
-            addUnit(s.units, q.field(at + 2).asString());
-            addUnit(s.units, q.field(at + 3).asString());
+            if (s.any) {
+                addUnit(s.units, q.field(at + 2).asString());
+                addUnit(s.units, q.field(at + 3).asString());
+            }
         }
         AddStatisticsTotals(result.overall, g.totals);
         result.groups.push_back(std::move(g));
@@ -198,7 +202,12 @@ QString StatisticsSumText(const StatisticsSum& sum)
     if (!sum.any)
         return QString();
     const QString number = TenThousandthsToText(sum.tenThousandths);
-    return sum.units.isEmpty() ? number : number + QLatin1Char(' ') + sum.units.join(QLatin1Char('/'));
+    if (sum.units.isEmpty() || sum.units == QStringList{QString()})
+        return number;
+    QStringList units;
+    for (const QString& unit : sum.units)
+        units << (unit.isEmpty() ? QStringLiteral("无单位") : unit);
+    return number + QLatin1Char(' ') + units.join(QLatin1Char('/'));
 }
 
 namespace {

@@ -52,7 +52,10 @@ struct StatisticsQuery {
 struct StatisticsSum {
     bool any = false; // at least one bill of the group had a number
     qint64 tenThousandths = 0;
-    QStringList units; // the units written, without duplicates, sorted; empty: none written
+    // The units written, in the order of their characters, '' for numbers
+    // written without one: the one unit when all agree, else the smallest
+    // and the largest (the figure then adds different units).
+    QStringList units;
 };
 
 struct StatisticsTotals {
@@ -112,5 +115,6 @@ StatisticsTable MakeStatisticsTable(const StatisticsResult& result, const std::v
 
 // The text of a sum as the window, the export and the print show it: the
 // number ("1234.5"), its unit when the bills wrote one ("1234.5 吨"), units
-// that differ joined by "/" ("12 kg/吨"); empty when no bill had a number.
+// that differ joined by "/" ("12 kg/吨", "12 无单位/吨" when some numbers
+// carry no unit); empty when no bill had a number.
 QString StatisticsSumText(const StatisticsSum& sum);

@@ -53,9 +53,12 @@ QStringList figureTexts(const DirectTotals& d)
             cells << QString();
             continue;
         }
-        QStringList units = d.units[i];
-        units.sort();
-        cells << TenThousandthsToText(d.sums[i]) + (units.isEmpty() ? QString() : QLatin1Char(' ') + units.join(QLatin1Char('/')));
+        QStringList units = ExtremeUnits(d.units[i]);
+        if (units == QStringList{QString()})
+            units.clear();
+        units.replaceInStrings(QRegularExpression(QStringLiteral("^$")), QStringLiteral("无单位"));
+        cells << TenThousandthsToText(d.sums[i])
+                + (units.isEmpty() ? QString() : QLatin1Char(' ') + units.join(QLatin1Char('/')));
     }
     cells << QString::number(d.unreadable);
     return cells;
@@ -196,8 +199,7 @@ private slots:
         QCOMPARE(rows.last(), QStringList{QStringLiteral("合计")} + figureTexts(all));
         QVERIFY(all.bills > 1000);
         QCOMPARE(all.unreadable, 1);
-        QCOMPARE(window->unreadableLabel->text(),
-            QStringLiteral("共 %1 张单据，无法读数：1 张").arg(all.bills));
+        QCOMPARE(window->unreadableLabel->text(), QStringLiteral("共 %1 张单据，无法读数：1 张").arg(all.bills));
         // The chart: one bar per goods, the net weight of each.
         QCOMPARE(int(window->ChartPoints().size()), direct.size());
         r = 0;

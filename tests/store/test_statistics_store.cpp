@@ -47,6 +47,13 @@ private slots:
             "totalamt,billdate)values(900002,'煤炭','手工单位','50.5 吨','14200kg','36,3吨','','20元','2027-01-06')");
         db->exec("insert into ss_sale(saleid,goodsname,goodscompanyname,netweight,billdate)"
                  "values(900003,'煤炭','手工单位','1,234.5','2027-01-05')");
+        // Numbers with and without a unit, and three units.
+        db->exec("insert into ss_sale(saleid,goodscompanyname,totalweight,tareweight,billdate)"
+                 "values(900011,'单位不一','10','2t','2027-01-04')");
+        db->exec("insert into ss_sale(saleid,goodscompanyname,totalweight,tareweight,billdate)"
+                 "values(900012,'单位不一','5 吨','3 kg','2027-01-04')");
+        db->exec("insert into ss_sale(saleid,goodscompanyname,totalweight,tareweight,billdate)"
+                 "values(900013,'单位不一','','4吨','2027-01-04')");
     }
     void cleanupTestCase() { db.reset(); }
 
@@ -108,6 +115,19 @@ private slots:
         QCOMPARE(bills[0].texts[2], QStringLiteral("1,234.5"));
         QCOMPARE(bills[1].saleId, 900001);
         QCOMPARE(bills[1].problems, 1 + 4);
+    }
+
+    // Units that differ are shown, the numbers without one as "无单位"; of
+    // three, the first and the last in the order of their characters.
+    void differentUnitsAreShown()
+    {
+        const StatisticsQuery query = queryOf(StatisticsPeriodDays(StatisticsPeriod::ThisMonth, LastDay),
+            {StatisticsKey::Owner}, StatisticsKey::Owner, QStringLiteral("单位不一"));
+        const StatisticsResult result = ReadStatistics(ShareDM1->ShareConn, query);
+        QCOMPARE(result.groups.size(), size_t(1));
+        QCOMPARE(StatisticsSumText(result.groups[0].totals.sums[0]), QStringLiteral("15 无单位/吨"));
+        QCOMPARE(StatisticsSumText(result.groups[0].totals.sums[1]), QStringLiteral("9 kg/吨"));
+        QCOMPARE(StatisticsSumText(result.overall.sums[1]), QStringLiteral("9 kg/吨"));
     }
 
     void levelsAreChecked()

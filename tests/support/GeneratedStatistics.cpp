@@ -86,13 +86,21 @@ QMap<QStringList, DirectTotals> DirectStatistics(const StatisticsQuery& query)
                 continue;
             g.sums[i] += r.tenThousandths;
             ++g.numbers[i];
-            if (!r.unit.isEmpty() && !g.units[i].contains(r.unit))
+            if (!g.units[i].contains(r.unit))
                 g.units[i] << r.unit;
         }
         if (unreadable)
             ++g.unreadable;
     }
     return groups;
+}
+
+QStringList ExtremeUnits(QStringList units)
+{
+    units.sort();
+    if (units.size() > 2)
+        units = QStringList{units.first(), units.last()};
+    return units;
 }
 
 void CompareWithDirect(const StatisticsResult& result, const QMap<QStringList, DirectTotals>& direct)
@@ -110,11 +118,7 @@ void CompareWithDirect(const StatisticsResult& result, const QMap<QStringList, D
         for (size_t i = 0; i < sums.size(); ++i) {
             QCOMPARE(g.totals.sums[i].any, d.numbers[i] > 0);
             QCOMPARE(g.totals.sums[i].tenThousandths, d.sums[i]);
-            QStringList got = g.totals.sums[i].units;
-            QStringList want = d.units[i];
-            got.sort();
-            want.sort();
-            QCOMPARE(got, want);
+            QCOMPARE(g.totals.sums[i].units, ExtremeUnits(d.units[i]));
             sums[i] += d.sums[i];
         }
         bills += d.bills;

@@ -23,8 +23,10 @@ struct DirectTotals {
     qint64 unreadable = 0;
     std::vector<qint64> sums; // per MaintainedWeights()
     std::vector<qint64> numbers; // how many bills had a number, per MaintainedWeights()
-    std::vector<QStringList> units;
+    std::vector<QStringList> units; // every unit of the numbers, '' for none written
 };
+// The units a total shows of those: the smallest and the largest.
+QStringList ExtremeUnits(QStringList units);
 QMap<QStringList, DirectTotals> DirectStatistics(const StatisticsQuery& query);
 
 // Fails the calling test when <result> differs from <direct> in any group or
