@@ -86,24 +86,22 @@ int fileEngine(const QString& key, const DateSpan& days)
     return rows;
 }
 
+// libpq's own connection to the same database, from a conninfo string.
 PGconn* serverEngineConnection()
 {
     const db::ServerAddress a = ShareDM1->ShareConn.serverAddress();
-    const QByteArray host = a.host.toUtf8(), port = a.port.isEmpty() ? QByteArray("5432") : a.port.toUtf8(),
-                     name = a.database.toUtf8(), user = a.user.toUtf8(), password = a.password.toUtf8();
-    std::vector<const char*> keys{"host", "port", "dbname", "client_encoding"};
-    std::vector<const char*> values{host.constData(), port.constData(), name.constData(), "UTF8"};
-    if (!user.isEmpty()) {
-        keys.push_back("user");
-        values.push_back(user.constData());
-    }
-    if (!password.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(password.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    return PQconnectdbParams(keys.data(), values.data(), 0);
+    auto value = [](QString v) {
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QLatin1Char('\'') + v + QLatin1Char('\'');
+    };
+    QString info
+        = QStringLiteral("client_encoding=UTF8 host=%1 port=%2 dbname=%3")
+              .arg(value(a.host), value(a.port.isEmpty() ? QStringLiteral("5432") : a.port), value(a.database));
+    if (!a.user.isEmpty())
+        info += QStringLiteral(" user=") + value(a.user);
+    if (!a.password.isEmpty())
+        info += QStringLiteral(" password=") + value(a.password);
+    return PQconnectdb(info.toUtf8().constData());
 }
 
 int serverEngine(PGconn* conn, const QString& key, const DateSpan& days)

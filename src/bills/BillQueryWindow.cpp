@@ -16,6 +16,7 @@
 #include "settings/SettingsWindows.h"
 #include "shell/MainWindow.h"
 #include "ui/BusyWindow.h"
+#include "ui/ChildWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -68,11 +69,7 @@ QString BillQueryWindow::Caption() { return QStringLiteral("单据查询"); }
 
 BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form_SS_History"));
-    setWindowTitle(Caption());
-    QFont base = font();
-    base.setPixelSize(12);
-    setFont(base);
+    ui::SetUpChildWindow(this, QStringLiteral("Form_SS_History"), Caption(), QSize(835, 500));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -164,12 +161,6 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
     for (QComboBox* box : {periodBox, fieldBox, BoxPrintStyle})
         box->installEventFilter(this);
 
-    setMinimumSize(835, 500);
-    const SessionState& s = session();
-    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
-        resize(s.MainClientWidth, s.MainClientHeight);
-    else
-        resize(835, 500);
     BuildColumns();
 }
 

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "shell/MainWindow.h"
 #include "ui/BusyWindow.h"
+#include "ui/ChildWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -33,11 +34,7 @@ QString SystemLogWindow::Caption() { return QStringLiteral("系统日志"); }
 
 SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form_XT_SysLog"));
-    setWindowTitle(Caption());
-    QFont base = font();
-    base.setPixelSize(12);
-    setFont(base);
+    ui::SetUpChildWindow(this, QStringLiteral("Form_XT_SysLog"), Caption(), QSize(835, 500));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -92,13 +89,6 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
     connect(keywordEdit, &QLineEdit::returnPressed, this, &SystemLogWindow::Search);
     connect(periodBox, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
     periodBox->installEventFilter(this);
-
-    setMinimumSize(835, 500);
-    const SessionState& s = session();
-    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
-        resize(s.MainClientWidth, s.MainClientHeight);
-    else
-        resize(835, 500);
 }
 
 void SystemLogWindow::showEvent(QShowEvent* event)

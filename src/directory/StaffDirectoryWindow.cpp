@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "directory/StaffEditDialog.h"
 #include "shell/MainWindow.h"
+#include "ui/ChildWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -25,11 +26,7 @@ QString StaffDirectoryWindow::Caption() { return QStringLiteral("员工目录");
 
 StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form_AA_Staff"));
-    setWindowTitle(Caption());
-    QFont base = font();
-    base.setPixelSize(12);
-    setFont(base);
+    ui::SetUpChildWindow(this, QStringLiteral("Form_AA_Staff"), Caption(), QSize(430, 500));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -82,13 +79,6 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
     connect(SpBtEdit, &QToolButton::clicked, this, &StaffDirectoryWindow::EditStaff);
     connect(SpBtDelete, &QToolButton::clicked, this, &StaffDirectoryWindow::DeleteStaff);
     connect(SpBtClose, &QToolButton::clicked, this, [this] { shell::CloseChildForm(this); });
-
-    setMinimumSize(430, 500);
-    const SessionState& s = session();
-    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
-        resize(s.MainClientWidth, s.MainClientHeight);
-    else
-        resize(430, 500);
 }
 
 void StaffDirectoryWindow::showEvent(QShowEvent* event)

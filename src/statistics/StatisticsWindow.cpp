@@ -13,6 +13,7 @@
 #include "report/ReportData.h"
 #include "shell/MainWindow.h"
 #include "statistics/UnreadableBillsDialog.h"
+#include "ui/ChildWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListExport.h"
 
@@ -78,11 +79,7 @@ QString StatisticsWindow::TemplateFile() { return QStringLiteral("statistics.fr3
 
 StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("StatisticsWindow"));
-    setWindowTitle(Caption());
-    QFont base = font();
-    base.setPixelSize(12);
-    setFont(base);
+    ui::SetUpChildWindow(this, QStringLiteral("StatisticsWindow"), Caption(), QSize(835, 500));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -211,13 +208,6 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent)
     connect(copyChartButton, &QToolButton::clicked, this, &StatisticsWindow::CopyChart);
     connect(saveChartButton, &QToolButton::clicked, this, &StatisticsWindow::SaveChart);
     connect(unreadableButton, &QToolButton::clicked, this, &StatisticsWindow::ShowUnreadableBills);
-
-    setMinimumSize(835, 500);
-    const SessionState& s = session();
-    if (s.MainClientWidth > 0 && s.MainClientHeight > 0)
-        resize(s.MainClientWidth, s.MainClientHeight);
-    else
-        resize(835, 500);
 }
 
 void StatisticsWindow::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@
 #include "support/GeneratedStatistics.h"
 #include "support/WindowDriver.h"
 #include "support/WindowFixture.h"
+#include "support/WorkbookReader.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -64,64 +65,18 @@ QStringList figureTexts(const DirectTotals& d)
     return cells;
 }
 
-QByteArray unzipEntry(const QString& file, const QString& entry)
+// The first worksheet's cells as texts, row by row.
+QList<QStringList> workbookRows(const QString& file, int rows, int columns)
 {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
-    if (!unzip.waitForFinished() || unzip.exitCode() != 0)
-        return QByteArray();
-    return unzip.readAllStandardOutput();
-}
-
-// The first worksheet's cells as texts, row by row (shared strings resolved).
-QList<QStringList> workbookRows(const QString& file)
-{
-    QStringList shared;
-    QXmlStreamReader strings(unzipEntry(file, QStringLiteral("xl/sharedStrings.xml")));
-    while (!strings.atEnd()) {
-        strings.readNext();
-        if (strings.isStartElement() && strings.name() == QLatin1String("si"))
-            shared << QString();
-        else if (strings.isStartElement() && strings.name() == QLatin1String("t"))
-            shared.last() += strings.readElementText();
+    const Workbook book = readWorkbook(file);
+    QList<QStringList> result;
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells << book.cells.value(cellRef(r, c)).text;
+        result << cells;
     }
-    QList<QStringList> rows;
-    QXmlStreamReader sheet(unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml")));
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (!sheet.isStartElement())
-            continue;
-        if (sheet.name() == QLatin1String("row")) {
-            rows << QStringList();
-        } else if (sheet.name() == QLatin1String("c")) {
-            const QString ref = sheet.attributes().value(QLatin1String("r")).toString();
-            const QString type = sheet.attributes().value(QLatin1String("t")).toString();
-            int column = 0;
-            for (QChar ch : ref)
-                if (ch.isLetter())
-                    column = column * 26 + (ch.unicode() - 'A' + 1);
-            QString text;
-            while (sheet.readNextStartElement()) {
-                if (sheet.name() == QLatin1String("v")) {
-                    const QString v = sheet.readElementText();
-                    text = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
-                } else if (sheet.name() == QLatin1String("is")) {
-                    while (sheet.readNextStartElement())
-                        if (sheet.name() == QLatin1String("t"))
-                            text += sheet.readElementText();
-                        else
-                            sheet.skipCurrentElement();
-                } else {
-                    sheet.skipCurrentElement();
-                }
-            }
-            QStringList& row = rows.last();
-            while (row.size() < column)
-                row << QString();
-            row[column - 1] = text;
-        }
-    }
-    return rows;
+    return result;
 }
 
 } // namespace
@@ -278,17 +233,15 @@ private slots:
         fixture->dialogs.setNextChoice(FileChoice{file, QStringLiteral("Excel 工作簿 (*.xlsx)")});
         window->exportButton->click();
         QVERIFY(QFile::exists(file));
-        const QList<QStringList> sheet = workbookRows(file);
         const QList<QStringList> rows = screenRows(*window);
-        QCOMPARE(sheet.size(), rows.size() + 1);
+        const QList<QStringList> sheet = workbookRows(file, rows.size() + 2, window->totalsModel->columnCount());
+        QVERIFY(sheet.last().join(QString()).isEmpty()); // nothing after the table
         QStringList headers;
         for (int c = 0; c < window->totalsModel->columnCount(); ++c)
             headers << window->totalsModel->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(sheet[0], headers);
         for (int r = 0; r < rows.size(); ++r) {
-            QStringList got = sheet[r + 1];
-            while (got.size() < rows[r].size())
-                got << QString();
+            const QStringList got = sheet[r + 1];
             for (int c = 0; c < rows[r].size(); ++c) {
                 if (got[c] == rows[r][c])
                     continue;
