@@ -329,14 +329,12 @@ void StatisticsWindow::drawChart()
 
     // The first level's groups: the groups themselves, or their subtotals.
     chartPoints_.clear();
-    QStringList units;
     for (const StatisticsRow& r : table_.rows) {
         if (r.kind == StatisticsRow::Total || (twoLevels && r.kind != StatisticsRow::Subtotal))
             continue;
         chartPoints_.emplace_back(r.cells[0], figureOf(*r.totals, figure));
     }
-    if (figure > 0)
-        units = result_.overall.sums[size_t(figure - 1)].units;
+    const QString units = figure > 0 ? StatisticsUnitText(result_.overall.sums[size_t(figure - 1)]) : QString();
 
     const bool line = first == StatisticsKey::Day || first == StatisticsKey::Month;
     if (!line && int(chartPoints_.size()) > MostBars) {
@@ -353,7 +351,7 @@ void StatisticsWindow::drawChart()
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     const QString figureName = chartFigureBox->currentText();
-    const QString unitText = units.isEmpty() ? QString() : QStringLiteral("（%1）").arg(units.join(QLatin1Char('/')));
+    const QString unitText = units.isEmpty() ? QString() : QStringLiteral("（%1）").arg(units);
     chart->setTitle(
         QStringLiteral("%1%2，按%3").arg(figureName, unitText, QString::fromUtf8(StatisticsKeyInfoOf(first).caption)));
     chart->legend()->setVisible(false);

@@ -43,7 +43,9 @@ UnreadableBillsDialog::UnreadableBillsDialog(const std::vector<UnreadableBill>& 
     billView->setObjectName(QStringLiteral("billView"));
     billView->setModel(billModel);
     billView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    billView->verticalHeader()->setVisible(false);
     billView->verticalHeader()->setDefaultSectionSize(20);
+    billView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     billView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(billView, 1);
 

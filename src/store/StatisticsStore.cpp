@@ -197,17 +197,23 @@ std::vector<UnreadableBill> ReadUnreadableBills(db::Connection& connection, cons
     return bills;
 }
 
+QString StatisticsUnitText(const StatisticsSum& sum)
+{
+    if (sum.units.isEmpty() || sum.units == QStringList{QString()})
+        return QString();
+    QStringList units;
+    for (const QString& unit : sum.units)
+        units << (unit.isEmpty() ? QStringLiteral("无单位") : unit);
+    return units.join(QLatin1Char('/'));
+}
+
 QString StatisticsSumText(const StatisticsSum& sum)
 {
     if (!sum.any)
         return QString();
     const QString number = TenThousandthsToText(sum.tenThousandths);
-    if (sum.units.isEmpty() || sum.units == QStringList{QString()})
-        return number;
-    QStringList units;
-    for (const QString& unit : sum.units)
-        units << (unit.isEmpty() ? QStringLiteral("无单位") : unit);
-    return number + QLatin1Char(' ') + units.join(QLatin1Char('/'));
+    const QString units = StatisticsUnitText(sum);
+    return units.isEmpty() ? number : number + QLatin1Char(' ') + units;
 }
 
 namespace {

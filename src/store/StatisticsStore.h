@@ -118,3 +118,5 @@ StatisticsTable MakeStatisticsTable(const StatisticsResult& result, const std::v
 // that differ joined by "/" ("12 kg/吨", "12 无单位/吨" when some numbers
 // carry no unit); empty when no bill had a number.
 QString StatisticsSumText(const StatisticsSum& sum);
+// Its units alone ("吨", "kg/吨", "无单位/吨"); empty when none was written.
+QString StatisticsUnitText(const StatisticsSum& sum);
