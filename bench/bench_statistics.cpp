@@ -66,6 +66,21 @@ QString engineSql(const QString& key)
         .arg(columns.join(QLatin1Char(',')), key);
 }
 
+// The engine's plan of the statement, one line per step.
+QString filePlan(const QString& key)
+{
+    const QByteArray sql
+        = (QStringLiteral("explain query plan ") + engineSql(key).arg(QStringLiteral("?1"), QStringLiteral("?2")))
+              .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(ShareDM1->ShareConn.handle(), sql.constData(), -1, &stmt, nullptr);
+    QStringList steps;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+    return steps.join(QStringLiteral("; "));
+}
+
 int fileEngine(const QString& key, const DateSpan& days)
 {
     sqlite3* db = ShareDM1->ShareConn.handle();
@@ -193,6 +208,8 @@ int main(int argc, char** argv)
         out << "  " << QLatin1String(k.what) << " (" << selected << " bills, " << groups << " groups; engine "
             << engineRows << " rows): ReadStatistics " << ms(store) << " vs engine " << ms(engine) << " = "
             << QString::number(store / engine, 'f', 2) << "×  (target " << k.target << " ms, 1.5×)\n";
+        if (!onServer)
+            out << "    plan: " << filePlan(key) << "\n";
     }
     if (pg)
         PQfinish(pg);
