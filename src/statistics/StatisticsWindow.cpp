@@ -383,7 +383,7 @@ void StatisticsWindow::drawChart()
         QStringList categories;
         for (const auto& [key, value] : chartPoints_) {
             *set << value;
-            categories << (key.isEmpty() ? QStringLiteral("（空）") : key);
+            categories << key;
         }
         auto* series = new QBarSeries;
         series->append(set);

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
@@ -229,6 +230,8 @@ QStringList figureCells(const StatisticsTotals& t)
 
 } // namespace
 
+QString EmptyKeyText() { return QStringLiteral("（空）"); }
+
 StatisticsTable MakeStatisticsTable(const StatisticsResult& result, const std::vector<StatisticsKey>& levels)
 {
     StatisticsTable table;
@@ -250,11 +253,13 @@ StatisticsTable MakeStatisticsTable(const StatisticsResult& result, const std::v
     size_t subtotal = 0;
     for (size_t i = 0; i < result.groups.size(); ++i) {
         const StatisticsGroup& g = result.groups[i];
-        table.rows.push_back({StatisticsRow::Group, g.keys + figureCells(g.totals), &g.totals});
+        QStringList keys = g.keys;
+        keys.replaceInStrings(QRegularExpression(QStringLiteral("^$")), EmptyKeyText());
+        table.rows.push_back({StatisticsRow::Group, keys + figureCells(g.totals), &g.totals});
         if (twoLevels && (i + 1 == result.groups.size() || result.groups[i + 1].keys[0] != g.keys[0])) {
             const StatisticsTotals& t = table.subtotals[subtotal++];
             table.rows.push_back(
-                {StatisticsRow::Subtotal, QStringList{g.keys[0], QStringLiteral("小计")} + figureCells(t), &t});
+                {StatisticsRow::Subtotal, QStringList{keys[0], QStringLiteral("小计")} + figureCells(t), &t});
         }
     }
     QStringList total{QStringLiteral("合计")};

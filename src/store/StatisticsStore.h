@@ -97,9 +97,9 @@ void AddStatisticsTotals(StatisticsTotals& into, const StatisticsTotals& part);
 
 // The table of a result as the window shows it, exports it and prints it:
 // one row per group; with two levels, after the groups of each first-level
-// key a row "小计"; at the end a row "合计". Cells: the keys (one per level;
-// the second is empty in a subtotal), "单数", the five sums
-// (StatisticsSumText), "无法读数".
+// key a row "小计"; at the end a row "合计". Cells: the keys (one per level,
+// an empty one as EmptyKeyText(); the second is "小计" in a subtotal),
+// "单数", the five sums (StatisticsSumText), "无法读数".
 struct StatisticsRow {
     enum Kind { Group, Subtotal, Total };
     Kind kind = Group;
@@ -112,6 +112,8 @@ struct StatisticsTable {
     std::vector<StatisticsRow> rows;
 };
 StatisticsTable MakeStatisticsTable(const StatisticsResult& result, const std::vector<StatisticsKey>& levels);
+// How the table (and the chart) names an empty key: "（空）".
+QString EmptyKeyText();
 
 // The text of a sum as the window, the export and the print show it: the
 // number ("1234.5"), its unit when the bills wrote one ("1234.5 吨"), units
