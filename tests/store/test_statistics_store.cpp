@@ -130,6 +130,27 @@ private slots:
         QCOMPARE(StatisticsSumText(result.overall.sums[1]), QStringLiteral("9 kg/吨"));
     }
 
+    // The table: a bill without a carrier is named （空）; "合计" holds the
+    // whole selection.
+    void tableNamesEmptyKeys()
+    {
+        const StatisticsQuery query = queryOf(StatisticsPeriodDays(StatisticsPeriod::ThisMonth, LastDay),
+            {StatisticsKey::Owner, StatisticsKey::Carrier}, StatisticsKey::Owner, QStringLiteral("单位不一"));
+        const StatisticsResult result = ReadStatistics(ShareDM1->ShareConn, query);
+        const StatisticsTable table = MakeStatisticsTable(result, query.levels);
+        QCOMPARE(table.headers.mid(0, 3),
+            (QStringList{QStringLiteral("货主单位"), QStringLiteral("运输单位"), QStringLiteral("单数")}));
+        QCOMPARE(table.rows.size(), size_t(3));
+        QCOMPARE(table.rows[0].cells.mid(0, 3),
+            (QStringList{QStringLiteral("单位不一"), QStringLiteral("（空）"), QStringLiteral("3")}));
+        QCOMPARE(table.rows[1].kind, StatisticsRow::Subtotal);
+        QCOMPARE(table.rows[1].cells.mid(0, 4),
+            (QStringList{QStringLiteral("单位不一"), QStringLiteral("小计"), QStringLiteral("3"),
+                QStringLiteral("15 无单位/吨")}));
+        QCOMPARE(table.rows[2].cells[0], QStringLiteral("合计"));
+        QCOMPARE(table.rows[2].cells[2], QStringLiteral("3"));
+    }
+
     void levelsAreChecked()
     {
         const DateSpan days = StatisticsPeriodDays(StatisticsPeriod::Today, LastDay);
