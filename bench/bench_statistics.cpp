@@ -160,6 +160,50 @@ int main(int argc, char** argv)
         t.start();
         GenerateBills(ShareDM1->ShareConn, bills, false, QDate(2026, 12, 31));
         out << "fill (GenerateBills, weights read in one pass at the end): " << ms(double(t.elapsed())) << "\n";
+        // What the schema upgrade does to an older database of that size
+        // once its columns are added (an instant change of the table):
+        // triggers, index and every bill read, in one transaction.
+        {
+            db::Connection& c = ShareDM1->ShareConn;
+            db::Transaction drop(c);
+            SuspendWeightNumbers(c);
+            c.executeNative(QStringLiteral("drop index ss_sale_weights"));
+            c.executeNative(QStringLiteral("update ss_sale set weightproblems=null"));
+            drop.commit();
+            t.restart();
+            db::Transaction upgrade(c);
+            CreateWeightNumbers(c);
+            upgrade.commit();
+            out << "the upgrade's reading of every bill (CreateWeightNumbers, one transaction): "
+                << ms(double(t.elapsed())) << "\n";
+
+            // What the triggers add to a save: a one-row insert transaction
+            // with the weight texts, with and without them.
+            qint64 key = 900000000;
+            auto insert = [&] {
+                db::Transaction one(c);
+                c.execute(QStringLiteral("insert into ss_sale(saleid,carno,totalweight,tareweight,netweight,"
+                                         "cargoweight,totalamt,billdate)values(?,'苏A12345','45.20','15.10',"
+                                         "'30.10','30.10','15.00','2026-12-31')"),
+                    {++key});
+                one.commit();
+            };
+            const double with = median(201, insert);
+            {
+                db::Transaction off(c);
+                SuspendWeightNumbers(c);
+                off.commit();
+            }
+            const double without = median(201, insert);
+            {
+                db::Transaction on(c);
+                CreateWeightNumbers(c);
+                on.commit();
+            }
+            out << "a one-row insert transaction: " << ms(with) << " with the weight triggers, " << ms(without)
+                << " without\n";
+            c.execute(QStringLiteral("delete from ss_sale where saleid>=900000000"));
+        }
     }
     db::Connection& c = ShareDM1->ShareConn;
     db::Query probe(&c);
