@@ -15,8 +15,10 @@
 #include "support/WindowFixture.h"
 #include "support/WorkbookReader.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,6 +281,15 @@ private slots:
         QVERIFY(printed.textsOf(QStringLiteral("Period"))
                     .value(0)
                     .startsWith(QStringLiteral("统计期间：2027-01-01 至 2027-01-31")));
+    }
+
+    void chartIsCopied()
+    {
+        QGuiApplication::clipboard()->clear();
+        window->copyChartButton->click();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QVERIFY(!copied.isNull());
+        QCOMPARE(copied.size(), window->chartView->grab().size());
     }
 
     void chartIsSavedAsAPicture()
