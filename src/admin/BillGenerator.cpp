@@ -3,6 +3,7 @@
 #include "core/CodeMaximum.h"
 #include "core/SpellCode.h"
 #include "core/SqlRoutines.h"
+#include "core/WeightNumbers.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -262,6 +263,7 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
     // Without the kept-maximum triggers while loading; they come back at the
     // end with the bills' kept maxima forgotten (the next save searches once).
     SuspendCodeMaximum(connection, QStringLiteral("ss_sale"));
+    SuspendWeightNumbers(connection);
     Statement insertBill(db,
         "insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,"
         "boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
@@ -394,6 +396,7 @@ GeneratedBills GenerateBills(db::Connection& connection, int count, bool add, co
         counter.run();
     }
     CreateCodeMaximum(connection);
+    CreateWeightNumbers(connection); // reads the new bills' weights in one pass
     transaction.commit();
     return result;
 }

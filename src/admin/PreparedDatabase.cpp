@@ -2,6 +2,7 @@
 
 #include "core/BillColumns.h"
 #include "core/CodeMaximum.h"
+#include "core/WeightNumbers.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/ServerFunctions.h"
@@ -31,6 +32,8 @@ enum class Kind {
     Date,
     Time,
     DateTime,
+    Number, // a maintained number (core/WeightNumbers.h)
+    Unit, // a maintained unit
 };
 
 struct Column {
@@ -43,7 +46,7 @@ struct Column {
 
 struct Index {
     const char* name;
-    const char* columns;
+    QString columns;
 };
 
 struct Table {
@@ -52,11 +55,25 @@ struct Table {
     std::vector<Index> indexes;
 };
 
+// The bill's texts followed by the numbers the database keeps of them.
+std::vector<Column> BillColumnsWithNumbers(std::vector<Column> columns)
+{
+    static std::vector<QByteArray> names;
+    if (names.empty())
+        for (const MaintainedWeight& w : MaintainedWeights())
+            for (const QString& name : {w.numberColumn(), w.unitColumn()})
+                names.push_back(name.toLatin1());
+    for (size_t i = 0; i < names.size(); ++i)
+        columns.push_back({names[i].constData(), i % 2 == 0 ? Kind::Number : Kind::Unit, 10});
+    columns.push_back({WeightProblemsColumn, Kind::Integer});
+    return columns;
+}
+
 // clang-format off
 const std::vector<Table>& Tables()
 {
     static const std::vector<Table> tables{
-        {"ss_sale", {
+        {"ss_sale", BillColumnsWithNumbers({
             {"saleid", Kind::Key}, {"unitname", Kind::Text, 100}, {"carno", Kind::Text, 50},
             {"applyno", Kind::Text, 50}, {"deliveryno", Kind::Text, 100}, {"billcode", Kind::Text, 100},
             {"totalweight", Kind::Text, 50}, {"boxno1", Kind::Text, 50}, {"boxno2", Kind::Text, 50},
@@ -66,8 +83,9 @@ const std::vector<Table>& Tables()
             {"cargoweight", Kind::Text, 200}, {"shipname", Kind::Text, 200}, {"flightname", Kind::Text, 200},
             {"totalamt", Kind::Text, 200}, {"transportname", Kind::Text, 200}, {"adr", Kind::Text, 200},
             {"billdate", Kind::Date}, {"billtime", Kind::Time}, {"opname", Kind::Text, 100},
-            {"printqty", Kind::Integer, 0, "0"}},
-         {{"ss_sale_billdate", "billdate"}, {"ss_sale_billcode", "billcode"}}},
+            {"printqty", Kind::Integer, 0, "0"}}),
+         {{"ss_sale_billdate", QStringLiteral("billdate")}, {"ss_sale_billcode", QStringLiteral("billcode")},
+          {WeightIndexName, WeightIndexColumns()}}},
         {"aa_staff", {
             {"staffid", Kind::Key}, {"tablecode", Kind::Text, 50}, {"name", Kind::Text, 100},
             {"namecode", Kind::Text, 100}, {"type", Kind::Text, 50}, {"loginpwd", Kind::Exact, 255},
@@ -147,6 +165,10 @@ QString columnType(const Column& c, bool server)
         return server ? QStringLiteral("text") : QStringLiteral("time");
     case Kind::DateTime:
         return server ? QStringLiteral("text") : QStringLiteral("datetime");
+    case Kind::Number:
+        return server ? QStringLiteral("bigint") : QStringLiteral("integer");
+    case Kind::Unit:
+        return server ? QStringLiteral("text") : QStringLiteral("varchar(%1)").arg(size);
     }
     return QString();
 }
@@ -169,7 +191,7 @@ QString TableDefinitions(bool server)
         sql += QStringLiteral("create table %1 (\n  %2\n);\n").arg(QLatin1String(t.name), columns.join(",\n  "));
         for (const Index& i : t.indexes)
             sql += QStringLiteral("create index %1 on %2(%3);\n")
-                       .arg(QLatin1String(i.name), QLatin1String(t.name), QLatin1String(i.columns));
+                       .arg(QLatin1String(i.name), QLatin1String(t.name), i.columns);
     }
     return sql;
 }
@@ -242,7 +264,8 @@ std::vector<ProgramTable> ProgramTables()
         for (const Column& c : t.columns) {
             const QString name = QLatin1String(c.name);
             table.columns << name;
-            if (c.kind == Kind::Key || c.kind == Kind::Counter || c.kind == Kind::Integer || c.kind == Kind::YesNo)
+            if (c.kind == Kind::Key || c.kind == Kind::Counter || c.kind == Kind::Integer || c.kind == Kind::YesNo
+                || c.kind == Kind::Number)
                 table.integerColumns << name;
             if (c.kind == Kind::Counter)
                 table.counterColumn = name;
@@ -265,6 +288,7 @@ void CreatePreparedDatabase(const QString& fileName, const QString& password, co
         c.create(partial, password);
         c.executeNative(TableDefinitions(false));
         CreateCodeMaximum(c);
+        CreateWeightNumbers(c);
         db::Transaction t(c);
         insertStartingRows(c, today);
         t.commit();
@@ -291,6 +315,7 @@ void CreatePreparedServerDatabase(const QString& connectionString, const QDate& 
     c.executeNative(db::ServerFunctionDefinitions());
     c.executeNative(TableDefinitions(true));
     CreateCodeMaximum(c);
+    CreateWeightNumbers(c);
     insertStartingRows(c, today);
     t.commit();
 }

@@ -3,6 +3,7 @@
 #include "directory/DirectoryWindows.h"
 #include "settings/SettingsWindows.h"
 #include "shell/AppStartup.h"
+#include "statistics/StatisticsWindows.h"
 #include "weighing/WeighingWindows.h"
 
 int main(int argc, char* argv[])
@@ -11,5 +12,6 @@ int main(int argc, char* argv[])
     directory::RegisterDirectoryWindows();
     settings::RegisterSettingsWindows();
     weighing::RegisterWeighingWindows();
+    statistics::RegisterStatisticsWindows();
     return shell::KelvoMain(argc, argv);
 }

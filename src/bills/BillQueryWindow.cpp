@@ -6,7 +6,6 @@
 #include "bills/PrintStyleBox.h"
 #include "core/ListModel.h"
 #include "core/LoggedOperator.h"
-#include "core/MainWindowState.h"
 #include "core/MessageBoxes.h"
 #include "core/ShareDM.h"
 #include "db/Connection.h"
@@ -17,6 +16,7 @@
 #include "store/BillStore.h"
 #include "store/Rights.h"
 #include "ui/BusyWindow.h"
+#include "ui/ChildWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -69,11 +69,7 @@ QString BillQueryWindow::Caption() { return QStringLiteral("单据查询"); }
 
 BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form_SS_History"));
-    setWindowTitle(Caption());
-    QFont base = font();
-    base.setPixelSize(12);
-    setFont(base);
+    ui::SetUpChildWindow(this, QStringLiteral("Form_SS_History"), Caption(), QSize(835, 500));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -165,12 +161,6 @@ BillQueryWindow::BillQueryWindow(QWidget* parent) : QWidget(parent)
     for (QComboBox* box : {periodBox, fieldBox, BoxPrintStyle})
         box->installEventFilter(this);
 
-    setMinimumSize(835, 500);
-    const MainWindowState& main = mainWindowState();
-    if (main.clientWidth > 0 && main.clientHeight > 0)
-        resize(main.clientWidth, main.clientHeight);
-    else
-        resize(835, 500);
     BuildColumns();
 }
 

@@ -1,5 +1,4 @@
 #include "bills/SystemLogWindow.h"
-#include "core/MainWindowState.h"
 #include "core/ShareDM.h"
 
 #include "base/Clock.h"
@@ -8,6 +7,7 @@
 #include "core/MessageBoxes.h"
 #include "shell/MainWindow.h"
 #include "ui/BusyWindow.h"
+#include "ui/ChildWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -33,11 +33,7 @@ QString SystemLogWindow::Caption() { return QStringLiteral("系统日志"); }
 
 SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form_XT_SysLog"));
-    setWindowTitle(Caption());
-    QFont base = font();
-    base.setPixelSize(12);
-    setFont(base);
+    ui::SetUpChildWindow(this, QStringLiteral("Form_XT_SysLog"), Caption(), QSize(835, 500));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -92,13 +88,6 @@ SystemLogWindow::SystemLogWindow(QWidget* parent) : QWidget(parent)
     connect(keywordEdit, &QLineEdit::returnPressed, this, &SystemLogWindow::Search);
     connect(periodBox, &QComboBox::currentIndexChanged, this, [this] { periodChanged(); });
     periodBox->installEventFilter(this);
-
-    setMinimumSize(835, 500);
-    const MainWindowState& main = mainWindowState();
-    if (main.clientWidth > 0 && main.clientHeight > 0)
-        resize(main.clientWidth, main.clientHeight);
-    else
-        resize(835, 500);
 }
 
 void SystemLogWindow::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 
 #include "core/CodeMaximum.h"
 #include "core/ShareDM.h"
+#include "core/WeightNumbers.h"
 #include "db/DbError.h"
 
 namespace {
@@ -38,8 +39,17 @@ bool UpgradeAddsTable(const QString& table)
 
 bool UpgradeAddsColumn(const QString& table, const QString& column)
 {
-    return table.compare(QLatin1String("aa_staff"), Qt::CaseInsensitive) == 0
-        && column.compare(QLatin1String("loginflag"), Qt::CaseInsensitive) == 0;
+    auto is = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    if (is(table, QStringLiteral("aa_staff")))
+        return is(column, QStringLiteral("loginflag"));
+    if (!is(table, QStringLiteral("ss_sale")))
+        return false;
+    if (is(column, QLatin1String(WeightProblemsColumn)))
+        return true;
+    for (const MaintainedWeight& w : MaintainedWeights())
+        if (is(column, w.numberColumn()) || is(column, w.unitColumn()))
+            return true;
+    return false;
 }
 
 void UpgradeSchema()
@@ -57,6 +67,17 @@ void UpgradeSchema()
     if (!CodeMaximumInPlace(ShareDM1->ShareConn)) {
         db::Transaction transaction(ShareDM1->ShareConn);
         CreateCodeMaximum(ShareDM1->ShareConn);
+        transaction.commit();
+    }
+
+    // The numbers of the weight texts: columns, triggers, index and the
+    // existing bills read, in one transaction (a second station waits for
+    // the write lock and then finds them in place).
+    if (!WeightNumbersInPlace(connection)) {
+        db::Transaction transaction(connection);
+        if (!WeightColumnsPresent(connection))
+            AddWeightColumns(connection);
+        CreateWeightNumbers(connection);
         transaction.commit();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/DateText.h"
+#include "base/WeightText.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -105,6 +106,36 @@ void sideFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, fromRight ? text.right(count) : text.left(count));
 }
 
+// The weight texts by the program's rule (base/WeightText.h): the number in
+// ten-thousandths, the unit, whether a written text could not be read.
+WeightReading weightArg(sqlite3_value* value)
+{
+    return isNull(value) ? WeightReading() : ReadWeightText(argText(value));
+}
+
+void weightNumberFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const WeightReading r = weightArg(argv[0]);
+    if (r.kind == WeightReading::Number)
+        sqlite3_result_int64(ctx, r.tenThousandths);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void weightUnitFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const WeightReading r = weightArg(argv[0]);
+    if (r.kind == WeightReading::Number)
+        resultText(ctx, r.unit);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void weightUnreadableFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(ctx, weightArg(argv[0]).kind == WeightReading::Unreadable ? 1 : 0);
+}
+
 } // namespace
 
 void registerJetFunctions(sqlite3* db)
@@ -126,6 +157,9 @@ void registerJetFunctions(sqlite3* db)
         {"len", 1, true, lenFunction},
         {"jet_right", 2, true, sideFunction<true>},
         {"jet_left", 2, true, sideFunction<false>},
+        {"weight_number", 1, true, weightNumberFunction},
+        {"weight_unit", 1, true, weightUnitFunction},
+        {"weight_unreadable", 1, true, weightUnreadableFunction},
     };
     for (const Entry& e : entries) {
         const int flags = SQLITE_UTF16 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);

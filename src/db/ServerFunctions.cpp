@@ -177,6 +177,35 @@ create or replace function jet_right(value text, count bigint) returns text
 language sql immutable as $f$ select jet_side(value, count, true) $f$;
 create or replace function jet_left(value text, count bigint) returns text
 language sql immutable as $f$ select jet_side(value, count, false) $f$;
+)SQL") + ServerWeightFunctionDefinitions();
+}
+
+QString ServerWeightFunctionDefinitions()
+{
+    // The rule of base/WeightText.h: blanks are space, tab and U+3000; at
+    // most 8 digits, then "." or "," and at most 4; a unit of the list, only
+    // A-Z in either case. The database's collation is "C", so the classes
+    // are ASCII alone.
+    return QStringLiteral(R"SQL(
+create or replace function weight_parts(value text) returns text[]
+language sql immutable as $f$
+  select regexp_match(value,
+    '^[ \t　]*([0-9]{1,8})(?:[.,]([0-9]{1,4}))?[ \t　]*(吨|公斤|千克|克|[kK][gG]|[tT]|[gG]|元)?[ \t　]*$')
+$f$;
+create or replace function weight_number(value text) returns bigint
+language sql immutable as $f$
+  select p[1]::bigint * 10000 + rpad(coalesce(p[2], ''), 4, '0')::bigint from weight_parts(value) as p
+$f$;
+create or replace function weight_unit(value text) returns text
+language sql immutable as $f$
+  select case when p is null then null else translate(coalesce(p[3], ''), 'KGT', 'kgt') end
+    from weight_parts(value) as p
+$f$;
+create or replace function weight_unreadable(value text) returns integer
+language sql immutable as $f$
+  select case when value is null or value ~ '^[ \t　]*$' then 0
+              when weight_parts(value) is null then 1 else 0 end
+$f$;
 )SQL");
 }
 

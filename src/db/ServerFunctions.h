@@ -17,4 +17,9 @@ namespace db {
 // Safe to run again: every definition replaces the one there.
 QString ServerFunctionDefinitions();
 
+// The weight functions alone (weight_number, weight_unit,
+// weight_unreadable: the rule of base/WeightText.h in SQL), part of the
+// above; the schema upgrade adds them to databases prepared before them.
+QString ServerWeightFunctionDefinitions();
+
 } // namespace db

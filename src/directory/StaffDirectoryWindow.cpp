@@ -1,5 +1,4 @@
 #include "directory/StaffDirectoryWindow.h"
-#include "core/MainWindowState.h"
 #include "core/ShareDM.h"
 
 #include "core/ListModel.h"
@@ -8,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "store/Rights.h"
 #include "store/StaffStore.h"
+#include "ui/ChildWindow.h"
 #include "ui/FlatButton.h"
 #include "ui/ListBinding.h"
 #include "ui/ListExport.h"
@@ -25,11 +25,7 @@ QString StaffDirectoryWindow::Caption() { return QStringLiteral("员工目录");
 
 StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Form_AA_Staff"));
-    setWindowTitle(Caption());
-    QFont base = font();
-    base.setPixelSize(12);
-    setFont(base);
+    ui::SetUpChildWindow(this, QStringLiteral("Form_AA_Staff"), Caption(), QSize(430, 500));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -82,13 +78,6 @@ StaffDirectoryWindow::StaffDirectoryWindow(QWidget* parent) : QWidget(parent)
     connect(SpBtEdit, &QToolButton::clicked, this, &StaffDirectoryWindow::EditStaff);
     connect(SpBtDelete, &QToolButton::clicked, this, &StaffDirectoryWindow::DeleteStaff);
     connect(SpBtClose, &QToolButton::clicked, this, [this] { shell::CloseChildForm(this); });
-
-    setMinimumSize(430, 500);
-    const MainWindowState& main = mainWindowState();
-    if (main.clientWidth > 0 && main.clientHeight > 0)
-        resize(main.clientWidth, main.clientHeight);
-    else
-        resize(430, 500);
 }
 
 void StaffDirectoryWindow::showEvent(QShowEvent* event)

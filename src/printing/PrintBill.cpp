@@ -98,8 +98,9 @@ QString countPrint(int billId, const QString& billCode, int copies)
     }
 }
 
-// "Title" and "Myinfo" as a print fills them.
-void fillCompanyMemos(report::Report& report, const QString& titleName)
+} // namespace
+
+void printing::FillCompanyMemos(report::Report& report, const QString& titleName)
 {
     const CompanyDetails& c = company();
     if (report.hasObject(QStringLiteral("Title")))
@@ -109,8 +110,6 @@ void fillCompanyMemos(report::Report& report, const QString& titleName)
             QStringLiteral("联系电话：") + c.phone + QStringLiteral("传真：") + c.fax + QStringLiteral("邮编：") + c.zip
                 + QStringLiteral("地址：") + c.address);
 }
-
-} // namespace
 
 QStringList printing::NewTemplateWarnings(const QString& path, const QStringList& warnings)
 {
@@ -210,7 +209,7 @@ bool printing::PrintBill(bool design, int billId, const QString& billCode, int s
         return true;
     }
 
-    fillCompanyMemos(report, style.mydefineName);
+    FillCompanyMemos(report, style.mydefineName);
 
     // Laid out first: a template that cannot be laid out, or gives no page,
     // is neither counted nor logged as printed.
@@ -294,6 +293,6 @@ report::PreparedReport printing::PrepareDesignPreview(const report::Template& tp
     NoRows none;
     report.setDataSet(QStringLiteral("frxDBDataset1"), &bill);
     report.setDataSet(QStringLiteral("frxDBDataset2"), &none);
-    fillCompanyMemos(report, titleName);
+    FillCompanyMemos(report, titleName);
     return report.prepare();
 }

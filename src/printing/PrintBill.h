@@ -49,6 +49,10 @@ QStringList NewTemplateWarnings(const QString& path, const QStringList& warnings
 // Writes them into the system log (one row each, "【报表提示】…", kind 0).
 void LogTemplateWarnings(const QString& path, const QStringList& warnings);
 
+// Fills the memos "Title" (the company's name and titleName) and "Myinfo"
+// (its telephone, fax, postcode and address) where the template has them.
+void FillCompanyMemos(report::Report& report, const QString& titleName);
+
 // The master query of a bill: its 26 fields under their Chinese names, the
 // bill's key bound to its "?".
 BoundSql BillPrintSql(int billId);

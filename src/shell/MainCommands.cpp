@@ -41,6 +41,7 @@ QList<MenuCommand> buildTable()
         entry("N37", base, "员工目录", CommandRight::Everyone, true),
         entry("N1", business, "单据录入"),
         entry("N2", business, "单据查询"),
+        entry("N56", business, "统计报表"),
         entry("N4", tools, "我的设置"),
         entry("N5", tools, "打印配置"),
         entry("N55", tools, "仪表设置", admin),
