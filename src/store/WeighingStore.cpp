@@ -371,10 +371,11 @@ int ExpireOpenWeighings(db::Connection& connection, int hours, const QDateTime& 
     return int(expired.size());
 }
 
-QString OpenWeighingListStatement()
+QString OpenWeighingListStatement(bool onServer)
 {
-    return QStringLiteral("select openid,carno,firstweight,firsttime,unitname,opname,firstsource from ss_openweighing "
-                          "order by firsttime asc,openid asc");
+    const QString age = onServer ? QStringLiteral("round(cast(extract(epoch from (cast(? as timestamp)-cast(firsttime "
+                                                  "as timestamp)))/3600 as numeric),1)")
+                                 : QStringLiteral("round((julianday(?)-julianday(firsttime))*24,1)");
+    return QStringLiteral("select openid,carno,firstweight,firsttime,unitname,opname,firstsource,") + age
+        + QStringLiteral(" as agehours from ss_openweighing order by firsttime asc,openid asc");
 }
-
-QString OpenWeighingCountStatement() { return QStringLiteral("select count(*) from ss_openweighing"); }

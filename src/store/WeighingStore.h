@@ -114,6 +114,7 @@ QString VoidOpenWeighing(db::Connection& connection, int openId, const QString& 
 // log row; how many. Takes the write lock only when there is one.
 int ExpireOpenWeighings(db::Connection& connection, int hours, const QDateTime& now);
 
-// The list of "未完成称重", oldest first, with the key hidden last.
-QString OpenWeighingListStatement();
-QString OpenWeighingCountStatement();
+// The list of "未完成称重", oldest first: key, plate as typed, first
+// weight, its time, station, operator, source, and its age in hours
+// ("agehours", one decimal) at the time bound to its one "?".
+QString OpenWeighingListStatement(bool onServer);
