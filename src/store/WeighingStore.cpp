@@ -148,6 +148,16 @@ WeighingMode StationWeighingMode(db::Connection& connection, const QString& stat
     return q.eof() ? WeighingMode::Manual : WeighingModeFromText(q.field(0).asString());
 }
 
+QList<QPair<QString, WeighingMode>> StationWeighingModes(db::Connection& connection)
+{
+    QList<QPair<QString, WeighingMode>> stations;
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("select name,weighmode from aa_unit order by name asc"));
+    for (q.open(); !q.eof(); q.next())
+        stations.append({q.field(0).asString(), WeighingModeFromText(q.field(1).asString())});
+    return stations;
+}
+
 QString SetStationWeighingMode(db::Connection& connection, const QString& station, WeighingMode mode)
 {
     try {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -35,6 +36,8 @@ const QList<WeighingMode>& WeighingModes();
 // The mode of the station of that name; Manual for a station aa_unit does
 // not hold or one without a mode.
 WeighingMode StationWeighingMode(db::Connection& connection, const QString& station);
+// Every station of aa_unit by name, with its mode.
+QList<QPair<QString, WeighingMode>> StationWeighingModes(db::Connection& connection);
 // Sets the mode of a station of aa_unit, with a system log row; empty on
 // success, else why nothing was written.
 QString SetStationWeighingMode(db::Connection& connection, const QString& station, WeighingMode mode);
