@@ -85,6 +85,7 @@ BillEntryWindow::BillEntryWindow(QWidget* parent) : QWidget(parent)
     connect(Form->carNumberEdit(), &QLineEdit::editingFinished, this, [this] {
         OfferVehicle();
         LookUpWeighing();
+        OfferFirstWeighing();
     });
     connect(Form->BoxJLZ, &QComboBox::currentTextChanged, this, [this] {
         if (shown_)
@@ -182,6 +183,17 @@ void BillEntryWindow::OfferVehicle()
     }
 }
 
+void BillEntryWindow::OfferFirstWeighing()
+{
+    if (!open_)
+        return;
+    for (auto i = open_->fields.cbegin(); i != open_->fields.cend(); ++i) {
+        QLineEdit* box = Form->edit(i.key());
+        if (box && box->text().isEmpty())
+            box->setText(i.value());
+    }
+}
+
 std::optional<Weighing> BillEntryWindow::PassWeighing() const
 {
     QLineEdit* gross = Form->edit(QStringLiteral("totalweight"));
@@ -273,7 +285,11 @@ void BillEntryWindow::SaveBill()
     BillValues bill = Form->values();
     if (weightCapture_)
         bill.weightSources = weightCapture_->weightSources();
-    const NewBillResult saved = SaveNewBill(ProgramConnection(), bill, GeneratedBillCode);
+    ShowSaveResult(SaveNewBill(ProgramConnection(), bill, GeneratedBillCode));
+}
+
+void BillEntryWindow::ShowSaveResult(const NewBillResult& saved)
+{
     SavedSaleId = saved.saleId;
     if (saved.unconfirmed) {
         unconfirmed_ = saved.unconfirmed;
@@ -377,13 +393,8 @@ void BillEntryWindow::SaveOnePass()
         return;
     }
     bill.weightSources = QStringLiteral("（一次称重，存皮重）");
-    const NewBillResult saved = SaveNewBill(connection, bill, GeneratedBillCode);
-    if (saved.saleId < 1) {
-        InfoBox(QStringLiteral("保存新增失败！\n") + saved.error);
-        return;
-    }
-    Form->setValues(bill);
-    ShowSaved(saved.saleId, saved.billCode);
+    Form->setValues(bill); // the weights the bill is saved with
+    ShowSaveResult(SaveNewBill(connection, bill, GeneratedBillCode));
 }
 
 bool BillEntryWindow::SettleUnconfirmedSave(bool saveAgainIfNotStored)

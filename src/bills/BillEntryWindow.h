@@ -67,6 +67,10 @@ private:
     std::optional<Weighing> PassWeighing() const;
     // Fills the empty boxes the plate's stored vehicle knows (goods, owner, carrier).
     void OfferVehicle();
+    // Fills the empty boxes the plate's open weighing filled at its first weighing.
+    void OfferFirstWeighing();
+    // What a save of a new bill answered, said: stored, failed, or not known.
+    void ShowSaveResult(const NewBillResult& saved);
     // After a successful save: the number stored, the save button off.
     void ShowSaved(int saleId, const QString& billCode);
     // Asks the server about the save whose outcome was not known and says

@@ -119,6 +119,10 @@ private slots:
         type("Edit1", QStringLiteral("京Ａ１２３４５"));
         QVERIFY2(note().contains(QStringLiteral("该车已有第一次称重：32000（2027-01-04 08:30:00，一号磅，张三）")),
             qPrintable(note()));
+        // the first weighing's boxes come with the plate
+        QCOMPARE(edit("Edit10")->text(), QStringLiteral("煤"));
+        QCOMPARE(edit("Edit14")->text(), QStringLiteral("甲公司"));
+        type("Edit14", QStringLiteral("乙公司")); // corrected at the second weighing
         type("Edit9", QStringLiteral("12000"));
         save();
         QCOMPARE(db_->count("ss_openweighing"), 0);
@@ -129,7 +133,7 @@ private slots:
         QCOMPARE(db_->scalar("select grosstime from ss_sale"), QStringLiteral("2027-01-04 08:30:00"));
         QCOMPARE(db_->scalar("select taretime from ss_sale"), QStringLiteral("2027-01-04 10:00:00"));
         QCOMPARE(db_->scalar("select goodsname from ss_sale"), QStringLiteral("煤"));
-        QCOMPARE(db_->scalar("select goodscompanyname from ss_sale"), QStringLiteral("甲公司"));
+        QCOMPARE(db_->scalar("select goodscompanyname from ss_sale"), QStringLiteral("乙公司"));
         QCOMPARE(db_->scalar("select unitname from ss_sale"), QStringLiteral("二号磅"));
         QCOMPARE(db_->scalar("select billcode from ss_sale"), number);
         QCOMPARE(db_->count("xt_log", "opcontent='【新增】单据（两次称重）' and billcode='" + number + "'"), 1);
