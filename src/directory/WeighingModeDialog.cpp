@@ -87,6 +87,7 @@ void WeighingModeDialog::load()
             loadedModes_ << WeighingModeText(mode);
         }
         settings = LoadWeighingSettings(connection);
+        loadedSettings_ = settings;
     } catch (const db::DbError& e) {
         InfoBox(e.message());
     }
@@ -109,30 +110,21 @@ void WeighingModeDialog::load()
 bool WeighingModeDialog::Save()
 {
     db::Connection& connection = ProgramConnection();
-    for (int r = 0; r < stationGrid->rowCount(); ++r) {
-        const QString mode = modeBox(r)->currentText();
-        if (mode == loadedModes_.value(r))
-            continue;
-        const QString error
-            = SetStationWeighingMode(connection, stationGrid->item(r, 0)->text(), WeighingModeFromText(mode));
-        if (!error.isEmpty()) {
-            InfoBox(QStringLiteral("保存失败！\n") + error);
-            return false;
-        }
-        loadedModes_[r] = mode;
-    }
+    QList<QPair<QString, WeighingMode>> changed;
+    for (int r = 0; r < stationGrid->rowCount(); ++r)
+        if (modeBox(r)->currentText() != loadedModes_.value(r))
+            changed.append({stationGrid->item(r, 0)->text(), WeighingModeFromText(modeBox(r)->currentText())});
     const WeighingSettings edited{openHoursBox->value(), tareDaysBox->value(), deviationBox->value()};
-    WeighingSettings loaded;
-    try {
-        loaded = LoadWeighingSettings(connection);
-    } catch (const db::DbError&) { }
-    if (edited.openWeighingHours != loaded.openWeighingHours || edited.tareValidDays != loaded.tareValidDays
-        || edited.tareDeviationPercent != loaded.tareDeviationPercent) {
-        const QString error = SaveWeighingSettings(connection, edited);
-        if (!error.isEmpty()) {
-            InfoBox(QStringLiteral("保存失败！\n") + error);
-            return false;
-        }
+    std::optional<WeighingSettings> settings;
+    if (edited.openWeighingHours != loadedSettings_.openWeighingHours
+        || edited.tareValidDays != loadedSettings_.tareValidDays
+        || edited.tareDeviationPercent != loadedSettings_.tareDeviationPercent)
+        settings = edited;
+    const QString error = SaveWeighingSetup(connection, changed, settings);
+    if (!error.isEmpty()) {
+        InfoBox(QStringLiteral("保存失败！\n") + error);
+        return false;
     }
+    load();
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/WeighingStore.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -12,7 +14,8 @@ class QTableWidget;
 // each measuring station of the dictionary and the settings of weighing
 // (hours an open weighing is kept, days a stored tare is valid, the tare
 // deviation that asks first). Edits stay in the dialog until "保存(&S)",
-// which writes what changed, each with its log row.
+// which writes what changed in one transaction, each change with its log
+// row.
 class WeighingModeDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,4 +37,5 @@ private:
     void load();
     QComboBox* modeBox(int row) const;
     QStringList loadedModes_;
+    WeighingSettings loadedSettings_;
 };

@@ -228,6 +228,24 @@ QString SaveWeighingSettings(db::Connection& connection, const WeighingSettings&
     }
 }
 
+QString SaveWeighingSetup(db::Connection& connection, const QList<QPair<QString, WeighingMode>>& changedModes,
+    const std::optional<WeighingSettings>& settings)
+{
+    try {
+        db::Transaction transaction(connection);
+        for (const auto& [station, mode] : changedModes)
+            if (QString error = SetStationWeighingMode(connection, station, mode); !error.isEmpty())
+                return error;
+        if (settings)
+            if (QString error = SaveWeighingSettings(connection, *settings); !error.isEmpty())
+                return error;
+        transaction.commit();
+        return {};
+    } catch (...) {
+        return db::FailureReason(std::current_exception());
+    }
+}
+
 std::optional<OpenWeighing> FindOpenWeighing(db::Connection& connection, const QString& carNumber)
 {
     const QString plate = NormalisePlate(carNumber);

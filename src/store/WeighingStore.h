@@ -52,6 +52,11 @@ struct WeighingSettings {
 };
 WeighingSettings LoadWeighingSettings(db::Connection& connection);
 QString SaveWeighingSettings(db::Connection& connection, const WeighingSettings& settings);
+// What "称重方式" saves: the stations whose mode changed and, when given,
+// the settings, in one transaction; empty on success, else why nothing was
+// written.
+QString SaveWeighingSetup(db::Connection& connection, const QList<QPair<QString, WeighingMode>>& changedModes,
+    const std::optional<WeighingSettings>& settings);
 
 // One weighing: the weight as the indicator gave it or as it was typed.
 struct Weighing {

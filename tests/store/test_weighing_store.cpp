@@ -256,6 +256,24 @@ private slots:
         QCOMPARE(WeighingModeFromText(QStringLiteral("别的")), WeighingMode::Manual);
     }
 
+    void aSetupIsSavedWholeOrNotAtAll()
+    {
+        TestDatabase db;
+        db::Connection& c = ProgramConnection();
+        db.exec("insert into aa_unit(unitid,name,namecode)values(1,'一号磅','YHB')");
+        // the second station is unknown: nothing of the setup is written
+        QVERIFY(!SaveWeighingSetup(c,
+            {{QStringLiteral("一号磅"), WeighingMode::TwoPass}, {QStringLiteral("无此站"), WeighingMode::OnePass}},
+            WeighingSettings{6, 7, 8})
+                     .isEmpty());
+        QCOMPARE(StationWeighingMode(c, QStringLiteral("一号磅")), WeighingMode::Manual);
+        QCOMPARE(LoadWeighingSettings(c).openWeighingHours, 24);
+        QCOMPARE(db.count("xt_log"), 0);
+        QCOMPARE(SaveWeighingSetup(c, {{QStringLiteral("一号磅"), WeighingMode::TwoPass}}, std::nullopt), QString());
+        QCOMPARE(StationWeighingMode(c, QStringLiteral("一号磅")), WeighingMode::TwoPass);
+        QCOMPARE(db.count("xt_accountset", "cfgkey='openweighinghours'"), 0);
+    }
+
     void settingsKeepTheirDefaultsUntilSaved()
     {
         TestDatabase db;
