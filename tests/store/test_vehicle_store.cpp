@@ -55,13 +55,20 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("fresh");
         QTest::addColumn<double>("percent"); // -1: none
-        QTest::newRow("same") << "15000" << "15000" << 0.0;
-        QTest::newRow("lighter") << "15000" << "14250" << 5.0;
-        QTest::newRow("heavier") << "15000" << "16500" << 10.0;
-        QTest::newRow("decimals") << "4.000" << "4.1" << 2.5;
-        QTest::newRow("no stored tare") << "" << "15000" << -1.0;
-        QTest::newRow("stored zero") << "0" << "15000" << -1.0;
-        QTest::newRow("no number") << "15000" << "abc" << -1.0;
+        QTest::newRow("same") << "15000"
+                              << "15000" << 0.0;
+        QTest::newRow("lighter") << "15000"
+                                 << "14250" << 5.0;
+        QTest::newRow("heavier") << "15000"
+                                 << "16500" << 10.0;
+        QTest::newRow("decimals") << "4.000"
+                                  << "4.1" << 2.5;
+        QTest::newRow("no stored tare") << ""
+                                        << "15000" << -1.0;
+        QTest::newRow("stored zero") << "0"
+                                     << "15000" << -1.0;
+        QTest::newRow("no number") << "15000"
+                                   << "abc" << -1.0;
     }
     void tareDeviation()
     {
@@ -102,7 +109,8 @@ private slots:
         Vehicle changed = *found;
         changed.tare = QStringLiteral("16500");
         QCOMPARE(SaveVehicle(c, changed, QStringLiteral("相差10.0%，超过5%，已确认")), QString());
-        QCOMPARE(db.count("xt_log", "opcontent='【存皮重】车号 京A12345：15000 → 16500，相差10.0%，超过5%，已确认'"), 1);
+        QCOMPARE(
+            db.count("xt_log", "opcontent='【存皮重】车号 京A12345：15000 → 16500，相差10.0%，超过5%，已确认'"), 1);
         changed.goods = QStringLiteral("砂");
         const int logRows = db.count("xt_log");
         QCOMPARE(SaveVehicle(c, changed), QString());
