@@ -138,7 +138,10 @@ void BillEntryWindow::LookUpWeighing()
     const QString carNumber = Form->carNumberEdit()->text();
     try {
         if (mode_ == WeighingMode::TwoPass && !NormalisePlate(carNumber).isEmpty()) {
-            open_ = FindOpenWeighing(ProgramConnection(), carNumber);
+            // an open weighing past the setting's hours is voided, never completed
+            db::Connection& connection = ProgramConnection();
+            ExpireOpenWeighings(connection, LoadWeighingSettings(connection).openWeighingHours, Now());
+            open_ = FindOpenWeighing(connection, carNumber);
             if (open_)
                 note += QStringLiteral("  该车已有第一次称重：%1（%2，%3，%4）。保存将完成称重，生成单据。")
                             .arg(open_->first.weight, DateTimeToText(open_->first.time), open_->station,
@@ -315,14 +318,8 @@ void BillEntryWindow::SaveTwoPass()
         Form->edit(QStringLiteral("totalweight"))->setFocus();
         return;
     }
+    // open_ is the plate's open weighing as SaveBill just looked it up
     db::Connection& connection = ProgramConnection();
-    try {
-        ExpireOpenWeighings(connection, LoadWeighingSettings(connection).openWeighingHours, Now());
-        open_ = FindOpenWeighing(connection, Form->carNumberEdit()->text());
-    } catch (const db::DbError& e) {
-        InfoBox(QStringLiteral("保存新增失败！\n") + e.message());
-        return;
-    }
     BillValues bill = Form->values();
     for (const char* weight : {"totalweight", "tareweight", "netweight"})
         bill.texts.remove(QLatin1String(weight));

@@ -144,6 +144,27 @@ private slots:
         QVERIFY(window_->SavedSaleId > 0);
     }
 
+    // An open weighing older than the setting is voided when its plate
+    // comes again, and the vehicle's weighing starts anew.
+    void anExpiredFirstWeighingIsNotCompleted()
+    {
+        QCOMPARE(
+            SetStationWeighingMode(ProgramConnection(), QStringLiteral("一号磅"), WeighingMode::TwoPass), QString());
+        OpenWeighing old;
+        old.carNumber = QStringLiteral("京A12345");
+        old.station = QStringLiteral("二号磅");
+        old.first = {QStringLiteral("32000"), fixture_->clock.now().addSecs(-25 * 3600), QStringLiteral("仪表")};
+        QVERIFY(OpenFirstWeighing(ProgramConnection(), old).id > 0);
+        openWindow();
+        type("Edit1", QStringLiteral("京A12345"));
+        QVERIFY2(note().contains(QStringLiteral("没有未完成的称重")), qPrintable(note()));
+        QCOMPARE(db_->count("xt_log", "opcontent like '【过期作废】车号 京A12345%超过24小时未完成'"), 1);
+        type("Edit3", QStringLiteral("12000"));
+        save();
+        QCOMPARE(db_->count("ss_sale"), 0);
+        QCOMPARE(db_->count("ss_openweighing", "firstweight='12000'"), 1);
+    }
+
     void aPassWithoutAWeightIsRefused()
     {
         QCOMPARE(
