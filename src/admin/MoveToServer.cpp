@@ -2,6 +2,7 @@
 
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
+#include "core/SchemaUpgrade.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -116,6 +117,10 @@ void copyTable(db::Connection& file, db::Connection& server, const ProgramTable&
 
 std::vector<MovedTable> MoveToServer(db::Connection& file, const QString& serverConnectionString)
 {
+    // A file of an older version first gets what the program's login would
+    // add (tables and columns of later versions), so that every table of
+    // the list can be copied.
+    UpgradeSchema(file);
     const std::vector<ProgramTable> tables = ProgramTables();
     const std::vector<qint64> starting = startingRows(tables);
 

@@ -2,6 +2,7 @@
 
 #include "core/BillColumns.h"
 #include "core/CodeMaximum.h"
+#include "core/SchemaTables.h"
 #include "core/WeightNumbers.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -13,186 +14,13 @@
 
 namespace {
 
-// The tables of the program, the one source of both stores' definitions.
-// Text columns compare without regard to letter case, as the program's
-// statements expect (the file: collate nocase; the server: citext in a
-// database whose collation is "C", so that only A-Z fold); password columns
-// compare exactly. Sizes are the longest values the program's entry fields
-// take (neither store cuts text). Dates and times are kept as their texts
-// in both.
-enum class Kind {
-    Key, // integer key the program allocates
-    Counter, // integer key the store allocates
-    TextKey, // text key
-    Integer,
-    Text, // compared without letter case
-    LongText, // the same, without a size
-    Exact, // compared exactly (passwords)
-    YesNo, // -1 and 0
-    Date,
-    Time,
-    DateTime,
-    Number, // a maintained number (core/WeightNumbers.h)
-    Unit, // a maintained unit
-};
-
-struct Column {
-    const char* name;
-    Kind kind;
-    int size = 0;
-    const char* defaultValue = nullptr; // in both stores' terms
-    bool notNull = false;
-};
-
-struct Index {
-    const char* name;
-    QString columns;
-};
-
-struct Table {
-    const char* name;
-    std::vector<Column> columns;
-    std::vector<Index> indexes;
-};
-
-// The bill's texts followed by the numbers the database keeps of them.
-std::vector<Column> BillColumnsWithNumbers(std::vector<Column> columns)
-{
-    static std::vector<QByteArray> names;
-    if (names.empty())
-        for (const MaintainedWeight& w : MaintainedWeights())
-            for (const QString& name : {w.numberColumn(), w.unitColumn()})
-                names.push_back(name.toLatin1());
-    for (size_t i = 0; i < names.size(); ++i)
-        columns.push_back({names[i].constData(), i % 2 == 0 ? Kind::Number : Kind::Unit, 10});
-    columns.push_back({WeightProblemsColumn, Kind::Integer});
-    return columns;
-}
-
-// clang-format off
-const std::vector<Table>& Tables()
-{
-    static const std::vector<Table> tables{
-        {"ss_sale", BillColumnsWithNumbers({
-            {"saleid", Kind::Key}, {"unitname", Kind::Text, 100}, {"carno", Kind::Text, 50},
-            {"applyno", Kind::Text, 50}, {"deliveryno", Kind::Text, 100}, {"billcode", Kind::Text, 100},
-            {"totalweight", Kind::Text, 50}, {"boxno1", Kind::Text, 50}, {"boxno2", Kind::Text, 50},
-            {"boxweight1", Kind::Text, 50}, {"boxweight2", Kind::Text, 50}, {"tareweight", Kind::Text, 200},
-            {"goodsname", Kind::Text, 200}, {"goodsqty", Kind::Text, 100}, {"netweight", Kind::Text, 200},
-            {"goodssource", Kind::Text, 200}, {"goodscompanyname", Kind::Text, 200},
-            {"cargoweight", Kind::Text, 200}, {"shipname", Kind::Text, 200}, {"flightname", Kind::Text, 200},
-            {"totalamt", Kind::Text, 200}, {"transportname", Kind::Text, 200}, {"adr", Kind::Text, 200},
-            {"billdate", Kind::Date}, {"billtime", Kind::Time}, {"opname", Kind::Text, 100},
-            {"printqty", Kind::Integer, 0, "0"}}),
-         {{"ss_sale_billdate", QStringLiteral("billdate")}, {"ss_sale_billcode", QStringLiteral("billcode")},
-          {WeightIndexName, WeightIndexColumns()}}},
-        {"aa_staff", {
-            {"staffid", Kind::Key}, {"tablecode", Kind::Text, 50}, {"name", Kind::Text, 100},
-            {"namecode", Kind::Text, 100}, {"type", Kind::Text, 50}, {"loginpwd", Kind::Exact, 255},
-            {"loginflag", Kind::YesNo, 0, "-1"}, {"idlemin", Kind::Integer}, {"printpreview", Kind::YesNo},
-            {"defaultprint", Kind::YesNo}},
-         {}},
-        {"aa_unit", {
-            {"unitid", Kind::Key}, {"name", Kind::Text, 100}, {"namecode", Kind::Text, 100}},
-         {{"aa_unit_name", "name"}}},
-        {"xt_tablekey", {
-            {"tablename", Kind::TextKey, 50}, {"maxkey", Kind::Integer, 0, "0", true}},
-         {}},
-        {"xt_log", {
-            {"logid", Kind::Key}, {"opname", Kind::Text, 100}, {"opdate", Kind::DateTime},
-            {"opcontent", Kind::Text, 200}, {"billcode", Kind::Text, 100}, {"billid", Kind::Integer},
-            {"logflag", Kind::Integer}},
-         {{"xt_log_bill", "billid, logflag"}, {"xt_log_opdate", "opdate"}}},
-        {"xt_billconfig", {
-            {"billconfigid", Kind::Key}, {"billtype", Kind::Text, 50}, {"billmark", Kind::Text, 8},
-            {"codetype", Kind::Text, 6}, {"separator", Kind::Text, 1}, {"startno", Kind::Text, 8},
-            {"example", Kind::Text, 50}, {"tablename", Kind::Text, 50}, {"dateseparator", Kind::YesNo, 0, "0"},
-            {"notype", Kind::YesNo, 0, "0"}},
-         {}},
-        {"xt_accountset", {
-            {"accountsetid", Kind::Key}, {"cfgkey", Kind::Text, 50}, {"cfgvalues", Kind::Text, 255},
-            {"name", Kind::Text, 100}, {"remark", Kind::Text, 255}, {"typeflag", Kind::Integer, 0, "0"}},
-         {}},
-        {"xt_userinfo", {
-            {"userinfoid", Kind::Counter}, {"username", Kind::Text, 200}, {"linkman", Kind::Text, 50},
-            {"phone", Kind::Text, 100}, {"fax", Kind::Text, 50}, {"zip", Kind::Text, 10},
-            {"adr", Kind::Text, 100}, {"remark", Kind::LongText}},
-         {}},
-        {"xt_userloginpwd", {
-            {"name", Kind::Text, 100}, {"pwd", Kind::Exact, 255}},
-         {}},
-        {"pr_printcfg", {
-            {"RecID", Kind::Counter}, {"stylename", Kind::Text, 50}, {"defaultstyle", Kind::YesNo, 0, "0"},
-            {"DefaultName", Kind::Text, 50}, {"MydefineName", Kind::Text, 50}, {"PrintFile", Kind::Text, 255},
-            {"curno", Kind::Integer, 0, "0"}},
-         {}},
-        {"g_config", {
-            {"recid", Kind::Key}, {"gridname", Kind::Text, 50}, {"colname", Kind::Text, 50},
-            {"colcaption", Kind::Text, 50}, {"colwidth", Kind::Integer}, {"colno", Kind::Integer},
-            {"alignment", Kind::Integer, 0, "0"}, {"defaultcaption", Kind::Text, 50},
-            {"defaultwidth", Kind::Integer}, {"defaultcolno", Kind::Integer}},
-         {}},
-    };
-    return tables;
-}
-// clang-format on
-
-QString columnType(const Column& c, bool server)
-{
-    const QString size = QString::number(c.size);
-    switch (c.kind) {
-    case Kind::Key:
-        return QStringLiteral("integer not null primary key");
-    case Kind::Counter:
-        return server ? QStringLiteral("integer generated by default as identity primary key")
-                      : QStringLiteral("integer primary key autoincrement");
-    case Kind::TextKey:
-        return server ? QStringLiteral("citext not null primary key")
-                      : QStringLiteral("varchar(%1) not null primary key collate nocase").arg(size);
-    case Kind::Integer:
-        return QStringLiteral("integer");
-    case Kind::Text:
-        return server ? QStringLiteral("citext") : QStringLiteral("varchar(%1) collate nocase").arg(size);
-    case Kind::LongText:
-        return server ? QStringLiteral("citext") : QStringLiteral("text collate nocase");
-    case Kind::Exact:
-        return server ? QStringLiteral("text") : QStringLiteral("varchar(%1)").arg(size);
-    case Kind::YesNo:
-        return server ? QStringLiteral("integer") : QStringLiteral("bit");
-    case Kind::Date:
-        return server ? QStringLiteral("text") : QStringLiteral("date");
-    case Kind::Time:
-        return server ? QStringLiteral("text") : QStringLiteral("time");
-    case Kind::DateTime:
-        return server ? QStringLiteral("text") : QStringLiteral("datetime");
-    case Kind::Number:
-        return server ? QStringLiteral("bigint") : QStringLiteral("integer");
-    case Kind::Unit:
-        return server ? QStringLiteral("text") : QStringLiteral("varchar(%1)").arg(size);
-    }
-    return QString();
-}
-
 // The definition of every table in the file's (SQLite) or the server's
 // (PostgreSQL) terms.
 QString TableDefinitions(bool server)
 {
     QString sql;
-    for (const Table& t : Tables()) {
-        QStringList columns;
-        for (const Column& c : t.columns) {
-            QString column = QLatin1String(c.name) + QLatin1Char(' ') + columnType(c, server);
-            if (c.notNull && c.kind != Kind::TextKey)
-                column += QStringLiteral(" not null");
-            if (c.defaultValue)
-                column += QStringLiteral(" default ") + QLatin1String(c.defaultValue);
-            columns << column;
-        }
-        sql += QStringLiteral("create table %1 (\n  %2\n);\n").arg(QLatin1String(t.name), columns.join(",\n  "));
-        for (const Index& i : t.indexes)
-            sql += QStringLiteral("create index %1 on %2(%3);\n")
-                       .arg(QLatin1String(i.name), QLatin1String(t.name), i.columns);
-    }
+    for (const SchemaTable& t : SchemaTables())
+        sql += TableDefinition(t, server);
     return sql;
 }
 
@@ -258,16 +86,17 @@ void insertStartingRows(db::Connection& c, const QDate& today)
 std::vector<ProgramTable> ProgramTables()
 {
     std::vector<ProgramTable> result;
-    for (const Table& t : Tables()) {
+    using K = ColumnKind;
+    for (const SchemaTable& t : SchemaTables()) {
         ProgramTable table;
         table.name = QLatin1String(t.name);
-        for (const Column& c : t.columns) {
+        for (const SchemaColumn& c : t.columns) {
             const QString name = QLatin1String(c.name);
             table.columns << name;
-            if (c.kind == Kind::Key || c.kind == Kind::Counter || c.kind == Kind::Integer || c.kind == Kind::YesNo
-                || c.kind == Kind::Number)
+            if (c.kind == K::Key || c.kind == K::Counter || c.kind == K::Integer || c.kind == K::YesNo
+                || c.kind == K::Number)
                 table.integerColumns << name;
-            if (c.kind == Kind::Counter)
+            if (c.kind == K::Counter)
                 table.counterColumn = name;
         }
         result.push_back(std::move(table));

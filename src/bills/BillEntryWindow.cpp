@@ -1,8 +1,10 @@
 #include "bills/BillEntryWindow.h"
 
 #include "base/Clock.h"
+#include "base/DateText.h"
 #include "bills/BillForm.h"
 #include "bills/PrintStyleBox.h"
+#include "bills/WeighingBills.h"
 #include "core/LoggedOperator.h"
 #include "core/MessageBoxes.h"
 #include "core/ShareDM.h"
@@ -11,6 +13,7 @@
 #include "shell/MainWindow.h"
 #include "store/BillNumbering.h"
 #include "store/BillStore.h"
+#include "store/VehicleStore.h"
 #include "weighing/WeighingWindows.h"
 #include "weighing/WeightCapture.h"
 
@@ -59,6 +62,12 @@ BillEntryWindow::BillEntryWindow(QWidget* parent) : QWidget(parent)
     previewAfterSaveCheck->setToolTip(QStringLiteral("请在工具->我的设置中默认设置"));
     bottom->addWidget(previewAfterSaveCheck);
     bottom->addStretch(1);
+    weighingNote = new QLabel(content);
+    weighingNote->setObjectName(QStringLiteral("weighingNote"));
+    weighingNote->setWordWrap(true);
+    weighingNote->setStyleSheet(QStringLiteral("QLabel { color: #003c8f; padding: 2px 8px; }"));
+    weighingNote->hide(); // 手工录入: the window as it always was
+    qobject_cast<QBoxLayout*>(content->layout())->insertWidget(content->layout()->count() - 1, weighingNote);
     newBillButton = AddBarButton(frame, QStringLiteral("新单(&N)"), "BitBtn4");
     saveButton = AddBarButton(frame, QStringLiteral("保存新增(&S)"), "BitBtn1");
     previewButton = AddBarButton(frame, QStringLiteral("打印预览(&O)"), "BitBtn2");
@@ -73,6 +82,15 @@ BillEntryWindow::BillEntryWindow(QWidget* parent) : QWidget(parent)
     connect(previewButton, &QPushButton::clicked, this, &BillEntryWindow::PrintPreview);
     // After a save the save button is off; Enter then starts the next bill.
     Form->chainEnter([this]() -> QWidget* { return saveButton->isEnabled() ? saveButton : newBillButton; });
+    connect(Form->carNumberEdit(), &QLineEdit::editingFinished, this, [this] {
+        OfferVehicle();
+        LookUpWeighing();
+        OfferFirstWeighing();
+    });
+    connect(Form->BoxJLZ, &QComboBox::currentTextChanged, this, [this] {
+        if (shown_)
+            LookUpWeighing();
+    });
     weightCapture_ = weighing::AttachLiveWeight(this, content, Form->edit(QStringLiteral("totalweight")),
         Form->edit(QStringLiteral("tareweight")), Form->edit(QStringLiteral("netweight")));
 }
@@ -101,6 +119,93 @@ void BillEntryWindow::LoadLists()
     Form->setStationNames(LoadStationNames(ProgramConnection()));
     Form->setStaffNames(LoadStaffNames(ProgramConnection()));
     FillPrintStyleBox(BoxPrintStyle);
+    LookUpWeighing();
+}
+
+void BillEntryWindow::LookUpWeighing()
+{
+    open_.reset();
+    try {
+        mode_ = StationWeighingMode(ProgramConnection(), Form->BoxJLZ->currentText());
+    } catch (const db::DbError&) {
+        mode_ = WeighingMode::Manual;
+    }
+    if (mode_ == WeighingMode::Manual) {
+        weighingNote->hide();
+        return;
+    }
+    QString note = QStringLiteral("称重方式：") + WeighingModeText(mode_) + QStringLiteral("。");
+    const QString carNumber = Form->carNumberEdit()->text();
+    try {
+        if (mode_ == WeighingMode::TwoPass && !NormalisePlate(carNumber).isEmpty()) {
+            // an open weighing past the setting's hours is voided, never completed
+            db::Connection& connection = ProgramConnection();
+            ExpireOpenWeighings(connection, LoadWeighingSettings(connection).openWeighingHours, Now());
+            open_ = FindOpenWeighing(connection, carNumber);
+            if (open_)
+                note += QStringLiteral("  该车已有第一次称重：%1（%2，%3，%4）。保存将完成称重，生成单据。")
+                            .arg(open_->first.weight, DateTimeToText(open_->first.time), open_->station,
+                                open_->operatorName);
+            else
+                note += QStringLiteral("  该车没有未完成的称重：保存为第一次称重。");
+        } else if (mode_ == WeighingMode::OnePass && !NormalisePlate(carNumber).isEmpty()) {
+            if (const std::optional<Vehicle> vehicle = FindVehicle(ProgramConnection(), carNumber))
+                note += QStringLiteral("  存皮重：%1（%2，%3）。")
+                            .arg(vehicle->tare, DateTimeToText(vehicle->tareTime), vehicle->tareStation);
+            else
+                note += QStringLiteral("  该车没有存皮重。");
+        } else {
+            note += QStringLiteral("  请输入车号。");
+        }
+    } catch (const db::DbError& e) {
+        note += e.message();
+    }
+    weighingNote->setText(note);
+    weighingNote->show();
+}
+
+void BillEntryWindow::OfferVehicle()
+{
+    const QString carNumber = Form->carNumberEdit()->text();
+    if (NormalisePlate(carNumber).isEmpty())
+        return;
+    std::optional<Vehicle> vehicle;
+    try {
+        vehicle = FindVehicle(ProgramConnection(), carNumber);
+    } catch (const db::DbError&) {
+        return;
+    }
+    if (!vehicle)
+        return;
+    const std::pair<const char*, QString> offered[]
+        = {{"goodsname", vehicle->goods}, {"goodscompanyname", vehicle->owner}, {"transportname", vehicle->carrier}};
+    for (const auto& [column, text] : offered) {
+        QLineEdit* box = Form->edit(QLatin1String(column));
+        if (box && box->text().isEmpty() && !text.isEmpty())
+            box->setText(text);
+    }
+}
+
+void BillEntryWindow::OfferFirstWeighing()
+{
+    if (!open_)
+        return;
+    for (auto i = open_->fields.cbegin(); i != open_->fields.cend(); ++i) {
+        QLineEdit* box = Form->edit(i.key());
+        if (box && box->text().isEmpty())
+            box->setText(i.value());
+    }
+}
+
+std::optional<Weighing> BillEntryWindow::PassWeighing() const
+{
+    QLineEdit* gross = Form->edit(QStringLiteral("totalweight"));
+    QLineEdit* tare = Form->edit(QStringLiteral("tareweight"));
+    QLineEdit* box = !gross->text().trimmed().isEmpty() ? gross : tare;
+    if (box->text().trimmed().isEmpty())
+        return std::nullopt;
+    const bool fromIndicator = weightCapture_ && weightCapture_->takenFromIndicator(box);
+    return Weighing{box->text().trimmed(), Now(), fromIndicator ? QStringLiteral("仪表") : QStringLiteral("手工")};
 }
 
 void BillEntryWindow::NewBill()
@@ -171,10 +276,23 @@ void BillEntryWindow::SaveBill()
         if (!SettleUnconfirmedSave(true) || SavedSaleId > 0)
             return;
     }
+    LookUpWeighing(); // the station's mode as it stands now
+    if (mode_ == WeighingMode::TwoPass) {
+        SaveTwoPass();
+        return;
+    }
+    if (mode_ == WeighingMode::OnePass) {
+        SaveOnePass();
+        return;
+    }
     BillValues bill = Form->values();
     if (weightCapture_)
         bill.weightSources = weightCapture_->weightSources();
-    const NewBillResult saved = SaveNewBill(ProgramConnection(), bill, GeneratedBillCode);
+    ShowSaveResult(SaveNewBill(ProgramConnection(), bill, GeneratedBillCode));
+}
+
+void BillEntryWindow::ShowSaveResult(const NewBillResult& saved)
+{
     SavedSaleId = saved.saleId;
     if (saved.unconfirmed) {
         unconfirmed_ = saved.unconfirmed;
@@ -190,6 +308,90 @@ void BillEntryWindow::SaveBill()
     // the number actually stored (drawn again at the save when the box was
     // emptied or still held the generated one)
     ShowSaved(saved.saleId, saved.billCode);
+}
+
+void BillEntryWindow::SaveTwoPass()
+{
+    const std::optional<Weighing> pass = PassWeighing();
+    if (!pass) {
+        InfoBox(QStringLiteral("请先称重：取仪表重量（F2），或在总重中输入重量。"));
+        Form->edit(QStringLiteral("totalweight"))->setFocus();
+        return;
+    }
+    // open_ is the plate's open weighing as SaveBill just looked it up
+    db::Connection& connection = ProgramConnection();
+    BillValues bill = Form->values();
+    for (const char* weight : {"totalweight", "tareweight", "netweight"})
+        bill.texts.remove(QLatin1String(weight));
+    if (!open_) {
+        OpenWeighing first;
+        first.carNumber = bill.text(QStringLiteral("carno"));
+        first.station = bill.text(QStringLiteral("unitname"));
+        first.operatorName = bill.text(QStringLiteral("opname"));
+        first.first = *pass;
+        for (const char* own : {"carno", "billcode", "unitname", "opname"})
+            bill.texts.remove(QLatin1String(own));
+        first.fields = bill.texts;
+        const OpenWeighingResult opened = OpenFirstWeighing(connection, first);
+        if (opened.id == 0) {
+            InfoBox(QStringLiteral("保存第一次称重失败！\n") + opened.error);
+            LookUpWeighing();
+            return;
+        }
+        InfoBox(
+            QStringLiteral("第一次称重已保存：车号 %1，重量 %2。\n车辆再次过磅时，在任一计量站输入车号即可完成称重。")
+                .arg(first.carNumber, pass->weight));
+        NewBill();
+        return;
+    }
+    const CompletedWeighing done = CompleteWeighingIntoBill(connection, *open_, bill, *pass, GeneratedBillCode);
+    if (done.bill.saleId < 1) {
+        InfoBox((done.goneBefore ? QString() : QStringLiteral("保存新增失败！\n")) + done.bill.error);
+        LookUpWeighing();
+        return;
+    }
+    // the bill as stored: weights, both times, the first weighing's boxes
+    try {
+        db::Query query(&connection);
+        if (const std::optional<BillValues> stored = LoadBill(query, done.bill.saleId))
+            Form->setValues(*stored);
+    } catch (const db::DbError&) { }
+    open_.reset();
+    weighingNote->setText(QStringLiteral("称重方式：两次称重。  称重完成，单据已保存：%1。").arg(done.bill.billCode));
+    ShowSaved(done.bill.saleId, done.bill.billCode);
+}
+
+void BillEntryWindow::SaveOnePass()
+{
+    const std::optional<Weighing> pass = PassWeighing();
+    if (!pass) {
+        InfoBox(QStringLiteral("请先称重：取仪表重量（F2），或在总重中输入重量。"));
+        Form->edit(QStringLiteral("totalweight"))->setFocus();
+        return;
+    }
+    db::Connection& connection = ProgramConnection();
+    BillValues bill = Form->values();
+    try {
+        const std::optional<Vehicle> vehicle = FindVehicle(connection, bill.text(QStringLiteral("carno")));
+        const QString refusal = StoredTareRefusal(vehicle, LoadWeighingSettings(connection).tareValidDays, Now());
+        if (!refusal.isEmpty()) {
+            InfoBox(refusal);
+            return;
+        }
+        const std::optional<CombinedWeighings> weights
+            = CombineWeighings(*pass, Weighing{vehicle->tare, vehicle->tareTime, QStringLiteral("存皮")});
+        if (!weights || weights->grossWeighing.source == QLatin1String("存皮")) {
+            InfoBox(QStringLiteral("本次重量 %1 不大于存皮重 %2，不能按存皮重称重。").arg(pass->weight, vehicle->tare));
+            return;
+        }
+        FillBillWeights(bill.texts, *weights);
+    } catch (const db::DbError& e) {
+        InfoBox(QStringLiteral("保存新增失败！\n") + e.message());
+        return;
+    }
+    bill.weightSources = QStringLiteral("（一次称重，存皮重）");
+    Form->setValues(bill); // the weights the bill is saved with
+    ShowSaveResult(SaveNewBill(connection, bill, GeneratedBillCode));
 }
 
 bool BillEntryWindow::SettleUnconfirmedSave(bool saveAgainIfNotStored)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "store/BillStore.h"
+#include "store/WeighingStore.h"
 
 #include <QWidget>
 #include <optional>
 
 class BillForm;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QPushButton;
 class QToolButton;
@@ -28,6 +30,9 @@ public:
     QPushButton* newBillButton = nullptr; // 新单(&N)
     QPushButton* saveButton = nullptr; // 保存新增(&S)
     QPushButton* previewButton = nullptr; // 打印预览(&O)
+    // The station's weighing mode and the open weighing of the plate; shown
+    // only when the station weighs in two passes or against a stored tare.
+    QLabel* weighingNote = nullptr;
 
     int SavedSaleId = 0;
     // The number NewBill put into 磅单编号 (empty when it could put none or
@@ -44,12 +49,28 @@ public:
     // Another operator logged in: an operator box that still names the one
     // who started the bill follows the switch.
     void OperatorSwitched(const QString& newOperator);
+    // The weighing mode of the station the station box names.
+    WeighingMode StationMode() const { return mode_; }
+    // Reads the station's mode again and, outside 手工录入, the plate's open
+    // weighing (two passes) or stored tare (one pass), and says it.
+    void LookUpWeighing();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The saves of the weighing modes other than 手工录入.
+    void SaveTwoPass();
+    void SaveOnePass();
+    // The weight of this pass: 总重, or 皮重 when 总重 is empty; where it came from.
+    std::optional<Weighing> PassWeighing() const;
+    // Fills the empty boxes the plate's stored vehicle knows (goods, owner, carrier).
+    void OfferVehicle();
+    // Fills the empty boxes the plate's open weighing filled at its first weighing.
+    void OfferFirstWeighing();
+    // What a save of a new bill answered, said: stored, failed, or not known.
+    void ShowSaveResult(const NewBillResult& saved);
     // After a successful save: the number stored, the save button off.
     void ShowSaved(int saleId, const QString& billCode);
     // Asks the server about the save whose outcome was not known and says
@@ -63,4 +84,6 @@ private:
     // stored twice.
     std::optional<UnconfirmedBill> unconfirmed_;
     WeightCapture* weightCapture_ = nullptr; // null without an indicator
+    WeighingMode mode_ = WeighingMode::Manual;
+    std::optional<OpenWeighing> open_; // the plate's open weighing, as last looked up
 };

@@ -4,6 +4,7 @@
 #include "bills/BillEntryWindow.h"
 #include "bills/BillLogDialog.h"
 #include "bills/BillQueryWindow.h"
+#include "bills/OpenWeighingsWindow.h"
 #include "bills/SystemLogWindow.h"
 #include "shell/MainWindow.h"
 
@@ -36,6 +37,12 @@ void bills::RegisterBillWindows()
     sysLog.menuEntry = QStringLiteral("N15");
     sysLog.create = [] { return new SystemLogWindow; };
     shell::RegisterChildForm(sysLog);
+
+    ChildFormKind openWeighings;
+    openWeighings.caption = OpenWeighingsWindow::Caption();
+    openWeighings.menuEntry = OpenWeighingsWindow::MenuEntry();
+    openWeighings.create = [] { return new OpenWeighingsWindow; };
+    shell::RegisterChildForm(openWeighings);
 }
 
 void bills::CopyBillIntoEntry(int saleId)

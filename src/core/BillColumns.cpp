@@ -37,6 +37,14 @@ BillColumn other(const char* column, const char* field, const char* listCaption,
     return c;
 }
 
+BillColumn record(const char* column, const char* field, int listNo)
+{
+    // Not in the bill list until a station gives it a width (表格列配置).
+    BillColumn c = other(column, field, field, 0, listNo, false);
+    c.weighingRecord = true;
+    return c;
+}
+
 } // namespace
 
 const QList<BillColumn>& BillColumns()
@@ -70,6 +78,10 @@ const QList<BillColumn>& BillColumns()
         other("printqty", "打印次数", "打印次数", 80, 26, true),
         other("billdate", "日期", "日期", 85, 23, false, "format(billdate,'yyyy-mm-dd')"),
         other("billtime", "时间", "时间", 85, 24, false, "format(billtime,'hh:mm:ss')"),
+        record("grosstime", "总重时间", 27),
+        record("taretime", "皮重时间", 28),
+        record("grosssource", "总重来源", 29),
+        record("taresource", "皮重来源", 30),
     };
     // clang-format on
     return columns;
@@ -93,6 +105,18 @@ const QStringList& BillTextColumns()
         QStringList list;
         for (const BillColumn& c : BillTextBoxColumns())
             list.append(c.column);
+        return list;
+    }();
+    return names;
+}
+
+const QStringList& BillWeighingRecordColumns()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const BillColumn& c : BillColumns())
+            if (c.weighingRecord)
+                list.append(c.column);
         return list;
     }();
     return names;

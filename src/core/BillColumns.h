@@ -26,11 +26,14 @@ struct BillColumn {
     bool wideBox = false;
     // SQL giving the printed text when it is not the column itself.
     QString printExpression;
+    // A record of the weighing (its times, where the weights came from):
+    // no box shows it; a new bill stores it when the save is given one.
+    bool weighingRecord = false;
 
     bool hasTextBox() const { return !boxName.isEmpty(); }
 };
 
-// All 26 columns in the order of the print data set. The columns with a
+// All columns in the order of the print data set. The columns with a
 // text box come in the form's reading order, which is also its Enter chain.
 const QList<BillColumn>& BillColumns();
 
@@ -39,6 +42,9 @@ const QList<BillColumn>& BillColumns();
 const QList<BillColumn>& BillTextBoxColumns();
 // Their column names, in the same order.
 const QStringList& BillTextColumns();
+
+// The weighing record's columns (weighingRecord), in the table's order.
+const QStringList& BillWeighingRecordColumns();
 
 // The column of that name; nullptr when there is none.
 const BillColumn* FindBillColumn(const QString& column);

@@ -1,6 +1,8 @@
 #include "core/SchemaUpgrade.h"
 
+#include "core/BillColumns.h"
 #include "core/CodeMaximum.h"
+#include "core/SchemaTables.h"
 #include "core/ShareDM.h"
 #include "core/WeightNumbers.h"
 #include "db/DbError.h"
@@ -30,25 +32,121 @@ void addLoginFlag(db::Connection& connection)
         connection.execute(QString::fromUtf8(statement));
 }
 
+// The tables of the database, in lower case, read from its catalogue (a
+// probe that fails would cancel the transaction on the server).
+QStringList tablesOf(db::Connection& connection)
+{
+    db::Query q(&connection);
+    q.setSql(connection.onServer() ? QStringLiteral("select table_name from information_schema.tables where "
+                                                    "table_schema=current_schema() and table_type='BASE TABLE'")
+                                   : QStringLiteral("select name from sqlite_master where type='table'"));
+    QStringList tables;
+    for (q.open(); !q.eof(); q.next())
+        tables << q.field(0).asString().toLower();
+    return tables;
+}
+
+QStringList columnsOf(db::Connection& connection, const QString& table)
+{
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+    q.open();
+    QStringList columns;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        columns << q.fieldName(i).toLower();
+    return columns;
+}
+
+bool lacksSomething(db::Connection& connection)
+{
+    const QStringList tables = tablesOf(connection);
+    for (const SchemaTable& t : SchemaTables()) {
+        const QString name = QString::fromLatin1(t.name).toLower();
+        if (!tables.contains(name)) {
+            if (t.addedByUpgrade)
+                return true;
+            continue;
+        }
+        const QStringList columns = columnsOf(connection, name);
+        for (const SchemaColumn& c : t.columns)
+            if (c.addedByUpgrade && !columns.contains(QString::fromLatin1(c.name).toLower()))
+                return true;
+    }
+    return false;
+}
+
+// The tables and columns of the table list that the database lacks, and
+// the bill list's rows of bill columns it has no row for (not shown until
+// a station gives them a width), in one transaction.
+void addMissingTablesAndColumns(db::Connection& connection)
+{
+    db::Transaction transaction(connection);
+    const bool server = connection.onServer();
+    const QStringList tables = tablesOf(connection);
+    for (const SchemaTable& t : SchemaTables()) {
+        const QString name = QLatin1String(t.name);
+        if (!tables.contains(name.toLower())) {
+            if (t.addedByUpgrade)
+                connection.executeNative(TableDefinition(t, server));
+            continue;
+        }
+        const QStringList columns = columnsOf(connection, name);
+        for (const SchemaColumn& c : t.columns)
+            if (c.addedByUpgrade && !columns.contains(QString::fromLatin1(c.name).toLower()))
+                connection.executeNative(
+                    QStringLiteral("alter table %1 add column %2").arg(name, ColumnDefinition(c, server)));
+    }
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("select colname from g_config where gridname=?"), {BillListGridName()});
+    QStringList listed;
+    for (q.open(); !q.eof(); q.next())
+        listed << q.field(0).asString().toLower();
+    q.close();
+    for (const BillColumn& c : BillListColumns()) {
+        if (listed.contains(c.column.toLower()))
+            continue;
+        q.setSql(QStringLiteral("select max(recid) from g_config"));
+        q.open();
+        const int recid = q.field(0).asInteger() + 1;
+        q.close();
+        connection.execute(
+            QStringLiteral("insert into g_config(recid,gridname,colname,colcaption,colwidth,colno,"
+                           "alignment,defaultcaption,defaultwidth,defaultcolno)values(?,?,?,?,?,?,?,?,?,?)"),
+            {recid, BillListGridName(), c.column, c.listCaption, c.listWidth, c.listNo, c.alignRight ? 1 : 0,
+                c.listCaption, c.listWidth, c.listNo});
+    }
+    transaction.commit();
+}
+
 } // namespace
 
 bool UpgradeAddsTable(const QString& table)
 {
-    return table.compare(QLatin1String("xt_codemax"), Qt::CaseInsensitive) == 0;
+    if (table.compare(QLatin1String("xt_codemax"), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const SchemaTable& t : SchemaTables())
+        if (t.addedByUpgrade && table.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool UpgradeAddsColumn(const QString& table, const QString& column)
 {
     auto is = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-    if (is(table, QStringLiteral("aa_staff")))
-        return is(column, QStringLiteral("loginflag"));
-    if (!is(table, QStringLiteral("ss_sale")))
-        return false;
-    if (is(column, QLatin1String(WeightProblemsColumn)))
+    if (is(table, QStringLiteral("aa_staff")) && is(column, QStringLiteral("loginflag")))
         return true;
-    for (const MaintainedWeight& w : MaintainedWeights())
-        if (is(column, w.numberColumn()) || is(column, w.unitColumn()))
+    if (is(table, QStringLiteral("ss_sale"))) {
+        if (is(column, QLatin1String(WeightProblemsColumn)))
             return true;
+        for (const MaintainedWeight& w : MaintainedWeights())
+            if (is(column, w.numberColumn()) || is(column, w.unitColumn()))
+                return true;
+    }
+    for (const SchemaTable& t : SchemaTables())
+        if (is(table, QLatin1String(t.name)))
+            for (const SchemaColumn& c : t.columns)
+                if (c.addedByUpgrade && is(column, QLatin1String(c.name)))
+                    return true;
     return false;
 }
 
@@ -56,7 +154,11 @@ void UpgradeSchema()
 {
     if (!ShareDM1)
         throw db::DbError(QStringLiteral("数据库没有连接。"));
-    db::Connection& connection = ShareDM1->ShareConn;
+    UpgradeSchema(ShareDM1->ShareConn);
+}
+
+void UpgradeSchema(db::Connection& connection)
+{
     db::Query probe(&connection);
     if (!probeSucceeds(probe, QStringLiteral("select top 1 loginflag from aa_staff")))
         addLoginFlag(connection);
@@ -64,9 +166,9 @@ void UpgradeSchema()
     // The table of largest codes and its triggers come in one transaction,
     // so a cut leaves either all or nothing; a second station doing the same
     // at once waits for the write lock and then finds them there.
-    if (!CodeMaximumInPlace(ShareDM1->ShareConn)) {
-        db::Transaction transaction(ShareDM1->ShareConn);
-        CreateCodeMaximum(ShareDM1->ShareConn);
+    if (!CodeMaximumInPlace(connection)) {
+        db::Transaction transaction(connection);
+        CreateCodeMaximum(connection);
         transaction.commit();
     }
 
@@ -80,4 +182,11 @@ void UpgradeSchema()
         CreateWeightNumbers(connection);
         transaction.commit();
     }
+
+    // Tables and columns of later versions. Looked for first without the
+    // write lock, so a database that has them all costs no station a wait;
+    // a second station doing the same at once waits for the lock and then
+    // finds them there.
+    if (lacksSomething(connection))
+        addMissingTablesAndColumns(connection);
 }

@@ -2,18 +2,26 @@
 
 #include <QString>
 
+namespace db {
+class Connection;
+}
+
 // Brings an older database up to date, step by step, each step only when it
 // is missing:
 // - when aa_staff has no loginflag column it is added (every operator gets
 //   yes) and the company profile becomes long text;
 // - the table of largest codes (xt_codemax) and its triggers on the code
 //   columns are created (see CodeMaximum.h), in one transaction;
+// - the tables and columns that the table list (SchemaTables.h) marks as
+//   added by the upgrade, and the bill list's rows of new bill columns
+//   (without a width, so not shown), in one transaction;
 // - the numbers of the bills' weight texts (see WeightNumbers.h): columns,
 //   triggers, index, and every bill read, in one transaction.
 // Runs before the login dialog fills its operator list. Only the probes'
 // failures are caught; a failing upgrade statement throws db::DbError,
 // leaving the statements before it done.
-void UpgradeSchema();
+void UpgradeSchema(); // on the data module's ShareConn
+void UpgradeSchema(db::Connection& connection);
 
 // Whether UpgradeSchema adds the table, or the column of the table, to a
 // database that lacks it: a restore accepts a backup of an older version

@@ -2,6 +2,8 @@
 
 #include "directory/DictionaryWindow.h"
 #include "directory/StaffDirectoryWindow.h"
+#include "directory/VehicleWindow.h"
+#include "directory/WeighingModeDialog.h"
 #include "shell/MainCommands.h"
 #include "shell/MainWindow.h"
 
@@ -16,5 +18,16 @@ void directory::RegisterDirectoryWindows()
     shell::RegisterCommand(QStringLiteral("N33"), [] {
         DictionaryWindow window(TheMainWindow);
         window.exec();
+    });
+
+    ChildFormKind vehicles;
+    vehicles.caption = VehicleWindow::Caption();
+    vehicles.menuEntry = VehicleWindow::MenuEntry();
+    vehicles.create = [] { return new VehicleWindow; };
+    shell::RegisterChildForm(vehicles);
+
+    shell::RegisterCommand(WeighingModeDialog::MenuEntry(), [] {
+        WeighingModeDialog dialog(TheMainWindow);
+        dialog.exec();
     });
 }

@@ -1,5 +1,7 @@
 #include "shell/MainCommands.h"
 
+#include "store/Rights.h"
+
 #include <QHash>
 
 using namespace shell;
@@ -39,9 +41,12 @@ QList<MenuCommand> buildTable()
         entry("N31", system, "退出系统", CommandRight::Everyone, true),
         entry("N33", base, "系统字典"),
         entry("N37", base, "员工目录", CommandRight::Everyone, true),
+        entry("N57", base, "车辆信息", CommandRight::Everyone, true),
+        entry("N58", base, "称重方式", admin),
         entry("N1", business, "单据录入"),
         entry("N2", business, "单据查询"),
-        entry("N56", business, "统计报表"),
+        entry("N56", business, "未完成称重", CommandRight::Everyone, true),
+        entry("N59", business, "统计报表"),
         entry("N4", tools, "我的设置"),
         entry("N5", tools, "打印配置"),
         entry("N55", tools, "仪表设置", admin),
@@ -63,6 +68,16 @@ QList<MenuCommand> buildTable()
             c.toolTip = QStringLiteral("此功能需连接上互联网");
     }
     return t;
+}
+
+QList<WindowCommand> buildWindowCommands()
+{
+    const auto admin = CommandRight::Administrator;
+    return {
+        {QStringLiteral("VoidOpenWeighing"), QStringLiteral("未完成称重"), QStringLiteral("作废"), admin},
+        {QStringLiteral("EditVehicle"), QStringLiteral("车辆信息"), QStringLiteral("新增、修改、删除车辆及存皮重"),
+            admin},
+    };
 }
 
 QList<ChildFormKind>& kinds()
@@ -91,6 +106,33 @@ const MenuCommand* shell::FindMainMenuCommand(const QString& objectName)
         if (c.objectName == objectName)
             return &c;
     return nullptr;
+}
+
+const QList<WindowCommand>& shell::WindowCommands()
+{
+    static const QList<WindowCommand> table = buildWindowCommands();
+    return table;
+}
+
+bool shell::RequireRight(CommandRight right)
+{
+    switch (right) {
+    case CommandRight::Everyone:
+        return true;
+    case CommandRight::Administrator:
+        return RequireAdministrator();
+    case CommandRight::AdministratorCompany:
+        return RequireAdministrator(RightVariant::Company);
+    }
+    return false;
+}
+
+bool shell::MayRunWindowCommand(const QString& objectName)
+{
+    for (const WindowCommand& c : WindowCommands())
+        if (c.objectName == objectName)
+            return RequireRight(c.right);
+    return true;
 }
 
 void shell::RegisterChildForm(const ChildFormKind& kind)

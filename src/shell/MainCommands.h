@@ -26,6 +26,15 @@ struct MenuCommand {
     QString toolTip;
 };
 
+// A guarded command inside a window (a button or an item of its list's
+// menu), with the right it needs.
+struct WindowCommand {
+    QString objectName; // the button's and the menu item's objectName
+    QString window; // caption of the window it belongs to
+    QString caption;
+    CommandRight right = CommandRight::Everyone;
+};
+
 namespace shell {
 
 // Every menu entry of the main window in menu order, with the right it
@@ -34,6 +43,17 @@ namespace shell {
 // registered child window.
 const QList<MenuCommand>& MainMenuCommands();
 const MenuCommand* FindMainMenuCommand(const QString& objectName);
+
+// The guarded commands inside windows that the menus do not hold: the one
+// table of their rights beside the menus'.
+const QList<WindowCommand>& WindowCommands();
+// True when the operator has the right; otherwise shows the denial message
+// of its variant.
+bool RequireRight(CommandRight right);
+// Checks the right of that window command: true when it may run; otherwise
+// the operator is shown the denial message. A name the table does not hold
+// may run.
+bool MayRunWindowCommand(const QString& objectName);
 
 } // namespace shell
 

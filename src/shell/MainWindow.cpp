@@ -270,19 +270,8 @@ std::function<void()> MainWindow::runnerOf(const QString& objectName)
 
 void MainWindow::runGuarded(const MenuCommand& command, const std::function<void()>& run)
 {
-    switch (command.right) {
-    case CommandRight::Everyone:
-        break;
-    case CommandRight::Administrator:
-        if (!RequireAdministrator())
-            return;
-        break;
-    case CommandRight::AdministratorCompany:
-        if (!RequireAdministrator(RightVariant::Company))
-            return;
-        break;
-    }
-    run();
+    if (RequireRight(command.right))
+        run();
 }
 
 void MainWindow::buildToolBar()

@@ -7,7 +7,7 @@ void statistics::RegisterStatisticsWindows()
 {
     ChildFormKind kind;
     kind.caption = StatisticsWindow::Caption();
-    kind.menuEntry = QStringLiteral("N56");
+    kind.menuEntry = QStringLiteral("N59");
     kind.create = [] { return new StatisticsWindow; };
     shell::RegisterChildForm(kind);
 }

@@ -94,6 +94,9 @@ NewBillResult SaveNewBill(db::Connection& connection, const BillValues& bill, co
                 continue;
             row.add(column, value);
         }
+        for (const QString& column : BillWeighingRecordColumns())
+            if (!bill.text(column).isEmpty())
+                row.add(column, bill.text(column));
         ExecuteWrite(connection, row.insertStatement(QStringLiteral("ss_sale")), row.values());
         transaction.commit();
         result.saleId = saleId;

@@ -11,6 +11,8 @@ BillValues BillValuesFromRow(const db::Query& query)
     for (const QString& column : BillTextColumns())
         bill.texts.insert(column, query.fieldByName(column).asString());
     bill.texts.insert(QStringLiteral("opname"), query.fieldByName(QStringLiteral("opname")).asString());
+    for (const QString& column : BillWeighingRecordColumns())
+        bill.texts.insert(column, query.fieldByName(column).asString());
     // An empty date or time reads as the zero date-time (1899-12-30
     // 00:00:00), as a date-time field without a value always has: the
     // pickers can show it, and an unchanged bill compares equal to it.

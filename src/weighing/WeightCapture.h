@@ -33,6 +33,8 @@ public:
     // Where the weights in the boxes came from, for the bill's log row:
     // "（总重取自仪表，皮重手工录入）"; empty when both boxes are empty.
     QString weightSources() const;
+    // Whether the box holds the weight the indicator gave it.
+    bool takenFromIndicator(QLineEdit* box) const { return taken_.contains(box); }
 
 private:
     bool take(QLineEdit* box);

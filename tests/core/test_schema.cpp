@@ -1,7 +1,9 @@
 // The prepared database and the schema upgrade.
+#include "core/BillColumns.h"
 #include "core/CodeMaximum.h"
 #include "core/Company.h"
 #include "core/DatabaseMaintenance.h"
+#include "core/SchemaTables.h"
 #include "core/SchemaUpgrade.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
@@ -35,6 +37,39 @@ void makeOldStaffTable(TestDatabase& db)
     db.exec("insert into aa_staff(staffid,name,type)values(2,'张三','录入人')");
 }
 
+// Turns the prepared database into one of before two-pass weighing: no
+// open weighings, no vehicles, no station mode, no weighing record on the
+// bills and in the bill list's rows; one bill of then.
+void makeDatabaseBeforeTwoPassWeighing(TestDatabase& db)
+{
+    db::Connection& c = ShareDM1->ShareConn;
+    c.executeNative(QStringLiteral("drop table ss_openweighing"));
+    c.executeNative(QStringLiteral("drop table aa_vehicle"));
+    // the bill and station tables as they were: the list's definitions
+    // without the columns the upgrade adds
+    for (SchemaTable table : SchemaTables()) {
+        if (QLatin1String(table.name) != QLatin1String("ss_sale")
+            && QLatin1String(table.name) != QLatin1String("aa_unit"))
+            continue;
+        std::erase_if(table.columns, [](const SchemaColumn& column) { return column.addedByUpgrade; });
+        c.executeNative(QStringLiteral("drop table ") + QLatin1String(table.name));
+        c.executeNative(TableDefinition(table, TestDatabase::onServer()));
+    }
+    db.exec("delete from g_config where colname in ('grosstime','taretime','grosssource','taresource')");
+    db.exec("insert into ss_sale(saleid,carno,totalweight)values(1,'京A1','30000')");
+}
+
+QStringList columnsOf(const QString& table)
+{
+    db::Query q(&ShareDM1->ShareConn);
+    q.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+    q.open();
+    QStringList names;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        names << q.fieldName(i).toLower();
+    return names;
+}
+
 bool staffHasLoginFlag()
 {
     db::Query q(&ShareDM1->ShareConn);
@@ -64,7 +99,9 @@ private slots:
         QCOMPARE(db.scalar("select cfgvalues from xt_accountset where cfgkey='softname'"), QString());
         QCOMPARE(db.scalar("select cfgvalues from xt_accountset where accountsetid=2"), QStringLiteral("4"));
 
-        QCOMPARE(db.count("g_config", "gridname='单据查询主表'"), 26);
+        QCOMPARE(db.count("g_config", "gridname='单据查询主表'"), int(BillColumns().size()));
+        // the weighing record's columns are offered (表格列配置), not shown
+        QCOMPARE(db.count("g_config", "gridname='单据查询主表' and colwidth>0"), 26);
         QCOMPARE(db.scalar("select colcaption from g_config where colname='billcode'"), QStringLiteral("磅单编号"));
         QCOMPARE(db.scalar("select colwidth from g_config where colname='goodssource'"), QStringLiteral("160"));
         QCOMPARE(db.count("g_config", "alignment<>0"), 8);
@@ -162,6 +199,40 @@ private slots:
         db.exec("update aa_staff set loginflag=false where staffid=2");
         UpgradeSchema(); // the probe finds the column: nothing happens
         QCOMPARE(db.count("aa_staff", "loginflag=false"), 1);
+    }
+
+    // A database of before two-pass weighing gets its tables (with the
+    // plate's unique index), the columns of the bill and the station, and
+    // the bill list's rows of the new bill columns, not shown; the bills it
+    // holds stay as they were, and a second upgrade changes nothing.
+    void upgradeAddsTwoPassWeighing()
+    {
+        TestDatabase db;
+        makeDatabaseBeforeTwoPassWeighing(db);
+        QVERIFY(!columnsOf("ss_sale").contains("grosstime"));
+        UpgradeSchema();
+        for (const char* column : {"grosstime", "taretime", "grosssource", "taresource"})
+            QVERIFY2(columnsOf("ss_sale").contains(QLatin1String(column)), column);
+        QVERIFY(columnsOf("aa_unit").contains("weighmode"));
+        QVERIFY(columnsOf("aa_vehicle").contains("tareweight"));
+        QVERIFY(columnsOf("ss_openweighing").contains("firsttime"));
+        QCOMPARE(db.scalar("select totalweight from ss_sale where saleid=1"), QStringLiteral("30000"));
+        QCOMPARE(db.scalar("select grosstime from ss_sale where saleid=1"), QString());
+        QCOMPARE(db.count("g_config", "gridname='单据查询主表'"), int(BillColumns().size()));
+        QCOMPARE(db.count("g_config", "colname='grosstime' and colwidth=0 and defaultcaption='总重时间'"), 1);
+        QCOMPARE(db.scalar("select count(distinct recid) from g_config").toInt(), db.count("g_config"));
+        db.exec("insert into ss_openweighing(openid,carno,plate)values(1,'京a1','京A1')");
+        QVERIFY(!DbErrorMessage([&] {
+            db.exec("insert into ss_openweighing(openid,carno,plate)values(2,'x','京A1')");
+        }).isEmpty());
+        const int rows = db.count("g_config");
+        UpgradeSchema();
+        QCOMPARE(db.count("g_config"), rows);
+        QCOMPARE(db.count("ss_openweighing"), 1);
+        // a backup of such a database is one this version restores
+        QVERIFY(UpgradeAddsTable(QStringLiteral("ss_openweighing")));
+        QVERIFY(UpgradeAddsColumn(QStringLiteral("ss_sale"), QStringLiteral("TareTime")));
+        QVERIFY(!UpgradeAddsColumn(QStringLiteral("ss_sale"), QStringLiteral("carno")));
     }
 
     // A database of before the kept code maxima gets the table and its

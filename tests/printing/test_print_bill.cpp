@@ -170,6 +170,32 @@ private slots:
         QVERIFY(boxes->shown().isEmpty());
     }
 
+    // A bill of a two-pass weighing prints its weighing record: the times
+    // of both weighings and where each weight came from.
+    void theWeighingRecordPrints()
+    {
+        const QStringList record{"总重时间", "皮重时间", "总重来源", "皮重来源"};
+        QString memos;
+        for (int i = 0; i < record.size(); ++i)
+            memos += QStringLiteral("<TfrxMemoView Name=\"R%1\" Left=\"0\" Top=\"%2\" Width=\"300\" Height=\"20\" "
+                                    "Text=\"[frxDBDataset1.&#34;%3&#34;]\"/>")
+                         .arg(i)
+                         .arg(i * 20)
+                         .arg(record[i]);
+        writeTemplate(QStringLiteral("ss_sale1.fr3"),
+            QStringLiteral("<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"M\" Height=\"100\" "
+                           "DataSetName=\"frxDBDataset1\">%1</TfrxMasterData></TfrxReportPage></TfrxReport>")
+                .arg(memos)
+                .toUtf8());
+        db->exec("update ss_sale set grosstime='2014-05-20 08:30:05',taretime='2014-05-20 10:02:41',"
+                 "grosssource='仪表',taresource='存皮' where saleid=7");
+        printing::PrintBill(false, 7, QStringLiteral("20140520-0001"), 1);
+        QCOMPARE(printer->previews.size(), 1);
+        const QStringList expected{"2014-05-20 08:30:05", "2014-05-20 10:02:41", "仪表", "存皮"};
+        for (int i = 0; i < record.size(); ++i)
+            QCOMPARE(single(printer->last(), QStringLiteral("R") + QString::number(i)), expected[i]);
+    }
+
     void printIsLoggedAndCounted_data()
     {
         QTest::addColumn<bool>("previewFlag");

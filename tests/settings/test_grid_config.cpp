@@ -69,11 +69,15 @@ private slots:
         for (int c = 0; c < 4; ++c)
             titles << grid->horizontalHeaderItem(c)->text();
         QCOMPARE(titles, (QStringList{"默认列名", "自定义列名", "自定义列宽", "自定义顺序"}));
-        // by position: 计量站 first, 打印次数 last
+        // by position: 计量站 first, 打印次数 the last column shown, then the
+        // weighing record's columns, offered without a width
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("计量站"));
         QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("100"));
         QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("1"));
-        QCOMPARE(grid->item(grid->rowCount() - 1, 0)->text(), QStringLiteral("打印次数"));
+        QCOMPARE(grid->item(25, 0)->text(), QStringLiteral("打印次数"));
+        QCOMPARE(grid->item(26, 0)->text(), QStringLiteral("总重时间"));
+        QCOMPARE(grid->item(grid->rowCount() - 1, 0)->text(), QStringLiteral("皮重来源"));
+        QCOMPARE(grid->item(grid->rowCount() - 1, 2)->text(), QStringLiteral("0"));
         QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
         QCOMPARE(namedChild<QPushButton>(&d, "BitBtn1")->text(), QStringLiteral("保存"));
         QCOMPARE(namedChild<QPushButton>(&d, "BitBtn2")->text(), QStringLiteral("恢复默认"));

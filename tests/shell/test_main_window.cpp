@@ -369,6 +369,7 @@ private slots:
         QTest::newRow("备份数据库") << QStringLiteral("N11") << false;
         QTest::newRow("恢复数据库") << QStringLiteral("N12") << false;
         QTest::newRow("仪表设置") << QStringLiteral("N55") << false;
+        QTest::newRow("称重方式") << QStringLiteral("N58") << false;
     }
     void rightsOfAnEntryClerk()
     {
@@ -377,7 +378,7 @@ private slots:
         registerKinds();
         // commands whose windows come from other folders, registered as those folders will
         int ran = 0;
-        for (const char* name : {"N14", "N11", "N12", "N55"})
+        for (const char* name : {"N14", "N11", "N12", "N55", "N58"})
             shell::RegisterCommand(name, [&ran] { ++ran; });
         loggedOperator().type = QStringLiteral("录入人");
         auto main = showMain();

@@ -117,6 +117,18 @@ void fillStation(const QString& dir)
         c.execute("update xt_accountset set cfgvalues='一号磅房 \\ ''东门''' where cfgkey='softname'");
         c.execute("insert into pr_printcfg(stylename,defaultstyle,DefaultName,MydefineName,PrintFile,curno)values("
                   "'我的样式',false,'计量单','我的','my style.fr3',3)");
+        // a weighing on its way: an open first weighing, a vehicle with its
+        // stored tare, the bill's weighing record
+        c.execute("insert into ss_openweighing(openid,carno,plate,unitname,firstweight,firstsource,firsttime,opname,"
+                  "billfields)values("
+            + QString::number(NextTableKey(ProgramConnection(), "ss_openweighing"))
+            + ",'苏e 8''8','苏E8''8','一号磅','32000','仪表','2026-03-14 07:55:00','张三',"
+              "'{\"goodsname\":\"煤 \\\\ 炭\"}')");
+        c.execute("insert into aa_vehicle(vehicleid,carno,plate,tareweight,taretime,tareunit,goodsname,"
+                  "goodscompanyname,transportname)values("
+            + QString::number(NextTableKey(ProgramConnection(), "aa_vehicle"))
+            + ",'京A12345','京A12345','15000','2026-03-01 09:00:00','二号磅','砂石','甲''公司',null)");
+        c.execute("update ss_sale set grosstime='2026-03-14 07:55:00',grosssource='仪表',taresource='存皮'");
         t.commit();
     }
     ReleaseDatabase();
@@ -213,6 +225,31 @@ private slots:
         QCOMPARE(admin.run({"move-to-server", twin.path(), "--server", cs}), 1);
         QVERIFY2(admin.err.contains("ss_sale"), qPrintable(admin.err));
         QVERIFY(iniServer(twin.path()).isEmpty());
+        TestDatabase::DropServerDatabase(cs);
+    }
+
+    // A file of a version before two-pass weighing (no open weighings, no
+    // vehicles) gets them as the login's upgrade adds them, and moves.
+    void anOlderFileIsBroughtUpToDateAndMoves()
+    {
+        Admin admin;
+        QTemporaryDir station, prepare;
+        QCOMPARE(admin.run({"init", station.path()}), 0);
+        {
+            db::Connection file;
+            openFile(file, station.path());
+            file.executeNative(QStringLiteral("drop table ss_openweighing; drop table aa_vehicle;"));
+            file.execute(QStringLiteral("insert into ss_sale(saleid,carno,billcode)values(1,'京A1','X1')"));
+        }
+        const QString cs = TestDatabase::CreateServerDatabase();
+        QCOMPARE(admin.run({"init", prepare.path(), "--server", cs}), 0);
+        QCOMPARE(admin.run({"move-to-server", station.path(), "--server", cs}, "pw"), 0);
+        db::Connection server;
+        openServer(server, cs);
+        QCOMPARE(firstValue(server, "select count(*) from ss_openweighing"), QStringLiteral("0"));
+        QCOMPARE(firstValue(server, "select count(*) from aa_vehicle"), QStringLiteral("0"));
+        QCOMPARE(firstValue(server, "select carno from ss_sale where saleid=1"), QStringLiteral("京A1"));
+        server.close();
         TestDatabase::DropServerDatabase(cs);
     }
 
