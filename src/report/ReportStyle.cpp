@@ -27,6 +27,14 @@ const QSet<QString> BandTags{QStringLiteral("TfrxPageHeader"), QStringLiteral("T
     QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxDetailData"),
     QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter")};
 
+// Bands the layout does not print (groups, sub-details, column bands).
+const QSet<QString>& unprintedBands()
+{
+    static const QSet<QString> tags{QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"),
+        QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter")};
+    return tags;
+}
+
 struct Range {
     double low;
     double high;
@@ -181,24 +189,63 @@ QImage loadImage(const QByteArray& bytes)
 
 } // namespace
 
-QString richTextOf(const Node& o)
+namespace {
+
+// The bytes of a property written as hex digits (white space between them
+// allowed); null when it is no such text.
+QByteArray hexBytes(const QString& text)
+{
+    QString digits = text;
+    digits.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (digits.isEmpty() || digits.size() % 2 || !std::all_of(digits.begin(), digits.end(), isHex))
+        return {};
+    return QByteArray::fromHex(digits.toLatin1());
+}
+
+bool holdsRichText(const QString& property)
+{
+    return property.startsWith(QLatin1String("RichEdit")) || property == QLatin1String("PropData");
+}
+
+} // namespace
+
+namespace {
+
+// The RTF document of a rich-text object; null when it has none.
+QByteArray rtfDocumentOf(const Node& o)
 {
     for (const auto& a : o.attributes) {
-        if (!a.first.startsWith(QLatin1String("RichEdit")))
+        if (!holdsRichText(a.first))
             continue;
-        QByteArray bytes = a.second.trimmed().toLatin1();
-        if (!a.second.trimmed().startsWith(QLatin1String("{\\rtf"))) {
-            QString digits = a.second;
-            digits.remove(QRegularExpression(QStringLiteral("\\s")));
-            if (digits.isEmpty() || digits.size() % 2 || !std::all_of(digits.begin(), digits.end(), isHex))
-                continue;
-            bytes = QByteArray::fromHex(digits.toLatin1());
-        } else {
-            bytes = a.second.toUtf8();
-        }
+        const QByteArray bytes
+            = a.second.trimmed().startsWith(QLatin1String("{\\rtf")) ? a.second.toUtf8() : hexBytes(a.second);
         const qsizetype start = bytes.indexOf("{\\rtf");
         if (start >= 0)
-            return plainTextOfRtf(bytes.mid(start));
+            return bytes.mid(start);
+    }
+    return {};
+}
+
+} // namespace
+
+QString richTextOf(const Node& o)
+{
+    const QByteArray rtf = rtfDocumentOf(o);
+    return rtf.isNull() ? QString() : plainTextOfRtf(rtf);
+}
+
+QString barcodeDataOf(const Node& o)
+{
+    for (const auto& a : o.attributes) {
+        const QString last = a.first.mid(a.first.lastIndexOf(QLatin1Char('.')) + 1);
+        if (!last.endsWith(QLatin1String("Data")) && !last.endsWith(QLatin1String("Bytes")))
+            continue;
+        const QByteArray bytes = hexBytes(a.second);
+        if (bytes.isEmpty())
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        return utf8.hasError() ? QString::fromLatin1(bytes) : text;
     }
     return {};
 }
@@ -257,6 +304,8 @@ QString plainTextOfRtf(const QByteArray& rtf)
             flush();
             if (groups.size() > 1)
                 groups.pop_back();
+            if (groups.size() == 1)
+                break; // the end of the document; what follows is not RTF
             continue;
         }
         if (c == '\\' && i + 1 < n) {
@@ -307,15 +356,15 @@ QString plainTextOfRtf(const QByteArray& rtf)
                 if (!g.skip)
                     out += QChar(static_cast<char16_t>(number < 0 ? number + 65536 : number));
                 skipChars = g.uc;
-            } else if (!g.skip && (word == "par" || word == "line")) {
+            } else if (!g.skip && (word == "par" || word == "line" || word == "row")) {
                 out += QLatin1Char('\n');
-            } else if (!g.skip && word == "tab") {
+            } else if (!g.skip && (word == "tab" || word == "cell")) {
                 out += QLatin1Char('\t');
             }
             continue;
         }
-        if (c == '\r' || c == '\n')
-            continue;
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue; // line breaks of the file, bytes after the document
         if (skipChars > 0) {
             --skipChars;
             continue;
@@ -336,8 +385,10 @@ Kind kindOf(const QString& tag)
     if (BandTags.contains(tag))
         return Kind::Band;
     if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")
-        || tag == QLatin1String("TfrxDMPMemoView"))
+        || tag == QLatin1String("TfrxDMPMemoView") || tag == QLatin1String("TfrxTableCell"))
         return Kind::Memo;
+    if (tag == QLatin1String("TfrxTableObject"))
+        return Kind::Table;
     if (tag == QLatin1String("TfrxLineView") || tag == QLatin1String("TfrxDMPLineView"))
         return Kind::Line;
     if (tag == QLatin1String("TfrxCheckBoxView"))
@@ -487,6 +538,13 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     case Kind::RichText:
         s->text = richTextOf(o);
         s->format = displayFormatOf(o);
+        if (rtfDocumentOf(o).isNull() && warnings)
+            for (const auto& a : o.attributes)
+                if (holdsRichText(a.first) && !a.second.trimmed().isEmpty()) {
+                    warnings->append(
+                        QStringLiteral("%1：%2 中没有可读的 RTF 文档，不会打印").arg(describe(o), a.first));
+                    break;
+                }
         break;
     case Kind::CheckBox: {
         s->checked = boolAttr(o, QStringLiteral("Checked"), false);
@@ -552,6 +610,10 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         const QString expression = o.attribute(QStringLiteral("Expression")).trimmed();
         s->textIsExpression = !expression.isEmpty();
         s->text = s->textIsExpression ? expression : o.attribute(QStringLiteral("Text"));
+        if (s->text.isEmpty())
+            s->text = barcodeDataOf(o);
+        if (s->text.isEmpty() && warnings)
+            warnings->append(QStringLiteral("%1：条码没有文字、表达式或数据，打印为空白").arg(describe(o)));
         s->barType = o.attribute(QStringLiteral("BarType"),
             o.tag == QLatin1String("TfrxBarcode2DView") ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"));
         s->showText = boolAttr(o, QStringLiteral("ShowText"), true);
@@ -580,6 +642,8 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
             const Kind kind = kindOf(child.tag);
             if (kind == Kind::Band) {
                 problem = checkNumbers(child, objectRanges());
+                if (problem.isEmpty() && warnings && unprintedBands().contains(child.tag))
+                    warnings->append(QStringLiteral("%1：此类区不会打印，区中的对象也不会打印").arg(describe(child)));
             } else if (kind != Kind::Other && kind != Kind::Page) {
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty())

@@ -17,7 +17,9 @@ struct Template;
 // Template units: geometry is in pixels at 96 dpi, paper in millimetres.
 constexpr double PxPerMm = 96.0 / 25.4;
 
-enum class Kind { Page, Band, Memo, Line, Shape, Picture, BarCode, CheckBox, RichText, Other };
+// A table (TfrxTableObject) prints as its cells (TfrxTableCell, memos) in
+// the grid of its columns and rows.
+enum class Kind { Page, Band, Memo, Line, Shape, Picture, BarCode, CheckBox, RichText, Table, Other };
 
 // A dot-matrix page lays its text on a character grid of this many pixels
 // per column and per line.
@@ -100,8 +102,14 @@ Node withNamedStyle(const Node& object, const Node& style);
 // pictures left out.
 QString plainTextOfRtf(const QByteArray& rtf);
 // The plain text of a rich-text object (TfrxRichView): its RichEdit property
-// holds the RTF itself or its bytes in hex.
+// or its property data (PropData) holds the RTF itself or bytes in hex with
+// the RTF document inside.
 QString richTextOf(const Node& object);
+
+// The data of a two-dimensional code given as bytes (a property whose name
+// ends in Data or Bytes, in hex) when it has no text or expression: as
+// UTF-8, or byte for byte when it is not UTF-8. Null when there is none.
+QString barcodeDataOf(const Node& object);
 
 // Reads the style of an object element (memo, line, shape, picture, bar
 // code). Fills *error when a property cannot be used.
