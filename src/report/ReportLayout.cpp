@@ -2,6 +2,7 @@
 
 #include "report/ReportData.h"
 #include "report/ReportExpression.h"
+#include "report/ReportHtml.h"
 #include "report/ReportTemplate.h"
 
 #include <QFontMetricsF>
@@ -566,8 +567,9 @@ private:
             if (style->autoWidth && !style->dotMatrix) {
                 const QFontMetricsF metrics(style->font);
                 double widest = 0;
+                const QString shown = style->html ? styledTextOfHtml(item.text, style->font).text : item.text;
                 for (const QString& line :
-                    QString(item.text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
+                    QString(shown).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
                     widest = std::max(widest, metrics.horizontalAdvance(line));
                 item.rect.setWidth(widest + 2 * style->gapX + 1);
             }

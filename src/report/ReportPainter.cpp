@@ -2,6 +2,7 @@
 
 #include "report/Barcode.h"
 #include "report/PdfTextMap.h"
+#include "report/ReportHtml.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QSaveFile>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -107,6 +110,49 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         p.drawLine(QPointF(r.left(), y + metrics.height()), QPointF(r.right(), y + metrics.height()));
         y += step;
     }
+}
+
+// Text with the formats of its HTML tags, wrapped at the memo's width, line
+// by line with LineSpacing pixels between lines.
+void drawStyledText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QString& html)
+{
+    const StyledText styled = styledTextOfHtml(html, s.font);
+    QTextOption option;
+    option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(Qt::Alignment(int(s.align & Qt::AlignHorizontal_Mask)) | Qt::AlignAbsolute);
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    double height = 0;
+    qsizetype start = 0;
+    for (const QString& paragraph : styled.text.split(QLatin1Char('\n'))) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const QTextLayout::FormatRange& f : styled.formats) {
+            const qsizetype from = std::max<qsizetype>(f.start, start);
+            const qsizetype to = std::min<qsizetype>(f.start + f.length, start + paragraph.size());
+            if (to > from)
+                formats.append({int(from - start), int(to - from), f.format});
+        }
+        auto layout = std::make_unique<QTextLayout>(paragraph, s.font);
+        layout->setTextOption(option);
+        layout->setFormats(formats);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(r.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height() + s.lineSpacing;
+        }
+        layout->endLayout();
+        layouts.push_back(std::move(layout));
+        start += paragraph.size() + 1;
+    }
+    height -= s.lineSpacing;
+    double y = r.top();
+    if (s.align & Qt::AlignVCenter)
+        y = r.top() + (r.height() - height) / 2;
+    else if (s.align & Qt::AlignBottom)
+        y = r.bottom() - height;
+    p.setPen(s.fontColor);
+    for (const auto& layout : layouts)
+        layout->draw(&p, QPointF(r.left(), y));
 }
 
 // The columns a character takes on a dot-matrix printer: the printer's
@@ -220,6 +266,8 @@ void drawMemo(QPainter& p, const PreparedItem& item)
         const QRectF inner = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
         if (s.dotMatrix)
             drawGridText(p, s, r, text);
+        else if (s.html)
+            drawStyledText(p, s, inner, text);
         else if (s.lineSpacing != 0 || s.underlines)
             drawSpacedText(p, s, inner, text);
         else
@@ -468,8 +516,17 @@ bool exportPdf(const PreparedReport& report, const QString& fileName, QString* e
         }
         paintPage(painter, report.pages[i]);
         for (const PreparedItem& item : report.pages[i].items) {
-            if (!fonts.contains(item.style->font))
-                fonts.append(item.style->font);
+            QList<QFont> used{item.style->font};
+            if (item.style->html) // its tags draw in the bold and italic faces too
+                for (int style : {1, 2, 3}) {
+                    QFont variant = item.style->font;
+                    variant.setBold(style & 1);
+                    variant.setItalic(style & 2);
+                    used.append(variant);
+                }
+            for (const QFont& font : used)
+                if (!fonts.contains(font))
+                    fonts.append(font);
             drawn += item.text;
         }
     }

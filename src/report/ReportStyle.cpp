@@ -561,6 +561,7 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         s->text = withoutRawBytes(o.has(QStringLiteral("Text")) ? o.attribute(QStringLiteral("Text"))
                                                                 : o.attribute(QStringLiteral("Memo.Text")));
         s->dotMatrix = dotMatrix;
+        s->html = !dotMatrix && boolAttr(o, QStringLiteral("AllowHTMLTags"), false);
         s->format = displayFormatOf(o);
         s->autoWidth = boolAttr(o, QStringLiteral("AutoWidth"), false);
         s->gapX = numberAttr(o, QStringLiteral("GapX"), 2);

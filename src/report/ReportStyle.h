@@ -72,6 +72,7 @@ struct ObjectStyle {
     double lineSpacing = 0; // pixels added between lines (0: the font's own)
     bool underlines = false; // a line under every line of text
     bool dotMatrix = false; // text on the character grid of a dot-matrix page
+    bool html = false; // AllowHTMLTags: <b>, <i>, <font> … are drawn (ReportHtml.h)
 
     int frameTyp = 0; // 1 left, 2 right, 4 top, 8 bottom
     double frameWidth = 1;

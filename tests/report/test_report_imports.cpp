@@ -369,6 +369,46 @@ private slots:
         const QString warnings = warningsOf(tpl, prepared);
         QVERIFY2(warnings.contains("GroupHeader1"), qPrintable(warnings));
     }
+
+    // The tags are drawn, not printed; without AllowHTMLTags they are text.
+    void htmlTagsAreDrawn()
+    {
+        const Template tpl = load(htmlFixture());
+        TableDataSet bill({"车号"}, {{"沪A1"}});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &bill}}, At);
+        const auto device = paintFirst(prepared);
+        const auto& texts = device->engine().texts;
+        const QString drawn = device->engine().textIn(QRectF(0, 0, 360, 40)).remove(' ');
+        QCOMPARE(drawn, QStringLiteral("粗体斜体下划线红色H2Om3沪A1"));
+        auto run = [&](const QString& piece) -> const RecordingPaintEngine::Text* {
+            for (const auto& t : texts)
+                if (t.text.trimmed() == piece)
+                    return &t;
+            return nullptr;
+        };
+        for (const char* piece : {"粗体", "斜体", "下划线", "红色", "H", "2", "3"})
+            QVERIFY2(run(piece), piece);
+        QVERIFY(run("粗体")->font.bold() && !run("斜体")->font.bold());
+        QVERIFY(run("斜体")->font.italic() && !run("粗体")->font.italic());
+        QVERIFY(run("下划线")->font.underline());
+        QCOMPARE(run("红色")->color.rgb(), QColor(255, 0, 0).rgb());
+        QCOMPARE(run("粗体")->color.rgb(), QColor(Qt::black).rgb());
+        QCOMPARE(run("红色")->font.pixelSize(), 19); // 14 pt
+        QCOMPARE(run("粗体")->font.pixelSize(), 16);
+        QVERIFY(run("2")->at.y() > run("H")->at.y()); // subscript below the line
+        QVERIFY(run("3")->at.y() < run("H")->at.y()); // superscript above it
+        QVERIFY(run("2")->font.pixelSize() < 16);
+        // all on one line
+        QCOMPARE(run("H")->at.y(), run("粗体")->at.y());
+        QCOMPARE(device->engine().textIn(QRectF(0, 50, 360, 40)), QStringLiteral("<b>原样</b>"));
+
+        const QString pdf = pdfText(prepared);
+        if (pdf.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed: the text of the PDF cannot be read back");
+        QVERIFY2(pdf.contains(QStringLiteral("粗体")) && pdf.contains(QStringLiteral("红色"))
+                && pdf.contains(QStringLiteral("沪A1")) && !pdf.contains(QStringLiteral("<b>粗")),
+            qPrintable(pdf));
+    }
 };
 
 QTEST_MAIN(TestReportImports)
