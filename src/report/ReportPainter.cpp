@@ -86,7 +86,9 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         if (paragraph.isEmpty())
             lines << QString();
     }
-    const double step = metrics.height() + s.lineSpacing;
+    // the format's line height, not the stand-in font's
+    const double lineHeight = s.lineHeight > 0 ? s.lineHeight : metrics.height();
+    const double step = lineHeight + s.lineSpacing;
     const double total = lines.size() * step - s.lineSpacing;
     double y = r.top();
     if (s.align & Qt::AlignVCenter)
@@ -95,7 +97,7 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         y = r.bottom() - total;
     const int horizontal = static_cast<int>(s.align & Qt::AlignHorizontal_Mask);
     for (const QString& line : lines) {
-        const QRectF row(r.left(), y, r.width(), metrics.height());
+        const QRectF row(r.left(), y, r.width(), lineHeight);
         p.setPen(s.fontColor);
         p.drawText(row, horizontal | Qt::AlignVCenter, line.trimmed().isEmpty() ? QString() : line);
         if (s.underlines) {
@@ -105,9 +107,9 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         y += step;
     }
     // Underlines run on to the bottom of the memo, as on a ruled form.
-    while (s.underlines && y + metrics.height() <= r.bottom() + 0.01) {
+    while (s.underlines && y + lineHeight <= r.bottom() + 0.01) {
         p.setPen(framePen(s));
-        p.drawLine(QPointF(r.left(), y + metrics.height()), QPointF(r.right(), y + metrics.height()));
+        p.drawLine(QPointF(r.left(), y + lineHeight), QPointF(r.right(), y + lineHeight));
         y += step;
     }
 }
@@ -258,9 +260,6 @@ void drawMemo(QPainter& p, const PreparedItem& item)
         const QRectF r = rotated(p, outer, s.rotation);
         p.setFont(s.font);
         p.setPen(s.fontColor);
-        int flags = static_cast<int>(s.align);
-        if (s.wordWrap)
-            flags |= Qt::TextWordWrap;
         QString text = item.text;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         const QRectF inner = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
@@ -268,10 +267,8 @@ void drawMemo(QPainter& p, const PreparedItem& item)
             drawGridText(p, s, r, text);
         else if (s.html)
             drawStyledText(p, s, inner, text);
-        else if (s.lineSpacing != 0 || s.underlines)
-            drawSpacedText(p, s, inner, text);
         else
-            p.drawText(inner, flags, text);
+            drawSpacedText(p, s, inner, text);
         p.restore();
     }
     drawFrame(p, s, outer);

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -433,12 +434,53 @@ QColor colorAttr(const Node& node, const QString& name, const QColor& fallback)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+namespace {
+
+// The metric-compatible stand-ins of the Windows fonts: the same advance
+// widths and line heights, so a memo sized for the one fits the other.
+QString metricSubstitute(const QString& family)
+{
+    static const QHash<QString, QStringList> substitutes{
+        {QStringLiteral("times new roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")}},
+        {QStringLiteral("times"), {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")}},
+        {QStringLiteral("arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")}},
+        {QStringLiteral("helvetica"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")}},
+        {QStringLiteral("courier new"), {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")}},
+        {QStringLiteral("courier"), {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")}},
+        {QStringLiteral("arial narrow"), {QStringLiteral("Liberation Sans Narrow")}},
+    };
+    for (const QString& f : substitutes.value(family.trimmed().toLower()))
+        if (installedFamilies().contains(f.toLower()))
+            return f;
+    return {};
+}
+
+} // namespace
+
+double formatLineHeight(const QString& family, double pixelSize, const QFont& font)
+{
+    // The Chinese system fonts of Windows: ascent and descent make one em.
+    static const QStringList oneEm{"宋体", "新宋体", "simsun", "nsimsun", "黑体", "simhei", "仿宋", "fangsong", "楷体",
+        "kaiti", "隶书", "lisu", "幼圆", "youyuan"};
+    const QString f = family.trimmed().toLower();
+    double height = 0;
+    if (oneEm.contains(f) || f.startsWith(QLatin1String("仿宋_")) || f.startsWith(QLatin1String("楷体_")))
+        height = pixelSize;
+    else if (f == QLatin1String("微软雅黑") || f == QLatin1String("microsoft yahei"))
+        height = pixelSize * 1.32;
+    else
+        height = QFontMetricsF(font).height(); // the family itself or its metric twin
+    return std::max(1.0, std::round(height));
+}
+
 QFont reportFont(const QString& family, double pixelSize, int styleBits)
 {
     const FontKind kind = fontKind(family);
     QStringList families;
     if (!family.isEmpty() && installedFamilies().contains(family.toLower()))
         families << family;
+    else if (const QString twin = metricSubstitute(family); !twin.isEmpty())
+        families << twin;
     families << cjkFamily(kind);
     QFont font;
     font.setFamilies(families);
@@ -566,7 +608,9 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         s->autoWidth = boolAttr(o, QStringLiteral("AutoWidth"), false);
         s->gapX = numberAttr(o, QStringLiteral("GapX"), 2);
         s->gapY = numberAttr(o, QStringLiteral("GapY"), 1);
-        s->lineSpacing = numberAttr(o, QStringLiteral("LineSpacing"), 0);
+        s->lineSpacing = numberAttr(o, QStringLiteral("LineSpacing"), 2);
+        s->lineHeight = formatLineHeight(
+            o.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")), s->font.pixelSize(), s->font);
         s->underlines = boolAttr(o, QStringLiteral("Underlines"), false);
         const QString h = o.attribute(QStringLiteral("HAlign"));
         const QString v = o.attribute(QStringLiteral("VAlign"));

@@ -41,10 +41,19 @@ bool boolAttr(const Node& node, const QString& name, bool fallback);
 QColor colorAttr(const Node& node, const QString& name, const QColor& fallback);
 
 // A font for a family named in a template. Families that are not installed
-// (the Windows fonts of the stations) give way to an installed CJK font of
-// the same kind (serif, sans, mono), which also backs up every installed
-// family, so Chinese text never prints as boxes.
+// (the Windows fonts of the stations) give way to their metric-compatible
+// stand-ins where there are some (Liberation Serif, Sans and Mono for Times
+// New Roman, Arial and Courier New), else to an installed CJK font of the
+// same kind (serif, sans, mono), which also backs up every family, so
+// Chinese text never prints as boxes.
 QFont reportFont(const QString& family, double pixelSize, int styleBits);
+
+// The height of a line of text as the format's own engine measures it on
+// Windows: the ascent and descent of the named family at that pixel size
+// (1 em for the Chinese system fonts 宋体, 黑体, 仿宋, 楷体 …), rounded to
+// whole pixels. A memo steps this plus its LineSpacing from line to line,
+// whatever font stands in for the family here.
+double formatLineHeight(const QString& family, double pixelSize, const QFont& font);
 
 // The decoded image of a Picture.PropData text. Null image with an empty
 // error: a picture kind we do not show (named in *unsupported).
@@ -69,7 +78,8 @@ struct ObjectStyle {
     bool autoWidth = false; // the memo is as wide as its text
     double gapX = 2; // room between the frame and the text
     double gapY = 1;
-    double lineSpacing = 0; // pixels added between lines (0: the font's own)
+    double lineSpacing = 2; // pixels added between lines (LineSpacing; the format's default is 2)
+    double lineHeight = 0; // pixels of a line of text without the spacing (formatLineHeight)
     bool underlines = false; // a line under every line of text
     bool dotMatrix = false; // text on the character grid of a dot-matrix page
     bool html = false; // AllowHTMLTags: <b>, <i>, <font> … are drawn (ReportHtml.h)

@@ -6,6 +6,8 @@
 #include "report/ReportStyle.h"
 #include "report/ReportTemplate.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -408,6 +410,77 @@ private slots:
         QVERIFY2(pdf.contains(QStringLiteral("粗体")) && pdf.contains(QStringLiteral("红色"))
                 && pdf.contains(QStringLiteral("沪A1")) && !pdf.contains(QStringLiteral("<b>粗")),
             qPrintable(pdf));
+    }
+
+    // The Windows families print in their metric twins.
+    void windowsFontsPrintInMetricCompatibleFonts_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("Times New Roman") << "Times New Roman"
+                                         << "Liberation Serif";
+        QTest::newRow("Arial") << "Arial"
+                               << "Liberation Sans";
+        QTest::newRow("Courier New") << "Courier New"
+                                     << "Liberation Mono";
+    }
+
+    void windowsFontsPrintInMetricCompatibleFonts()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, twin);
+        if (!QFontDatabase::families().contains(twin))
+            QSKIP("the Liberation fonts (fonts-liberation2) are not installed");
+        const QFont font = reportFont(family, 16, 0);
+        QCOMPARE(QFontInfo(font).family(), twin);
+        // Chinese characters still come from the CJK font behind it
+        QVERIFY(font.families().size() >= 2);
+        QVERIFY(font.families().last().contains("CJK"));
+    }
+
+    // Lines step by the format's line height (the named family's, not the
+    // stand-in's) plus LineSpacing (2 when not given), so a memo sized for
+    // its lines on Windows shows all of them.
+    void linesStepAsTheFormatComputesThem_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QString>("spacing");
+        QTest::addColumn<int>("step");
+        QTest::newRow("宋体, default spacing") << "Font.Name=\"宋体\" Font.Height=\"-12\""
+                                               << "" << 14;
+        QTest::newRow("宋体, LineSpacing 5") << "Font.Name=\"宋体\" Font.Height=\"-12\""
+                                             << "LineSpacing=\"5\"" << 17;
+        QTest::newRow("黑体 in points") << "Font.Name=\"黑体\" Font.Size=\"12\""
+                                        << "LineSpacing=\"0\"" << 16;
+        QTest::newRow("Arial") << "Font.Name=\"Arial\" Font.Height=\"-13\""
+                               << "" << 17; // 15 pixels of Arial and 2
+    }
+
+    void linesStepAsTheFormatComputesThem()
+    {
+        QFETCH(QString, font);
+        QFETCH(QString, spacing);
+        QFETCH(int, step);
+        if (font.contains("Arial") && !QFontDatabase::families().contains("Liberation Sans"))
+            QSKIP("the Liberation fonts (fonts-liberation2) are not installed");
+        // four lines in a memo just high enough for them on Windows
+        const int height = 4 * step - (spacing.isEmpty() ? 2 : spacing.section('"', 1, 1).toInt()) + 2;
+        const Template tpl = load(pageOf(QStringLiteral(R"(<TfrxReportTitle Name="RT" Height="200">
+      <TfrxMemoView Name="M" Width="200" Height="%1" %2 %3 Text="甲一&#13;&#10;乙二 Ag&#13;&#10;丙三&#13;&#10;丁四"/>
+    </TfrxReportTitle>)")
+                                             .arg(height)
+                                             .arg(font, spacing)));
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        const auto device = paintFirst(prepared);
+        QList<double> baselines;
+        for (const auto& t : device->engine().texts)
+            if (!baselines.contains(t.at.y()))
+                baselines.append(t.at.y());
+        QCOMPARE(baselines.size(), 4);
+        for (int i = 1; i < 4; ++i)
+            QCOMPARE(qRound(baselines[i] - baselines[i - 1]), step);
+        // the last line is inside the memo
+        QVERIFY2(baselines.last() < height, qPrintable(QString::number(baselines.last())));
     }
 };
 
