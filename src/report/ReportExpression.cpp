@@ -937,6 +937,10 @@ private:
 
 FormulaResult evaluateFormula(const QString& expression, const FormulaContext& context)
 {
+    // a number alone, written where the decimal separator is a comma
+    double n = 0;
+    if (expression.contains(QLatin1Char(',')) && parseNumber(expression, &n))
+        return {true, numberText(n), {}};
     return Parser(expression, context).run();
 }
 

@@ -259,7 +259,7 @@ private:
         overlays_.clear();
         pageObjects_.clear();
         byName_.clear();
-        std::vector<const Node*> masters, headers, footers, details;
+        std::vector<const Node*> masters, headers, footers, details, groupHeaders, groupFooters;
         for (const Node& child : page.children) {
             const Kind kind = kindOf(child.tag);
             if (kind == Kind::Band) {
@@ -286,6 +286,10 @@ private:
                     footers.push_back(&child);
                 else if (t == QLatin1String("TfrxDetailData"))
                     details.push_back(&child);
+                else if (t == QLatin1String("TfrxGroupHeader"))
+                    groupHeaders.push_back(&child);
+                else if (t == QLatin1String("TfrxGroupFooter"))
+                    groupFooters.push_back(&child);
                 // other bands (groups, sub-details, columns) are not
                 // printed; the template's check names them
             } else if (kind != Kind::Other && kind != Kind::Page) {
@@ -297,7 +301,10 @@ private:
         auto byTop = [](const Node* a, const Node* b) { return px(*a, "Top") < px(*b, "Top"); };
         std::stable_sort(masters.begin(), masters.end(), byTop);
         std::stable_sort(details.begin(), details.end(), byTop);
+        std::stable_sort(groupHeaders.begin(), groupHeaders.end(), byTop);
+        std::stable_sort(groupFooters.begin(), groupFooters.end(), byTop);
 
+        QSet<const Node*> groupsPrinted;
         const bool titleFirst = title_ && boolAttr(page, QStringLiteral("TitleBeforeHeader"), true);
         startPage(!titleFirst);
         if (title_)
@@ -318,20 +325,54 @@ private:
             for (const Node* f : footers)
                 if (px(*f, "Top") > topOf && px(*f, "Top") <= nextTop && !footer)
                     footer = f;
-            // the detail bands below it print after each of its rows
-            std::vector<const Node*> ownDetails;
+            // the detail bands below it print after each of its rows; the
+            // group headers above it (the outermost first) and the group
+            // footers below it (the innermost first) around its groups
+            Nested nested;
             for (const Node* d : details)
                 if (px(*d, "Top") > topOf && px(*d, "Top") <= nextTop)
-                    ownDetails.push_back(d);
-            printMaster(*masters[m], header, footer, ownDetails);
+                    nested.details.push_back(d);
+            for (const Node* g : groupHeaders)
+                if (px(*g, "Top") < topOf && px(*g, "Top") >= prevTop)
+                    nested.groupHeaders.push_back(g);
+            for (const Node* g : groupFooters)
+                if (px(*g, "Top") > topOf && px(*g, "Top") <= nextTop)
+                    nested.groupFooters.push_back(g);
+            for (const Node* g : nested.groupHeaders)
+                groupsPrinted.insert(g);
+            for (const Node* g : nested.groupFooters)
+                groupsPrinted.insert(g);
+            printMaster(*masters[m], header, footer, nested);
         }
+        for (const std::vector<const Node*>* bands : {&groupHeaders, &groupFooters})
+            for (const Node* g : *bands)
+                if (!groupsPrinted.contains(g))
+                    out_.warnings.append(
+                        QStringLiteral("%1（%2）：分组区不在主数据区的上下，不会打印").arg(g->name(), g->tag));
         if (summary_)
             placeBand(*summary_);
         finishPage();
     }
 
-    void printMaster(
-        const Node& master, const Node* header, const Node* footer, const std::vector<const Node*>& details = {})
+    struct Nested {
+        std::vector<const Node*> details;
+        std::vector<const Node*> groupHeaders; // outermost first
+        std::vector<const Node*> groupFooters; // innermost first
+    };
+
+    // The values of the groups' conditions on the current row.
+    std::vector<QString> groupValues(const Nested& nested)
+    {
+        std::vector<QString> values;
+        for (const Node* group : nested.groupHeaders) {
+            const QString condition = group->attribute(QStringLiteral("Condition")).trimmed();
+            values.push_back(
+                condition.isEmpty() ? QString() : evaluate(QLatin1Char('[') + condition + QLatin1Char(']')));
+        }
+        return values;
+    }
+
+    void printMaster(const Node& master, const Node* header, const Node* footer, const Nested& nested = {})
     {
         const int rowCount = static_cast<int>(numberAttr(master, QStringLiteral("RowCount"), 0));
         TableDataSet* data = nullptr;
@@ -350,16 +391,44 @@ private:
         if (header)
             placeBand(*header);
         int line = 0;
+        const size_t groups = nested.groupHeaders.size();
+        std::vector<QString> current = groupValues(nested);
+        size_t headersFrom = 0; // the groups that start with this row
         while (rowCount > 0 ? line < rowCount : !data->eof()) {
             context_.line = ++line;
+            for (size_t g = headersFrom; g < groups; ++g)
+                placeBand(*nested.groupHeaders[g]);
             placeBand(master);
             runs_[master.name()].rows = line;
             // a detail band walks all of its data set under every row (the
             // data sets a station gives hold the rows of the one bill)
-            for (const Node* detail : details) {
+            for (const Node* detail : nested.details) {
                 printMaster(*detail, nullptr, nullptr);
                 currentMaster_ = master.name();
                 context_.line = line;
+            }
+            if (groups > 0) {
+                // the groups that end with this row: a condition changes on
+                // the next row, or there is none
+                size_t endsFrom = 0;
+                std::vector<QString> next = current;
+                const bool last = data ? data->position() + 1 >= data->rowCount() : line >= rowCount;
+                if (!last && data) {
+                    const int at = data->position();
+                    data->setPosition(at + 1);
+                    next = groupValues(nested);
+                    data->setPosition(at);
+                    endsFrom = 0;
+                    while (endsFrom < groups && next[endsFrom] == current[endsFrom])
+                        ++endsFrom;
+                } else if (!last) {
+                    endsFrom = groups;
+                }
+                for (size_t g = groups; g-- > endsFrom;)
+                    if (groups - 1 - g < nested.groupFooters.size())
+                        placeBand(*nested.groupFooters[groups - 1 - g]);
+                headersFrom = endsFrom;
+                current = next;
             }
             if (data)
                 data->next();

@@ -28,12 +28,22 @@ const QSet<QString> BandTags{QStringLiteral("TfrxPageHeader"), QStringLiteral("T
     QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxDetailData"),
     QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter")};
 
-// Bands the layout does not print (groups, sub-details, column bands).
+// Bands the layout does not print (sub-details, column bands).
 const QSet<QString>& unprintedBands()
 {
-    static const QSet<QString> tags{QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"),
+    static const QSet<QString> tags{
         QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter")};
     return tags;
+}
+
+// Objects of the format the engine does not draw: charts, gauges, maps,
+// cross tables, OLE, subreports … (their parts, table columns and rows,
+// and printer commands are no objects of their own).
+bool isUnprintedObject(const QString& tag)
+{
+    static const QSet<QString> parts{
+        QStringLiteral("TfrxTableColumn"), QStringLiteral("TfrxTableRow"), QStringLiteral("TfrxDMPCommand")};
+    return tag.startsWith(QLatin1String("Tfrx")) && kindOf(tag) == Kind::Other && !parts.contains(tag);
 }
 
 struct Range {
@@ -249,6 +259,17 @@ QString barcodeDataOf(const Node& o)
         return utf8.hasError() ? QString::fromLatin1(bytes) : text;
     }
     return {};
+}
+
+QString boundFieldOf(const Node& o)
+{
+    const QString field = o.attribute(QStringLiteral("DataField"));
+    QString set = o.attribute(QStringLiteral("DataSetName"));
+    if (set.isEmpty())
+        set = o.attribute(QStringLiteral("DataSet"));
+    if (field.isEmpty() || set.isEmpty() || field.contains(QLatin1Char('"')))
+        return {};
+    return QStringLiteral("%1.\"%2\"").arg(set, field);
 }
 
 Node withNamedStyle(const Node& object, const Node& style)
@@ -602,6 +623,9 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     case Kind::Memo: {
         s->text = withoutRawBytes(o.has(QStringLiteral("Text")) ? o.attribute(QStringLiteral("Text"))
                                                                 : o.attribute(QStringLiteral("Memo.Text")));
+        // a memo bound to a field shows it
+        if (s->text.isEmpty() && !boundFieldOf(o).isEmpty())
+            s->text = QLatin1Char('[') + boundFieldOf(o) + QLatin1Char(']');
         s->dotMatrix = dotMatrix;
         s->html = !dotMatrix && boolAttr(o, QStringLiteral("AllowHTMLTags"), false);
         s->format = displayFormatOf(o);
@@ -655,6 +679,10 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         const QString expression = o.attribute(QStringLiteral("Expression")).trimmed();
         s->textIsExpression = !expression.isEmpty();
         s->text = s->textIsExpression ? expression : o.attribute(QStringLiteral("Text"));
+        if (s->text.isEmpty() && !boundFieldOf(o).isEmpty()) {
+            s->text = boundFieldOf(o);
+            s->textIsExpression = true;
+        }
         if (s->text.isEmpty())
             s->text = barcodeDataOf(o);
         if (s->text.isEmpty() && warnings)
@@ -697,8 +725,11 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                     && !styleNames.contains(child.attribute(QStringLiteral("Style"))))
                     warnings->append(QStringLiteral("%1：找不到样式“%2”")
                                          .arg(describe(child), child.attribute(QStringLiteral("Style"))));
-            } else if (child.tag.endsWith(QLatin1String("View")) && warnings) {
-                warnings->append(QStringLiteral("%1：此类对象不会打印").arg(describe(child)));
+            } else if (isUnprintedObject(child.tag)) {
+                // named once; what it holds is part of it
+                if (warnings)
+                    warnings->append(QStringLiteral("%1：此类对象不会打印").arg(describe(child)));
+                continue;
             }
             if (problem.isEmpty())
                 walk(child);

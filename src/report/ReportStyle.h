@@ -122,6 +122,10 @@ QString richTextOf(const Node& object);
 // UTF-8, or byte for byte when it is not UTF-8. Null when there is none.
 QString barcodeDataOf(const Node& object);
 
+// The field an object is bound to by DataSet (or DataSetName) and
+// DataField, as an expression (ds."字段"); empty when it is bound to none.
+QString boundFieldOf(const Node& object);
+
 // Reads the style of an object element (memo, line, shape, picture, bar
 // code). Fills *error when a property cannot be used.
 std::shared_ptr<const ObjectStyle> parseStyle(const Node& object, QString* error, QStringList* warnings);

@@ -223,6 +223,7 @@ void collectFields(const Node& node, QHash<QString, QStringList>& fields)
             texts.append(a.second);
     if (kindOf(node.tag) == Kind::RichText)
         texts.append(richTextOf(node)); // fields in the code page of the RTF
+    texts.append(boundFieldOf(node)); // DataSet and DataField
     for (const QString& text : texts) {
         for (auto it = reference.globalMatch(text); it.hasNext();) {
             const auto m = it.next();

@@ -3,7 +3,8 @@
 // Small templates with what templates written for other programs hold
 // beyond the first round: an inherited pair, rich text in property data,
 // tables, a 2D code from its data bytes, variables, page numbers, a detail
-// band with its sum, bands that do not print, HTML tags in memos.
+// band with its sum, groups, fields bound by DataField, bands and objects
+// that do not print, HTML tags in memos.
 
 #include "CompatFixtures.h"
 
@@ -132,9 +133,40 @@ inline QByteArray detailSumFixture()
     <TfrxFooter Name="Footer1" Top="80" Height="20">
       <TfrxMemoView Name="Total" Width="300" Height="20" Text="合计 [SUM(&#60;frxDBDataset2.&#34;重量&#34;&#62;,DetailData1)] 共 [COUNT(DetailData1)] 次"/>
     </TfrxFooter>
-    <TfrxGroupHeader Name="GroupHeader1" Top="120" Height="20" Condition="frxDBDataset1.&#34;车号&#34;">
-      <TfrxMemoView Name="GroupMemo" Width="200" Height="20" Text="分组"/>
-    </TfrxGroupHeader>)"));
+    <TfrxColumnHeader Name="ColumnHeader1" Top="120" Height="20">
+      <TfrxMemoView Name="ColumnMemo" Width="200" Height="20" Text="栏头"/>
+    </TfrxColumnHeader>
+    <TfrxGroupHeader Name="LooseGroup" Top="140" Height="20" Condition="frxDBDataset1.&#34;车号&#34;"/>
+    <TfrxChartView Name="Chart1" Left="0" Top="0" Width="50" Height="50"><TfrxChartSeries Name="Series1"/></TfrxChartView>)"));
+}
+
+// Weighings grouped by car: a group header above the master band, its
+// footer below, the report footer last.
+inline QByteArray groupFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxGroupHeader Name="GH" Top="0" Height="20" Condition="&#60;frxDBDataset1.&#34;车号&#34;&#62;">
+      <TfrxMemoView Name="GroupCar" Width="200" Height="20" Text="车 [frxDBDataset1.&#34;车号&#34;]"/>
+    </TfrxGroupHeader>
+    <TfrxMasterData Name="MasterData1" Top="30" Height="20" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="Weight" Width="200" Height="20" Text="[frxDBDataset1.&#34;净重&#34;]"/>
+    </TfrxMasterData>
+    <TfrxGroupFooter Name="GF" Top="60" Height="20">
+      <TfrxMemoView Name="GroupEnd" Width="200" Height="20" Text="止 [frxDBDataset1.&#34;车号&#34;]"/>
+    </TfrxGroupFooter>
+    <TfrxFooter Name="F" Top="90" Height="20">
+      <TfrxMemoView Name="All" Width="200" Height="20" Text="[COUNT(MasterData1)] 次"/>
+    </TfrxFooter>)"));
+}
+
+// A memo and a bar code bound to a field by DataSet and DataField.
+inline QByteArray boundFieldFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxMasterData Name="MD" Height="100" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="Bound" Width="200" Height="20" DataSet="frxDBDataset1" DataSetName="frxDBDataset1" DataField="车号"/>
+      <TfrxBarCodeView Name="BoundCode" Top="30" Width="200" Height="50" BarType="bcCode128" DataSetName="frxDBDataset1" DataField="磅单编号"/>
+    </TfrxMasterData>)"));
 }
 
 // Memos with the HTML tags the format draws, and one that shows them as text.
@@ -154,6 +186,8 @@ inline QList<std::pair<QString, QByteArray>> everyImportFixture()
         {QStringLiteral("table"), tableFixture()},
         {QStringLiteral("qr from data"), qrFromDataFixture()},
         {QStringLiteral("detail sum"), detailSumFixture()},
+        {QStringLiteral("groups"), groupFixture()},
+        {QStringLiteral("bound fields"), boundFieldFixture()},
         {QStringLiteral("html"), htmlFixture()},
     };
 }

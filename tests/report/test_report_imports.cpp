@@ -315,7 +315,7 @@ private slots:
             {{"沪A1", "2014-05-20 08:05:09", "  装车 ", "30.5", "42.5", "12", ""}});
         QHash<QString, DataSet*> sets{{QStringLiteral("frxDBDataset1"), &data}};
         const QHash<QString, QString> variables{
-            {"单位", "'某公司'"}, {"税率", "0.13"}, {"车", "<frxDBDataset1.\"车号\">"}, {"备注", ""}};
+            {"单位", "'某公司'"}, {"税率", "0,13"}, {"车", "<frxDBDataset1.\"车号\">"}, {"备注", ""}};
         ExpressionContext context;
         context.dataSets = &sets;
         context.variables = &variables;
@@ -367,9 +367,40 @@ private slots:
         QCOMPARE(itemOf(prepared, "Total")->rect.top(), 80.0); // master 20 + three rows of 20
         const auto device = paintFirst(prepared);
         QCOMPARE(device->engine().textIn(QRectF(0, 80, 300, 20)), QStringLiteral("合计 35.75 共 3 次"));
-        QVERIFY(prepared.textsOf("GroupMemo").isEmpty());
+        QVERIFY(prepared.textsOf("ColumnMemo").isEmpty());
         const QString warnings = warningsOf(tpl, prepared);
-        QVERIFY2(warnings.contains("GroupHeader1"), qPrintable(warnings));
+        for (const char* named : {"ColumnHeader1", "LooseGroup", "Chart1"})
+            QVERIFY2(warnings.contains(named), qPrintable(warnings));
+        QVERIFY2(!warnings.contains("Series1"), qPrintable(warnings)); // part of the chart
+    }
+
+    void groupsPrintAroundTheirRows()
+    {
+        const Template tpl = load(groupFixture());
+        TableDataSet rows({"车号", "净重"}, {{"沪A1", "10"}, {"沪A1", "11"}, {"沪B2", "12"}});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &rows}}, At);
+        QStringList order;
+        for (const PreparedItem& item : prepared.pages.front().items)
+            order << item.text;
+        QCOMPARE(order, (QStringList{"车 沪A1", "10", "11", "止 沪A1", "车 沪B2", "12", "止 沪B2", "3 次"}));
+        double top = -1;
+        for (const PreparedItem& item : prepared.pages.front().items) {
+            QVERIFY(item.rect.top() > top); // one below the other
+            top = item.rect.top();
+        }
+        QVERIFY2(prepared.warnings.isEmpty(), qPrintable(prepared.warnings.join('\n')));
+    }
+
+    void fieldsBoundByDataField()
+    {
+        const Template tpl = load(boundFieldFixture());
+        TableDataSet bill({"车号", "磅单编号"}, {{"沪A1", "SQ20140520001"}});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &bill}}, At);
+        QCOMPARE(prepared.textsOf("Bound"), QStringList{"沪A1"});
+        QCOMPARE(prepared.textsOf("BoundCode"), QStringList{"SQ20140520001"});
+        QCOMPARE(paintFirst(prepared)->engine().textIn(QRectF(0, 0, 200, 20)), QStringLiteral("沪A1"));
+        // both fields are read although no text names them
+        QCOMPARE(referencedFields(tpl).value("frxDBDataset1"), (QStringList{"车号", "磅单编号"}));
     }
 
     // The tags are drawn, not printed; without AllowHTMLTags they are text.
