@@ -40,8 +40,15 @@ void writeNode(QXmlStreamWriter& w, const Node& node)
     w.writeStartElement(node.tag);
     for (const auto& a : node.attributes)
         w.writeAttribute(a.first, a.second);
-    if (!node.text.isEmpty())
-        w.writeCharacters(node.text);
+    // A carriage return in character content is written as a reference: the
+    // reader turns a bare one (and CR LF) into a line feed.
+    const QStringList pieces = node.text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            w.writeEntityReference(QStringLiteral("#13"));
+        if (!pieces.at(i).isEmpty())
+            w.writeCharacters(pieces.at(i));
+    }
     for (const Node& child : node.children)
         writeNode(w, child);
     w.writeEndElement();

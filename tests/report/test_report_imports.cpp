@@ -140,6 +140,16 @@ private slots:
         QVERIFY(again.root == tpl.root);
     }
 
+    // Found by the template fuzzing: character content with CR LF read back
+    // as LF after a save.
+    void characterContentKeepsItsLineBreaks()
+    {
+        const Template tpl = load(QByteArrayLiteral("<TfrxReport><Notes>a&#13;&#10;b\r\nc\rd</Notes></TfrxReport>"));
+        QCOMPARE(tpl.root.children.front().text, QStringLiteral("a\r\nb\nc\nd"));
+        const Template again = load(writeTemplate(tpl));
+        QCOMPARE(again.root.children.front().text, tpl.root.children.front().text);
+    }
+
     void inheritedTemplateNamesWhatItNeeds_data()
     {
         QTest::addColumn<QString>("parentReport");
