@@ -65,15 +65,39 @@ void drawFrame(QPainter& p, const ObjectStyle& s, const QRectF& r)
         drawFrameLine(p, s, QLineF(r.bottomLeft(), r.bottomRight()));
 }
 
+// A line spread over the row's width: the room left is shared between its
+// words, or between its characters when it has no blanks (Chinese text).
+void drawJustifiedLine(QPainter& p, const QRectF& row, const QString& line, const QFontMetricsF& metrics)
+{
+    QStringList units = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (units.size() < 2) {
+        units.clear();
+        for (QChar c : line)
+            units << QString(c);
+    }
+    double width = 0;
+    for (const QString& unit : units)
+        width += metrics.horizontalAdvance(unit);
+    const double gap = units.size() > 1 ? std::max(0.0, row.width() - width) / (units.size() - 1) : 0;
+    const double baseline = row.top() + (row.height() - metrics.height()) / 2 + metrics.ascent();
+    double x = row.left();
+    for (const QString& unit : units) {
+        p.drawText(QPointF(x, baseline), unit);
+        x += metrics.horizontalAdvance(unit) + gap;
+    }
+}
+
 // Text laid out line by line: LineSpacing pixels between lines, and a line
 // under each when Underlines is set.
 void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QString& text)
 {
     const QFontMetricsF metrics(s.font);
     QStringList lines;
+    QList<bool> wrapped; // the line goes on in the next one (haBlock spreads it)
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         if (!s.wordWrap) {
             lines << paragraph;
+            wrapped << false;
             continue;
         }
         QTextLayout layout(paragraph, s.font);
@@ -81,10 +105,15 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(r.width());
             lines << paragraph.mid(line.textStart(), line.textLength());
+            wrapped << true;
         }
         layout.endLayout();
-        if (paragraph.isEmpty())
+        if (!wrapped.isEmpty())
+            wrapped.back() = false;
+        if (paragraph.isEmpty()) {
             lines << QString();
+            wrapped << false;
+        }
     }
     // the format's line height, not the stand-in font's
     const double lineHeight = s.lineHeight > 0 ? s.lineHeight : metrics.height();
@@ -96,10 +125,14 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
     else if (s.align & Qt::AlignBottom)
         y = r.bottom() - total;
     const int horizontal = static_cast<int>(s.align & Qt::AlignHorizontal_Mask);
-    for (const QString& line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
         const QRectF row(r.left(), y, r.width(), lineHeight);
         p.setPen(s.fontColor);
-        p.drawText(row, horizontal | Qt::AlignVCenter, line.trimmed().isEmpty() ? QString() : line);
+        if ((s.align & Qt::AlignJustify) && wrapped.at(i))
+            drawJustifiedLine(p, row, line.trimmed(), metrics);
+        else
+            p.drawText(row, horizontal | Qt::AlignVCenter, line.trimmed().isEmpty() ? QString() : line);
         if (s.underlines) {
             p.setPen(framePen(s));
             p.drawLine(QPointF(r.left(), row.bottom()), QPointF(r.right(), row.bottom()));

@@ -523,6 +523,28 @@ private slots:
         // the last line is inside the memo
         QVERIFY2(baselines.last() < height, qPrintable(QString::number(baselines.last())));
     }
+
+    // haBlock spreads every line but a paragraph's last over the width.
+    void justifiedLinesFillTheWidth()
+    {
+        const Template tpl = load(pageOf(QStringLiteral(R"(<TfrxReportTitle Name="RT" Height="200">
+      <TfrxMemoView Name="M" Width="124" Height="100" GapX="2" HAlign="haBlock" Font.Name="宋体" Font.Height="-12" Text="一二三四五六七八九十甲乙丙丁&#13;&#10;末行"/>
+    </TfrxReportTitle>)")));
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        const auto device = paintFirst(prepared);
+        QMap<double, QList<QPointF>> rows;
+        for (const auto& t : device->engine().texts)
+            rows[t.at.y()].append(t.at);
+        QCOMPARE(rows.size(), 3); // two lines of the first paragraph, the last one
+        const QList<QPointF> first = rows.first();
+        QVERIFY(first.size() > 5);
+        QCOMPARE(first.first().x(), 2.0);
+        // the last character of the spread line ends at the right edge
+        QVERIFY2(first.last().x() + 12 > 118 && first.last().x() + 12 <= 122.5,
+            qPrintable(QString::number(first.last().x())));
+        QCOMPARE(rows.last().size(), 1); // 末行 as one text, at the left
+        QCOMPARE(rows.last().first().x(), 2.0);
+    }
 };
 
 QTEST_MAIN(TestReportImports)
