@@ -170,6 +170,10 @@ StyleSaveResult AddPrintStyle(db::Connection& connection, const PrintStyleInput&
         result.error = StyleSaveError::Failed;
         return result;
     }
+    // An inherited template needs its parent beside it; the copy is the
+    // template with its parent merged in, which prints alone.
+    if (report::Template tpl; report::loadTemplateFile(source, tpl).ok && !tpl.parentFile.isEmpty())
+        bytes = report::writeTemplate(tpl);
     QString target;
     bool fileInPlace = false;
     try {

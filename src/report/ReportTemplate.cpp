@@ -210,6 +210,7 @@ void Template::clear()
     root = Node{};
     warnings.clear();
     keepsRawBytes = false;
+    parentFile.clear();
 }
 
 namespace {
@@ -378,8 +379,8 @@ bool parseTree(const QByteArray& data, const QString& fileName, Node& root, bool
 // Replaces an inherited root by its parent (from the child's folder) with
 // the child applied over it; the chain of files read so far guards against
 // loops.
-bool resolveInheritance(
-    Node& root, const QString& fileName, bool* rawBytes, QStringList* warnings, QStringList chain, LoadResult& result)
+bool resolveInheritance(Node& root, const QString& fileName, bool* rawBytes, QStringList* warnings, QStringList chain,
+    LoadResult& result, QString* parentFile = nullptr)
 {
     if (!isInheritedRoot(root))
         return true;
@@ -415,6 +416,8 @@ bool resolveInheritance(
     }
     root = mergeInherited(parent, root);
     result.ok = true;
+    if (parentFile)
+        *parentFile = parentPath;
     warnings->append(QStringLiteral("继承自报表文件 %1：已与它合并；保存时写成完整的报表").arg(parentPath));
     return true;
 }
@@ -429,7 +432,7 @@ LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fi
     bool rawBytes = false;
     QStringList warnings;
     if (!parseTree(data, fileName, root, &rawBytes, &warnings, result)
-        || !resolveInheritance(root, fileName, &rawBytes, &warnings, {}, result))
+        || !resolveInheritance(root, fileName, &rawBytes, &warnings, {}, result, &out.parentFile))
         return result;
     out.root = std::move(root);
     out.keepsRawBytes = rawBytes;
