@@ -700,6 +700,34 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     return s;
 }
 
+namespace {
+
+// A script that does something, and the events that call it, are named:
+// nothing of them runs, and what they would change prints as designed.
+void warnScripts(const Template& tpl, QStringList* warnings)
+{
+    QString script = tpl.root.attribute(QStringLiteral("ScriptText.Text"));
+    script.remove(QRegularExpression(QStringLiteral("//[^\n]*|\\{[^}]*\\}|\\s")));
+    if (!script.isEmpty() && script.compare(QLatin1String("beginend."), Qt::CaseInsensitive) != 0)
+        warnings->append(QStringLiteral("报表脚本（ScriptText）不会运行，依赖脚本的内容按设计时的样子打印"));
+    QStringList handlers;
+    int count = 0;
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        for (const auto& a : node.attributes)
+            if (a.first.startsWith(QLatin1String("On")) && !a.second.trimmed().isEmpty() && ++count <= 5)
+                handlers << QStringLiteral("%1.%2").arg(node.name().isEmpty() ? node.tag : node.name(), a.first);
+        for (const Node& child : node.children)
+            walk(child);
+    };
+    walk(tpl.root);
+    if (count > 0)
+        warnings->append(QStringLiteral("%1 个脚本事件不会运行：%2%3")
+                             .arg(count)
+                             .arg(handlers.join(QStringLiteral("，")), count > 5 ? QStringLiteral(" …") : QString()));
+}
+
+} // namespace
+
 QString checkTemplate(const Template& tpl, QStringList* warnings)
 {
     QSet<QString> styleNames;
@@ -742,6 +770,8 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
         if (!problem.isEmpty())
             return problem;
     }
+    if (warnings)
+        warnScripts(tpl, warnings);
     return {};
 }
 

@@ -384,6 +384,44 @@ private slots:
         QVERIFY2(!warnings.contains("Series1"), qPrintable(warnings)); // part of the chart
     }
 
+    // Scripts never run; one that does something, and the events that
+    // would call it, are named.
+    void scriptsAndEventsAreNamed_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("named"); // empty: no warning
+        QTest::newRow("empty script") << "ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\""
+                                      << ""
+                                      << "";
+        QTest::newRow("script with comments only") << "ScriptText.Text=\"// 无&#13;&#10;begin { } end.\""
+                                                   << ""
+                                                   << "";
+        QTest::newRow("script that does something")
+            << "ScriptText.Text=\"procedure M1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin M1.Text := "
+               "&#39;x&#39; end;&#13;&#10;begin&#13;&#10;end.\""
+            << "OnBeforePrint=\"M1OnBeforePrint\""
+            << "ScriptText|M.OnBeforePrint";
+    }
+
+    void scriptsAndEventsAreNamed()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, memo);
+        QFETCH(QString, named);
+        const Template tpl = load(pageOf(
+            QStringLiteral(
+                R"(<TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="M" Width="100" Height="20" %1 Text="甲"/></TfrxReportTitle>)")
+                .arg(memo),
+            {}, report));
+        const QString warnings = tpl.warnings.join('\n');
+        if (named.isEmpty())
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+        for (const QString& name : named.split('|', Qt::SkipEmptyParts))
+            QVERIFY2(warnings.contains(name), qPrintable(warnings));
+        QCOMPARE(prepareReport(tpl, {}, At).textsOf("M"), QStringList{"甲"}); // as designed
+    }
+
     void groupsPrintAroundTheirRows()
     {
         const Template tpl = load(groupFixture());
