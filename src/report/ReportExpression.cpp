@@ -261,6 +261,28 @@ QString formatFloat(const QString& picture, double value)
     return prefix + out + suffix;
 }
 
+// FormatDateTime's picture, where texts in double or single quotes are
+// copied as they are.
+QString formatDateTime(const QDateTime& dateTime, const QString& picture)
+{
+    QString out, piece;
+    QChar quote;
+    for (QChar c : picture) {
+        if (quote.isNull() && (c == QLatin1Char('"') || c == QLatin1Char('\''))) {
+            out += FormatDateTimePicture(dateTime, piece);
+            piece.clear();
+            quote = c;
+        } else if (!quote.isNull() && c == quote) {
+            quote = QChar();
+        } else if (!quote.isNull()) {
+            out += c;
+        } else {
+            piece += c;
+        }
+    }
+    return out + FormatDateTimePicture(dateTime, piece);
+}
+
 // Format with %s %d %f %n %m %g %e %x pieces and the values in a list.
 QString formatPieces(const QString& format, const std::vector<Value>& args)
 {
@@ -867,7 +889,7 @@ private:
             if (!need(2))
                 return {};
             const auto d = dateArg(1);
-            return d ? Value::ofText(FormatDateTimePicture(*d, text(0))) : Value{};
+            return d ? Value::ofText(formatDateTime(*d, text(0))) : Value{};
         }
         if (f == QLatin1String("DATETOSTR") || f == QLatin1String("TIMETOSTR") || f == QLatin1String("DATETIMETOSTR")) {
             const auto d = dateArg(0);

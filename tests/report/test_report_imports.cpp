@@ -270,7 +270,7 @@ private slots:
                               << "";
         QTest::newRow("FormatDateTime of a field")
             << "[FormatDateTime('yyyy\"年\"mm\"月\"dd\"日\" hh:nn', <frxDBDataset1.\"时间\">)]"
-            << "2014\"年\"05\"月\"20\"日\" 08:05"
+            << "2014年05月20日 08:05"
             << "";
         QTest::newRow("FormatDateTime of now") << "[FormatDateTime('yyyy/mm/dd', Now)]"
                                                << "2014/05/20"
