@@ -154,7 +154,10 @@ QString evaluateText(const QString& text, const ExpressionContext& context, QStr
         if ((!value || !why.isEmpty()) && unknown)
             unknown->append(
                 why.isEmpty() ? QStringLiteral("[%1]").arg(inner) : QStringLiteral("[%1]：%2").arg(inner, why));
-        const QString shown = value.value_or(QString());
+        QString shown = value.value_or(QString());
+        double number = 1;
+        if (context.hideZeros && parseNumber(shown, &number) && number == 0)
+            shown.clear();
         out += context.format ? formatValue(shown, *context.format) : shown;
         i = close + 1;
     }
@@ -632,7 +635,7 @@ private:
         item.style = style;
         item.rect = rect;
         if (kind == Kind::Memo || kind == Kind::RichText) {
-            item.text = evaluate(style->text, &style->format);
+            item.text = evaluate(style->text, &style->format, style->hideZeros);
             if (style->autoWidth && !style->dotMatrix) {
                 const QFontMetricsF metrics(style->font);
                 double widest = 0;
@@ -667,12 +670,14 @@ private:
         return style;
     }
 
-    QString evaluate(const QString& text, const DisplayFormat* format = nullptr)
+    QString evaluate(const QString& text, const DisplayFormat* format = nullptr, bool hideZeros = false)
     {
         QStringList unknown;
         context_.format = format && !format->isText() ? format : nullptr;
+        context_.hideZeros = hideZeros;
         QString value = evaluateText(text, context_, &unknown);
         context_.format = nullptr;
+        context_.hideZeros = false;
         for (const QString& u : unknown)
             if (!warned_.contains(u)) {
                 warned_.insert(u);

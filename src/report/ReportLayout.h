@@ -73,6 +73,8 @@ struct ExpressionContext {
     const QHash<QString, QString>* variables = nullptr;
     // Applied to the value of every expression of the text.
     const DisplayFormat* format = nullptr;
+    // HideZeros: an expression whose value is the number 0 shows nothing.
+    bool hideZeros = false;
     // SUM, COUNT, MIN, MAX, AVG: the function (upper case) and its arguments
     // as written; nullopt when it cannot be worked out.
     std::function<std::optional<QString>(const QString& function, const QStringList& arguments)> aggregate;

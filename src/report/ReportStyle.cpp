@@ -628,6 +628,9 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
             s->text = QLatin1Char('[') + boundFieldOf(o) + QLatin1Char(']');
         s->dotMatrix = dotMatrix;
         s->html = !dotMatrix && boolAttr(o, QStringLiteral("AllowHTMLTags"), false);
+        s->hideZeros = boolAttr(o, QStringLiteral("HideZeros"), false);
+        if (warnings && !o.attribute(QStringLiteral("Highlight.Condition")).trimmed().isEmpty())
+            warnings->append(QStringLiteral("%1：条件高亮（Highlight.Condition）不会应用").arg(describe(o)));
         s->format = displayFormatOf(o);
         s->autoWidth = boolAttr(o, QStringLiteral("AutoWidth"), false);
         s->gapX = numberAttr(o, QStringLiteral("GapX"), 2);

@@ -82,6 +82,7 @@ struct ObjectStyle {
     double lineHeight = 0; // pixels of a line of text without the spacing (formatLineHeight)
     bool underlines = false; // a line under every line of text
     bool dotMatrix = false; // text on the character grid of a dot-matrix page
+    bool hideZeros = false; // HideZeros: expressions that give 0 show nothing
     bool html = false; // AllowHTMLTags: <b>, <i>, <font> … are drawn (ReportHtml.h)
 
     int frameTyp = 0; // 1 left, 2 right, 4 top, 8 bottom

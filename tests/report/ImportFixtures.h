@@ -179,6 +179,15 @@ inline QByteArray htmlFixture()
     </TfrxReportTitle>)"));
 }
 
+// A memo that hides zeros, and one with a highlight condition.
+inline QByteArray hideZerosFixture()
+{
+    return pageOf(QStringLiteral(R"(<TfrxReportTitle Name="RT" Height="60">
+      <TfrxMemoView Name="Hidden" Width="200" Height="20" HideZeros="True" Text="扣重 [frxDBDataset1.&#34;扣重&#34;] 吨 [frxDBDataset1.&#34;净重&#34;]"/>
+      <TfrxMemoView Name="Shown" Top="20" Width="200" Height="20" Highlight.Condition="Value &#62; 30" Highlight.Color="255" Text="[frxDBDataset1.&#34;扣重&#34;]"/>
+    </TfrxReportTitle>)"));
+}
+
 inline QList<std::pair<QString, QByteArray>> everyImportFixture()
 {
     return {
@@ -188,6 +197,7 @@ inline QList<std::pair<QString, QByteArray>> everyImportFixture()
         {QStringLiteral("detail sum"), detailSumFixture()},
         {QStringLiteral("groups"), groupFixture()},
         {QStringLiteral("bound fields"), boundFieldFixture()},
+        {QStringLiteral("hide zeros"), hideZerosFixture()},
         {QStringLiteral("html"), htmlFixture()},
     };
 }

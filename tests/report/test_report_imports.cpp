@@ -422,6 +422,17 @@ private slots:
         QCOMPARE(prepareReport(tpl, {}, At).textsOf("M"), QStringList{"甲"}); // as designed
     }
 
+    void hideZerosAndHighlights()
+    {
+        const Template tpl = load(hideZerosFixture());
+        TableDataSet bill({"扣重", "净重"}, {{"0.00", "30.5"}});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &bill}}, At);
+        QCOMPARE(prepared.textsOf("Hidden"), QStringList{"扣重  吨 30.5"});
+        QCOMPARE(prepared.textsOf("Shown"), QStringList{"0.00"});
+        QVERIFY2(
+            tpl.warnings.join('\n').contains("Shown（TfrxMemoView）：条件高亮"), qPrintable(tpl.warnings.join('\n')));
+    }
+
     void groupsPrintAroundTheirRows()
     {
         const Template tpl = load(groupFixture());
