@@ -156,6 +156,14 @@ void drawStyledText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
     option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setAlignment(Qt::Alignment(int(s.align & Qt::AlignHorizontal_Mask)) | Qt::AlignAbsolute);
     std::vector<std::unique_ptr<QTextLayout>> layouts;
+    // a line of the memo's own font, as the layout measures it
+    QTextLayout probe(QStringLiteral("国A"), s.font);
+    probe.beginLayout();
+    QTextLine sample = probe.createLine();
+    sample.setLineWidth(1e6);
+    const double natural = sample.height();
+    probe.endLayout();
+    const double scale = s.lineHeight > 0 && natural > 0 ? s.lineHeight / natural : 1;
     double height = 0;
     qsizetype start = 0;
     for (const QString& paragraph : styled.text.split(QLatin1Char('\n'))) {
@@ -172,8 +180,11 @@ void drawStyledText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(r.width());
-            line.setPosition(QPointF(0, height));
-            height += line.height() + s.lineSpacing;
+            // the format's line height, for a line of a larger size in
+            // proportion; the stand-in font's line centred in it
+            const double step = line.height() * scale;
+            line.setPosition(QPointF(0, height - (line.height() - step) / 2));
+            height += step + s.lineSpacing;
         }
         layout->endLayout();
         layouts.push_back(std::move(layout));

@@ -544,6 +544,8 @@ private slots:
                                         << "LineSpacing=\"0\"" << 16;
         QTest::newRow("Arial") << "Font.Name=\"Arial\" Font.Height=\"-13\""
                                << "" << 17; // 15 pixels of Arial and 2
+        QTest::newRow("宋体 with HTML tags") << "Font.Name=\"宋体\" Font.Height=\"-12\" AllowHTMLTags=\"True\""
+                                             << "" << 14;
     }
 
     void linesStepAsTheFormatComputesThem()
