@@ -81,7 +81,7 @@ Version: $version
 Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $size
-Depends: $shlibs, adduser, fonts-noto-cjk
+Depends: $shlibs, adduser, fonts-noto-cjk, fonts-liberation2
 Recommends: qt6-translations-l10n, postgresql-client
 Section: misc
 Priority: optional

@@ -30,3 +30,11 @@ TemplateCheck CheckTemplateFile(const QString& path)
         check.warnings.append(prepared.error);
     return check;
 }
+
+QByteArray TemplateForImport(const QString& path)
+{
+    report::Template tpl;
+    if (report::loadTemplateFile(path, tpl).ok && !tpl.parentFile.isEmpty())
+        return report::writeTemplate(tpl);
+    return {};
+}

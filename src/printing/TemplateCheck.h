@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,3 +19,8 @@ struct TemplateCheck {
     QStringList warnings;
 };
 TemplateCheck CheckTemplateFile(const QString& path);
+
+// What an import copies of a template file into the print folder: for an
+// inherited template, the template with its parent merged in, which prints
+// alone there; empty for any other file (copied as it is).
+QByteArray TemplateForImport(const QString& path);

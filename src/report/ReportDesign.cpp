@@ -526,14 +526,12 @@ bool DesignDocument::setPropertiesEach(const QHash<QString, QList<std::pair<QStr
             Node* node = findNode(it.key());
             if (!node)
                 continue;
-            for (const auto& [key, value] : it.value()) {
-                // a named copy: clang before 16 lets no lambda capture a structured binding
-                const QString& name = key;
-                if (value.isEmpty())
-                    node->attributes.removeIf(
-                        [&name](const std::pair<QString, QString>& a) { return a.first == name; });
+            for (const auto& property : it.value()) {
+                const QString& key = property.first; // named: clang's lambdas cannot take a structured binding
+                if (property.second.isEmpty())
+                    node->attributes.removeIf([&](const std::pair<QString, QString>& a) { return a.first == key; });
                 else
-                    node->setAttribute(key, value);
+                    node->setAttribute(key, property.second);
             }
         }
         return true;

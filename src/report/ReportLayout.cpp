@@ -1,6 +1,8 @@
 #include "report/ReportLayout.h"
 
 #include "report/ReportData.h"
+#include "report/ReportExpression.h"
+#include "report/ReportHtml.h"
 #include "report/ReportTemplate.h"
 
 #include <QFontMetricsF>
@@ -20,70 +22,94 @@ constexpr int MaxItems = 200000;
 // noncharacter: it never occurs in text that comes from outside.
 const QChar TotalPagesMark(0xFDD0);
 
-// The arguments of a function call split at the commas outside quotes,
-// brackets and parentheses.
-QStringList splitArguments(const QString& text)
+// Variables name each other; a longer chain is a loop.
+constexpr int MaxVariableDepth = 16;
+
+std::optional<QString> fieldValue(const QString& e, const ExpressionContext& c)
 {
-    QStringList parts;
-    QString current;
-    int depth = 0;
-    bool quoted = false;
-    for (QChar c : text) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (!quoted && (c == QLatin1Char('(') || c == QLatin1Char('<')))
-            ++depth;
-        else if (!quoted && (c == QLatin1Char(')') || c == QLatin1Char('>')))
-            --depth;
-        if (c == QLatin1Char(',') && depth == 0 && !quoted) {
-            parts.append(current.trimmed());
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    parts.append(current.trimmed());
-    return parts;
+    // dataset."field"
+    const int dot = e.indexOf(QLatin1String(".\""));
+    if (dot <= 0 || !e.endsWith(QLatin1Char('"')) || e.size() < dot + 3)
+        return std::nullopt;
+    const QString set = e.left(dot).trimmed();
+    const QString field = e.mid(dot + 2, e.size() - dot - 3);
+    DataSet* data = c.dataSets ? c.dataSets->value(set) : nullptr;
+    if (!data)
+        return QString();
+    QString value = data->value(field);
+    value.remove(TotalPagesMark);
+    return value;
 }
 
-QString evaluateExpression(const QString& inner, const ExpressionContext& c, QStringList* unknown)
+std::optional<QString> namedValue(const QString& name, const ExpressionContext& c, int depth, QString* problem);
+
+FormulaResult formulaOf(const QString& e, const ExpressionContext& c, int depth)
+{
+    FormulaContext formula;
+    QString variableProblem;
+    formula.lookup = [&](const QString& name) { return namedValue(name, c, depth, &variableProblem); };
+    formula.aggregate = c.aggregate;
+    formula.now = [&c] { return c.now; };
+    FormulaResult result = evaluateFormula(e, formula);
+    if (!variableProblem.isEmpty())
+        result.problem = variableProblem;
+    return result;
+}
+
+std::optional<QString> namedValue(const QString& name, const ExpressionContext& c, int depth, QString* problem)
+{
+    if (const auto field = fieldValue(name, c))
+        return field;
+    const QString n = name.trimmed();
+    if (n.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0
+        || n.compare(QLatin1String("Page"), Qt::CaseInsensitive) == 0)
+        return QString::number(c.page);
+    if (n.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0
+        || n.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0)
+        return c.totalPages > 0 ? QString::number(c.totalPages) : QString(TotalPagesMark);
+    if (n.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0
+        || n.compare(QLatin1String("Line"), Qt::CaseInsensitive) == 0)
+        return QString::number(c.line);
+    if (c.variables && c.variables->contains(n)) {
+        const QString value = c.variables->value(n).trimmed();
+        if (value.isEmpty()) {
+            if (problem->isEmpty())
+                *problem = QStringLiteral("变量 %1 没有值").arg(n);
+            return QString();
+        }
+        if (depth >= MaxVariableDepth) {
+            *problem = QStringLiteral("变量 %1 互相引用").arg(n);
+            return QString();
+        }
+        const FormulaResult r = formulaOf(value, c, depth + 1);
+        if (!r.ok) {
+            if (problem->isEmpty())
+                *problem = QStringLiteral("变量 %1 的值 %2：%3").arg(n, value, r.problem);
+            return QString();
+        }
+        return r.value;
+    }
+    return std::nullopt;
+}
+
+// The value of an expression, or nullopt with *why (empty: not known at
+// all); *why is also set when a value was found with a part left blank.
+std::optional<QString> evaluateExpression(const QString& inner, const ExpressionContext& c, QString* why)
 {
     QString e = inner.trimmed();
-    if (e.startsWith(QLatin1Char('<')) && e.endsWith(QLatin1Char('>')))
+    if (e.startsWith(QLatin1Char('<')) && e.endsWith(QLatin1Char('>')) && !e.mid(1).contains(QLatin1Char('<')))
         e = e.mid(1, e.size() - 2).trimmed();
     if (e.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
         return c.now.date().toString(QStringLiteral("yyyy-MM-dd"));
     if (e.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
         return c.now.time().toString(QStringLiteral("HH:mm:ss"));
-    if (e.compare(QLatin1String("Page#"), Qt::CaseInsensitive) == 0)
-        return QString::number(c.page);
-    if (e.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0)
-        return c.totalPages > 0 ? QString::number(c.totalPages) : QString(TotalPagesMark);
-    if (e.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
-        return QString::number(c.line);
-    // SUM(<ds."f">, MasterData1) and its kin
-    static const QRegularExpression call(QStringLiteral("^(SUM|COUNT|MIN|MAX|AVG)\\s*\\((.*)\\)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = call.match(e);
-    if (m.hasMatch() && c.aggregate) {
-        if (const auto value = c.aggregate(m.captured(1).toUpper(), splitArguments(m.captured(2))))
-            return *value;
-    }
-    // dataset."field"
-    const int dot = e.indexOf(QLatin1String(".\""));
-    if (!m.hasMatch() && dot > 0 && e.endsWith(QLatin1Char('"')) && e.size() >= dot + 3) {
-        const QString set = e.left(dot).trimmed();
-        const QString field = e.mid(dot + 2, e.size() - dot - 3);
-        DataSet* data = c.dataSets ? c.dataSets->value(set) : nullptr;
-        if (!data)
-            return {};
-        QString value = data->value(field);
-        value.remove(TotalPagesMark);
-        return value;
-    }
-    if (unknown)
-        unknown->append(inner);
-    return {};
+    if (const auto field = fieldValue(e, c))
+        return field;
+    const FormulaResult r = formulaOf(e, c, 0);
+    *why = r.problem; // also when it has a value: a variable without one
+    if (r.ok)
+        return r.value;
+    return std::nullopt;
 }
 
 } // namespace
@@ -100,13 +126,20 @@ QString evaluateText(const QString& text, const ExpressionContext& context, QStr
             break;
         }
         out += QStringView(text).mid(i, open - i);
-        // the closing bracket, skipping quoted names that may hold one
+        // the closing bracket, skipping quoted names and texts that may hold
+        // one, and lists in brackets (Format('%d', [x]))
         int close = -1;
-        bool quoted = false;
+        bool quoted = false, literal = false;
+        int depth = 0;
         for (int j = open + 1; j < text.size(); ++j) {
-            if (text.at(j) == QLatin1Char('"'))
+            const QChar c = text.at(j);
+            if (c == QLatin1Char('"') && !literal)
                 quoted = !quoted;
-            else if (text.at(j) == QLatin1Char(']') && !quoted) {
+            else if (c == QLatin1Char('\'') && !quoted)
+                literal = !literal;
+            else if (c == QLatin1Char('[') && !quoted && !literal)
+                ++depth;
+            else if (c == QLatin1Char(']') && !quoted && !literal && depth-- == 0) {
                 close = j;
                 break;
             }
@@ -115,8 +148,17 @@ QString evaluateText(const QString& text, const ExpressionContext& context, QStr
             out += QStringView(text).mid(open);
             break;
         }
-        const QString value = evaluateExpression(text.mid(open + 1, close - open - 1), context, unknown);
-        out += context.format ? formatValue(value, *context.format) : value;
+        const QString inner = text.mid(open + 1, close - open - 1);
+        QString why;
+        const std::optional<QString> value = evaluateExpression(inner, context, &why);
+        if ((!value || !why.isEmpty()) && unknown)
+            unknown->append(
+                why.isEmpty() ? QStringLiteral("[%1]").arg(inner) : QStringLiteral("[%1]：%2").arg(inner, why));
+        QString shown = value.value_or(QString());
+        double number = 1;
+        if (context.hideZeros && parseNumber(shown, &number) && number == 0)
+            shown.clear();
+        out += context.format ? formatValue(shown, *context.format) : shown;
         i = close + 1;
     }
     return out;
@@ -163,6 +205,14 @@ public:
                 for (const Node& item : child.children)
                     if (!item.name().isEmpty())
                         namedStyles_.insert(item.name(), &item);
+        // <Variables><item Name="单位" Value="&#39;某公司&#39;"/>; an item whose
+        // name starts with a blank is a category, no variable
+        for (const Node& child : tpl.root.children)
+            if (child.tag == QLatin1String("Variables"))
+                for (const Node& item : child.children)
+                    if (!item.name().isEmpty() && !item.name().startsWith(QLatin1Char(' ')))
+                        variables_.insert(item.name().trimmed(), item.attribute(QStringLiteral("Value")));
+        context_.variables = &variables_;
         context_.dataSets = &sets_;
         context_.now = now;
         context_.totalPages = -1;
@@ -212,7 +262,7 @@ private:
         overlays_.clear();
         pageObjects_.clear();
         byName_.clear();
-        std::vector<const Node*> masters, headers, footers;
+        std::vector<const Node*> masters, headers, footers, details, groupHeaders, groupFooters;
         for (const Node& child : page.children) {
             const Kind kind = kindOf(child.tag);
             if (kind == Kind::Band) {
@@ -237,7 +287,14 @@ private:
                     headers.push_back(&child);
                 else if (t == QLatin1String("TfrxFooter"))
                     footers.push_back(&child);
-                // other bands (groups, details, columns) are not printed
+                else if (t == QLatin1String("TfrxDetailData"))
+                    details.push_back(&child);
+                else if (t == QLatin1String("TfrxGroupHeader"))
+                    groupHeaders.push_back(&child);
+                else if (t == QLatin1String("TfrxGroupFooter"))
+                    groupFooters.push_back(&child);
+                // other bands (groups, sub-details, columns) are not
+                // printed; the template's check names them
             } else if (kind != Kind::Other && kind != Kind::Page) {
                 pageObjects_.push_back(&child);
             }
@@ -246,7 +303,11 @@ private:
         // next master band, a footer to the one before it.
         auto byTop = [](const Node* a, const Node* b) { return px(*a, "Top") < px(*b, "Top"); };
         std::stable_sort(masters.begin(), masters.end(), byTop);
+        std::stable_sort(details.begin(), details.end(), byTop);
+        std::stable_sort(groupHeaders.begin(), groupHeaders.end(), byTop);
+        std::stable_sort(groupFooters.begin(), groupFooters.end(), byTop);
 
+        QSet<const Node*> groupsPrinted;
         const bool titleFirst = title_ && boolAttr(page, QStringLiteral("TitleBeforeHeader"), true);
         startPage(!titleFirst);
         if (title_)
@@ -267,14 +328,54 @@ private:
             for (const Node* f : footers)
                 if (px(*f, "Top") > topOf && px(*f, "Top") <= nextTop && !footer)
                     footer = f;
-            printMaster(*masters[m], header, footer);
+            // the detail bands below it print after each of its rows; the
+            // group headers above it (the outermost first) and the group
+            // footers below it (the innermost first) around its groups
+            Nested nested;
+            for (const Node* d : details)
+                if (px(*d, "Top") > topOf && px(*d, "Top") <= nextTop)
+                    nested.details.push_back(d);
+            for (const Node* g : groupHeaders)
+                if (px(*g, "Top") < topOf && px(*g, "Top") >= prevTop)
+                    nested.groupHeaders.push_back(g);
+            for (const Node* g : groupFooters)
+                if (px(*g, "Top") > topOf && px(*g, "Top") <= nextTop)
+                    nested.groupFooters.push_back(g);
+            for (const Node* g : nested.groupHeaders)
+                groupsPrinted.insert(g);
+            for (const Node* g : nested.groupFooters)
+                groupsPrinted.insert(g);
+            printMaster(*masters[m], header, footer, nested);
         }
+        for (const std::vector<const Node*>* bands : {&groupHeaders, &groupFooters})
+            for (const Node* g : *bands)
+                if (!groupsPrinted.contains(g))
+                    out_.warnings.append(
+                        QStringLiteral("%1（%2）：分组区不在主数据区的上下，不会打印").arg(g->name(), g->tag));
         if (summary_)
             placeBand(*summary_);
         finishPage();
     }
 
-    void printMaster(const Node& master, const Node* header, const Node* footer)
+    struct Nested {
+        std::vector<const Node*> details;
+        std::vector<const Node*> groupHeaders; // outermost first
+        std::vector<const Node*> groupFooters; // innermost first
+    };
+
+    // The values of the groups' conditions on the current row.
+    std::vector<QString> groupValues(const Nested& nested)
+    {
+        std::vector<QString> values;
+        for (const Node* group : nested.groupHeaders) {
+            const QString condition = group->attribute(QStringLiteral("Condition")).trimmed();
+            values.push_back(
+                condition.isEmpty() ? QString() : evaluate(QLatin1Char('[') + condition + QLatin1Char(']')));
+        }
+        return values;
+    }
+
+    void printMaster(const Node& master, const Node* header, const Node* footer, const Nested& nested = {})
     {
         const int rowCount = static_cast<int>(numberAttr(master, QStringLiteral("RowCount"), 0));
         TableDataSet* data = nullptr;
@@ -289,15 +390,49 @@ private:
             data->rewind(); // every master band reads its rows from the first
         }
         currentMaster_ = master.name();
-        BandRun& run = runs_[currentMaster_];
-        run = BandRun{set, 0};
+        runs_[currentMaster_] = BandRun{set, 0};
         if (header)
             placeBand(*header);
         int line = 0;
+        const size_t groups = nested.groupHeaders.size();
+        std::vector<QString> current = groupValues(nested);
+        size_t headersFrom = 0; // the groups that start with this row
         while (rowCount > 0 ? line < rowCount : !data->eof()) {
             context_.line = ++line;
+            for (size_t g = headersFrom; g < groups; ++g)
+                placeBand(*nested.groupHeaders[g]);
             placeBand(master);
-            run.rows = line;
+            runs_[master.name()].rows = line;
+            // a detail band walks all of its data set under every row (the
+            // data sets a station gives hold the rows of the one bill)
+            for (const Node* detail : nested.details) {
+                printMaster(*detail, nullptr, nullptr);
+                currentMaster_ = master.name();
+                context_.line = line;
+            }
+            if (groups > 0) {
+                // the groups that end with this row: a condition changes on
+                // the next row, or there is none
+                size_t endsFrom = 0;
+                std::vector<QString> next = current;
+                const bool last = data ? data->position() + 1 >= data->rowCount() : line >= rowCount;
+                if (!last && data) {
+                    const int at = data->position();
+                    data->setPosition(at + 1);
+                    next = groupValues(nested);
+                    data->setPosition(at);
+                    endsFrom = 0;
+                    while (endsFrom < groups && next[endsFrom] == current[endsFrom])
+                        ++endsFrom;
+                } else if (!last) {
+                    endsFrom = groups;
+                }
+                for (size_t g = groups; g-- > endsFrom;)
+                    if (groups - 1 - g < nested.groupFooters.size())
+                        placeBand(*nested.groupFooters[groups - 1 - g]);
+                headersFrom = endsFrom;
+                current = next;
+            }
             if (data)
                 data->next();
         }
@@ -436,19 +571,77 @@ private:
         const Kind kind = kindOf(object.tag);
         if (kind == Kind::Band || kind == Kind::Page || kind == Kind::Other)
             return;
+        const QRectF rect = alignedRect(object, bandWidth, bandHeight).translated(x, y);
+        if (kind == Kind::Table) {
+            if (visible(object))
+                placeTable(object, rect.topLeft());
+            return;
+        }
+        placeItem(object, kind, rect);
+    }
+
+    // The cells of a table in the grid of its columns (TfrxTableColumn
+    // Width) and rows (TfrxTableRow Height); a cell spans ColSpan columns and
+    // RowSpan rows, and the cells it covers do not print.
+    void placeTable(const Node& table, const QPointF& origin)
+    {
+        std::vector<double> lefts{0};
+        std::vector<const Node*> rows;
+        for (const Node& child : table.children) {
+            if (child.tag == QLatin1String("TfrxTableColumn"))
+                lefts.push_back(lefts.back() + std::max(0.0, px(child, "Width")));
+            else if (child.tag == QLatin1String("TfrxTableRow"))
+                rows.push_back(&child);
+        }
+        const size_t columns = lefts.size() - 1;
+        std::vector<double> tops{0};
+        for (const Node* row : rows)
+            tops.push_back(tops.back() + std::max(0.0, px(*row, "Height")));
+        std::vector<std::vector<bool>> covered(rows.size(), std::vector<bool>(columns, false));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (!visible(*rows[r]))
+                continue;
+            size_t c = 0;
+            for (const Node& cell : rows[r]->children) {
+                if (kindOf(cell.tag) != Kind::Memo)
+                    continue;
+                if (c >= columns)
+                    break;
+                const size_t column = c++;
+                if (covered[r][column])
+                    continue;
+                const auto span = [&](const char* name, size_t limit) {
+                    const double v = numberAttr(cell, QString::fromLatin1(name), 1);
+                    return std::clamp<size_t>(v >= 1 && v < 1000 ? size_t(v) : 1, 1, limit);
+                };
+                const size_t colSpan = span("ColSpan", columns - column);
+                const size_t rowSpan = span("RowSpan", rows.size() - r);
+                for (size_t rr = r; rr < r + rowSpan; ++rr)
+                    for (size_t cc = column; cc < column + colSpan; ++cc)
+                        covered[rr][cc] = true;
+                const QRectF rect(origin.x() + lefts[column], origin.y() + tops[r],
+                    lefts[column + colSpan] - lefts[column], tops[r + rowSpan] - tops[r]);
+                placeItem(cell, Kind::Memo, rect);
+            }
+        }
+    }
+
+    void placeItem(const Node& object, Kind kind, const QRectF& rect)
+    {
         const std::shared_ptr<const ObjectStyle> style = styleOf(object);
         if (!style || !style->visible)
             return;
         PreparedItem item;
         item.style = style;
-        item.rect = alignedRect(object, bandWidth, bandHeight).translated(x, y);
+        item.rect = rect;
         if (kind == Kind::Memo || kind == Kind::RichText) {
-            item.text = evaluate(style->text, &style->format);
+            item.text = evaluate(style->text, &style->format, style->hideZeros);
             if (style->autoWidth && !style->dotMatrix) {
                 const QFontMetricsF metrics(style->font);
                 double widest = 0;
+                const QString shown = style->html ? styledTextOfHtml(item.text, style->font).text : item.text;
                 for (const QString& line :
-                    QString(item.text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
+                    QString(shown).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
                     widest = std::max(widest, metrics.horizontalAdvance(line));
                 item.rect.setWidth(widest + 2 * style->gapX + 1);
             }
@@ -477,16 +670,18 @@ private:
         return style;
     }
 
-    QString evaluate(const QString& text, const DisplayFormat* format = nullptr)
+    QString evaluate(const QString& text, const DisplayFormat* format = nullptr, bool hideZeros = false)
     {
         QStringList unknown;
         context_.format = format && !format->isText() ? format : nullptr;
+        context_.hideZeros = hideZeros;
         QString value = evaluateText(text, context_, &unknown);
         context_.format = nullptr;
+        context_.hideZeros = false;
         for (const QString& u : unknown)
             if (!warned_.contains(u)) {
                 warned_.insert(u);
-                out_.warnings.append(QStringLiteral("不认识的表达式 [%1]，按空白打印").arg(u));
+                out_.warnings.append(QStringLiteral("不认识的表达式 %1，按空白打印").arg(u));
             }
         return value;
     }
@@ -495,6 +690,7 @@ private:
     QHash<QString, std::shared_ptr<TableDataSet>> kept_;
     QHash<QString, DataSet*> sets_; // the kept rows, as the expressions read them
     QHash<QString, const Node*> namedStyles_;
+    QHash<QString, QString> variables_;
     ExpressionContext context_;
     PreparedReport out_;
     QHash<const Node*, std::shared_ptr<const ObjectStyle>> styles_;

@@ -68,12 +68,20 @@ struct ExpressionContext {
     int page = 1;
     int totalPages = 1;
     int line = 0;
+    // The template's variables (<Variables> items): name → the expression
+    // of its value.
+    const QHash<QString, QString>* variables = nullptr;
     // Applied to the value of every expression of the text.
     const DisplayFormat* format = nullptr;
+    // HideZeros: an expression whose value is the number 0 shows nothing.
+    bool hideZeros = false;
     // SUM, COUNT, MIN, MAX, AVG: the function (upper case) and its arguments
     // as written; nullopt when it cannot be worked out.
     std::function<std::optional<QString>(const QString& function, const QStringList& arguments)> aggregate;
 };
+// Every entry of *unknown names the expression in brackets and, when it
+// is known, why it cannot be worked out ("[ShowMessage('x')]：ShowMessage
+// 需要脚本").
 QString evaluateText(const QString& text, const ExpressionContext& context, QStringList* unknown);
 
 } // namespace report

@@ -2,6 +2,7 @@
 
 #include "report/Barcode.h"
 #include "report/PdfTextMap.h"
+#include "report/ReportHtml.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QSaveFile>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -62,15 +65,39 @@ void drawFrame(QPainter& p, const ObjectStyle& s, const QRectF& r)
         drawFrameLine(p, s, QLineF(r.bottomLeft(), r.bottomRight()));
 }
 
+// A line spread over the row's width: the room left is shared between its
+// words, or between its characters when it has no blanks (Chinese text).
+void drawJustifiedLine(QPainter& p, const QRectF& row, const QString& line, const QFontMetricsF& metrics)
+{
+    QStringList units = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (units.size() < 2) {
+        units.clear();
+        for (QChar c : line)
+            units << QString(c);
+    }
+    double width = 0;
+    for (const QString& unit : units)
+        width += metrics.horizontalAdvance(unit);
+    const double gap = units.size() > 1 ? std::max(0.0, row.width() - width) / (units.size() - 1) : 0;
+    const double baseline = row.top() + (row.height() - metrics.height()) / 2 + metrics.ascent();
+    double x = row.left();
+    for (const QString& unit : units) {
+        p.drawText(QPointF(x, baseline), unit);
+        x += metrics.horizontalAdvance(unit) + gap;
+    }
+}
+
 // Text laid out line by line: LineSpacing pixels between lines, and a line
 // under each when Underlines is set.
 void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QString& text)
 {
     const QFontMetricsF metrics(s.font);
     QStringList lines;
+    QList<bool> wrapped; // the line goes on in the next one (haBlock spreads it)
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         if (!s.wordWrap) {
             lines << paragraph;
+            wrapped << false;
             continue;
         }
         QTextLayout layout(paragraph, s.font);
@@ -78,12 +105,19 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(r.width());
             lines << paragraph.mid(line.textStart(), line.textLength());
+            wrapped << true;
         }
         layout.endLayout();
-        if (paragraph.isEmpty())
+        if (!wrapped.isEmpty())
+            wrapped.back() = false;
+        if (paragraph.isEmpty()) {
             lines << QString();
+            wrapped << false;
+        }
     }
-    const double step = metrics.height() + s.lineSpacing;
+    // the format's line height, not the stand-in font's
+    const double lineHeight = s.lineHeight > 0 ? s.lineHeight : metrics.height();
+    const double step = lineHeight + s.lineSpacing;
     const double total = lines.size() * step - s.lineSpacing;
     double y = r.top();
     if (s.align & Qt::AlignVCenter)
@@ -91,10 +125,14 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
     else if (s.align & Qt::AlignBottom)
         y = r.bottom() - total;
     const int horizontal = static_cast<int>(s.align & Qt::AlignHorizontal_Mask);
-    for (const QString& line : lines) {
-        const QRectF row(r.left(), y, r.width(), metrics.height());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const QRectF row(r.left(), y, r.width(), lineHeight);
         p.setPen(s.fontColor);
-        p.drawText(row, horizontal | Qt::AlignVCenter, line.trimmed().isEmpty() ? QString() : line);
+        if ((s.align & Qt::AlignJustify) && wrapped.at(i))
+            drawJustifiedLine(p, row, line.trimmed(), metrics);
+        else
+            p.drawText(row, horizontal | Qt::AlignVCenter, line.trimmed().isEmpty() ? QString() : line);
         if (s.underlines) {
             p.setPen(framePen(s));
             p.drawLine(QPointF(r.left(), row.bottom()), QPointF(r.right(), row.bottom()));
@@ -102,11 +140,65 @@ void drawSpacedText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QS
         y += step;
     }
     // Underlines run on to the bottom of the memo, as on a ruled form.
-    while (s.underlines && y + metrics.height() <= r.bottom() + 0.01) {
+    while (s.underlines && y + lineHeight <= r.bottom() + 0.01) {
         p.setPen(framePen(s));
-        p.drawLine(QPointF(r.left(), y + metrics.height()), QPointF(r.right(), y + metrics.height()));
+        p.drawLine(QPointF(r.left(), y + lineHeight), QPointF(r.right(), y + lineHeight));
         y += step;
     }
+}
+
+// Text with the formats of its HTML tags, wrapped at the memo's width, line
+// by line with LineSpacing pixels between lines.
+void drawStyledText(QPainter& p, const ObjectStyle& s, const QRectF& r, const QString& html)
+{
+    const StyledText styled = styledTextOfHtml(html, s.font);
+    QTextOption option;
+    option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(Qt::Alignment(int(s.align & Qt::AlignHorizontal_Mask)) | Qt::AlignAbsolute);
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    // a line of the memo's own font, as the layout measures it
+    QTextLayout probe(QStringLiteral("国A"), s.font);
+    probe.beginLayout();
+    QTextLine sample = probe.createLine();
+    sample.setLineWidth(1e6);
+    const double natural = sample.height();
+    probe.endLayout();
+    const double scale = s.lineHeight > 0 && natural > 0 ? s.lineHeight / natural : 1;
+    double height = 0;
+    qsizetype start = 0;
+    for (const QString& paragraph : styled.text.split(QLatin1Char('\n'))) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const QTextLayout::FormatRange& f : styled.formats) {
+            const qsizetype from = std::max<qsizetype>(f.start, start);
+            const qsizetype to = std::min<qsizetype>(f.start + f.length, start + paragraph.size());
+            if (to > from)
+                formats.append({int(from - start), int(to - from), f.format});
+        }
+        auto layout = std::make_unique<QTextLayout>(paragraph, s.font);
+        layout->setTextOption(option);
+        layout->setFormats(formats);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(r.width());
+            // the format's line height, for a line of a larger size in
+            // proportion; the stand-in font's line centred in it
+            const double step = line.height() * scale;
+            line.setPosition(QPointF(0, height - (line.height() - step) / 2));
+            height += step + s.lineSpacing;
+        }
+        layout->endLayout();
+        layouts.push_back(std::move(layout));
+        start += paragraph.size() + 1;
+    }
+    height -= s.lineSpacing;
+    double y = r.top();
+    if (s.align & Qt::AlignVCenter)
+        y = r.top() + (r.height() - height) / 2;
+    else if (s.align & Qt::AlignBottom)
+        y = r.bottom() - height;
+    p.setPen(s.fontColor);
+    for (const auto& layout : layouts)
+        layout->draw(&p, QPointF(r.left(), y));
 }
 
 // The columns a character takes on a dot-matrix printer: the printer's
@@ -212,18 +304,15 @@ void drawMemo(QPainter& p, const PreparedItem& item)
         const QRectF r = rotated(p, outer, s.rotation);
         p.setFont(s.font);
         p.setPen(s.fontColor);
-        int flags = static_cast<int>(s.align);
-        if (s.wordWrap)
-            flags |= Qt::TextWordWrap;
         QString text = item.text;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         const QRectF inner = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
         if (s.dotMatrix)
             drawGridText(p, s, r, text);
-        else if (s.lineSpacing != 0 || s.underlines)
-            drawSpacedText(p, s, inner, text);
+        else if (s.html)
+            drawStyledText(p, s, inner, text);
         else
-            p.drawText(inner, flags, text);
+            drawSpacedText(p, s, inner, text);
         p.restore();
     }
     drawFrame(p, s, outer);
@@ -468,8 +557,17 @@ bool exportPdf(const PreparedReport& report, const QString& fileName, QString* e
         }
         paintPage(painter, report.pages[i]);
         for (const PreparedItem& item : report.pages[i].items) {
-            if (!fonts.contains(item.style->font))
-                fonts.append(item.style->font);
+            QList<QFont> used{item.style->font};
+            if (item.style->html) // its tags draw in the bold and italic faces too
+                for (int style : {1, 2, 3}) {
+                    QFont variant = item.style->font;
+                    variant.setBold(style & 1);
+                    variant.setItalic(style & 2);
+                    used.append(variant);
+                }
+            for (const QFont& font : used)
+                if (!fonts.contains(font))
+                    fonts.append(font);
             drawn += item.text;
         }
     }

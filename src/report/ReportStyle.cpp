@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -27,6 +28,24 @@ const QSet<QString> BandTags{QStringLiteral("TfrxPageHeader"), QStringLiteral("T
     // printed as nothing, but their objects are checked like any others
     QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxDetailData"),
     QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter")};
+
+// Bands the layout does not print (sub-details, column bands).
+const QSet<QString>& unprintedBands()
+{
+    static const QSet<QString> tags{
+        QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxColumnHeader"), QStringLiteral("TfrxColumnFooter")};
+    return tags;
+}
+
+// Objects of the format the engine does not draw: charts, gauges, maps,
+// cross tables, OLE, subreports … (their parts, table columns and rows,
+// and printer commands are no objects of their own).
+bool isUnprintedObject(const QString& tag)
+{
+    static const QSet<QString> parts{
+        QStringLiteral("TfrxTableColumn"), QStringLiteral("TfrxTableRow"), QStringLiteral("TfrxDMPCommand")};
+    return tag.startsWith(QLatin1String("Tfrx")) && kindOf(tag) == Kind::Other && !parts.contains(tag);
+}
 
 struct Range {
     double low;
@@ -182,26 +201,76 @@ QImage loadImage(const QByteArray& bytes)
 
 } // namespace
 
-QString richTextOf(const Node& o)
+namespace {
+
+// The bytes of a property written as hex digits (white space between them
+// allowed); null when it is no such text.
+QByteArray hexBytes(const QString& text)
+{
+    QString digits = text;
+    digits.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (digits.isEmpty() || digits.size() % 2 || !std::all_of(digits.begin(), digits.end(), isHex))
+        return {};
+    return QByteArray::fromHex(digits.toLatin1());
+}
+
+bool holdsRichText(const QString& property)
+{
+    return property.startsWith(QLatin1String("RichEdit")) || property == QLatin1String("PropData");
+}
+
+} // namespace
+
+namespace {
+
+// The RTF document of a rich-text object; null when it has none.
+QByteArray rtfDocumentOf(const Node& o)
 {
     for (const auto& a : o.attributes) {
-        if (!a.first.startsWith(QLatin1String("RichEdit")))
+        if (!holdsRichText(a.first))
             continue;
-        QByteArray bytes = a.second.trimmed().toLatin1();
-        if (!a.second.trimmed().startsWith(QLatin1String("{\\rtf"))) {
-            QString digits = a.second;
-            digits.remove(QRegularExpression(QStringLiteral("\\s")));
-            if (digits.isEmpty() || digits.size() % 2 || !std::all_of(digits.begin(), digits.end(), isHex))
-                continue;
-            bytes = QByteArray::fromHex(digits.toLatin1());
-        } else {
-            bytes = a.second.toUtf8();
-        }
+        const QByteArray bytes
+            = a.second.trimmed().startsWith(QLatin1String("{\\rtf")) ? a.second.toUtf8() : hexBytes(a.second);
         const qsizetype start = bytes.indexOf("{\\rtf");
         if (start >= 0)
-            return plainTextOfRtf(bytes.mid(start));
+            return bytes.mid(start);
     }
     return {};
+}
+
+} // namespace
+
+QString richTextOf(const Node& o)
+{
+    const QByteArray rtf = rtfDocumentOf(o);
+    return rtf.isNull() ? QString() : plainTextOfRtf(rtf);
+}
+
+QString barcodeDataOf(const Node& o)
+{
+    for (const auto& a : o.attributes) {
+        const QString last = a.first.mid(a.first.lastIndexOf(QLatin1Char('.')) + 1);
+        if (!last.endsWith(QLatin1String("Data")) && !last.endsWith(QLatin1String("Bytes")))
+            continue;
+        const QByteArray bytes = hexBytes(a.second);
+        if (bytes.isEmpty())
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    }
+    return {};
+}
+
+QString boundFieldOf(const Node& o)
+{
+    const QString field = o.attribute(QStringLiteral("DataField"));
+    QString set = o.attribute(QStringLiteral("DataSetName"));
+    if (set.isEmpty())
+        set = o.attribute(QStringLiteral("DataSet"));
+    if (field.isEmpty() || set.isEmpty() || field.contains(QLatin1Char('"')))
+        return {};
+    return QStringLiteral("%1.\"%2\"").arg(set, field);
 }
 
 Node withNamedStyle(const Node& object, const Node& style)
@@ -258,6 +327,8 @@ QString plainTextOfRtf(const QByteArray& rtf)
             flush();
             if (groups.size() > 1)
                 groups.pop_back();
+            if (groups.size() == 1)
+                break; // the end of the document; what follows is not RTF
             continue;
         }
         if (c == '\\' && i + 1 < n) {
@@ -308,15 +379,15 @@ QString plainTextOfRtf(const QByteArray& rtf)
                 if (!g.skip)
                     out += QChar(static_cast<char16_t>(number < 0 ? number + 65536 : number));
                 skipChars = g.uc;
-            } else if (!g.skip && (word == "par" || word == "line")) {
+            } else if (!g.skip && (word == "par" || word == "line" || word == "row")) {
                 out += QLatin1Char('\n');
-            } else if (!g.skip && word == "tab") {
+            } else if (!g.skip && (word == "tab" || word == "cell")) {
                 out += QLatin1Char('\t');
             }
             continue;
         }
-        if (c == '\r' || c == '\n')
-            continue;
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue; // line breaks of the file, bytes after the document
         if (skipChars > 0) {
             --skipChars;
             continue;
@@ -337,8 +408,10 @@ Kind kindOf(const QString& tag)
     if (BandTags.contains(tag))
         return Kind::Band;
     if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")
-        || tag == QLatin1String("TfrxDMPMemoView"))
+        || tag == QLatin1String("TfrxDMPMemoView") || tag == QLatin1String("TfrxTableCell"))
         return Kind::Memo;
+    if (tag == QLatin1String("TfrxTableObject"))
+        return Kind::Table;
     if (tag == QLatin1String("TfrxLineView") || tag == QLatin1String("TfrxDMPLineView"))
         return Kind::Line;
     if (tag == QLatin1String("TfrxCheckBoxView"))
@@ -383,12 +456,53 @@ QColor colorAttr(const Node& node, const QString& name, const QColor& fallback)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+namespace {
+
+// The metric-compatible stand-ins of the Windows fonts: the same advance
+// widths and line heights, so a memo sized for the one fits the other.
+QString metricSubstitute(const QString& family)
+{
+    static const QHash<QString, QStringList> substitutes{
+        {QStringLiteral("times new roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")}},
+        {QStringLiteral("times"), {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")}},
+        {QStringLiteral("arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")}},
+        {QStringLiteral("helvetica"), {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")}},
+        {QStringLiteral("courier new"), {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")}},
+        {QStringLiteral("courier"), {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")}},
+        {QStringLiteral("arial narrow"), {QStringLiteral("Liberation Sans Narrow")}},
+    };
+    for (const QString& f : substitutes.value(family.trimmed().toLower()))
+        if (installedFamilies().contains(f.toLower()))
+            return f;
+    return {};
+}
+
+} // namespace
+
+double formatLineHeight(const QString& family, double pixelSize, const QFont& font)
+{
+    // The Chinese system fonts of Windows: ascent and descent make one em.
+    static const QStringList oneEm{"宋体", "新宋体", "simsun", "nsimsun", "黑体", "simhei", "仿宋", "fangsong", "楷体",
+        "kaiti", "隶书", "lisu", "幼圆", "youyuan"};
+    const QString f = family.trimmed().toLower();
+    double height = 0;
+    if (oneEm.contains(f) || f.startsWith(QLatin1String("仿宋_")) || f.startsWith(QLatin1String("楷体_")))
+        height = pixelSize;
+    else if (f == QLatin1String("微软雅黑") || f == QLatin1String("microsoft yahei"))
+        height = pixelSize * 1.32;
+    else
+        height = QFontMetricsF(font).height(); // the family itself or its metric twin
+    return std::max(1.0, std::round(height));
+}
+
 QFont reportFont(const QString& family, double pixelSize, int styleBits)
 {
     const FontKind kind = fontKind(family);
     QStringList families;
     if (!family.isEmpty() && installedFamilies().contains(family.toLower()))
         families << family;
+    else if (const QString twin = metricSubstitute(family); !twin.isEmpty())
+        families << twin;
     families << cjkFamily(kind);
     QFont font;
     font.setFamilies(families);
@@ -596,6 +710,13 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     case Kind::RichText:
         s->text = richTextOf(o);
         s->format = displayFormatOf(o);
+        if (rtfDocumentOf(o).isNull() && warnings)
+            for (const auto& a : o.attributes)
+                if (holdsRichText(a.first) && !a.second.trimmed().isEmpty()) {
+                    warnings->append(
+                        QStringLiteral("%1：%2 中没有可读的 RTF 文档，不会打印").arg(describe(o), a.first));
+                    break;
+                }
         break;
     case Kind::CheckBox: {
         s->checked = boolAttr(o, QStringLiteral("Checked"), false);
@@ -611,12 +732,21 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     case Kind::Memo: {
         s->text = withoutRawBytes(o.has(QStringLiteral("Text")) ? o.attribute(QStringLiteral("Text"))
                                                                 : o.attribute(QStringLiteral("Memo.Text")));
+        // a memo bound to a field shows it
+        if (s->text.isEmpty() && !boundFieldOf(o).isEmpty())
+            s->text = QLatin1Char('[') + boundFieldOf(o) + QLatin1Char(']');
         s->dotMatrix = dotMatrix;
+        s->html = !dotMatrix && boolAttr(o, QStringLiteral("AllowHTMLTags"), false);
+        s->hideZeros = boolAttr(o, QStringLiteral("HideZeros"), false);
+        if (warnings && !o.attribute(QStringLiteral("Highlight.Condition")).trimmed().isEmpty())
+            warnings->append(QStringLiteral("%1：条件高亮（Highlight.Condition）不会应用").arg(describe(o)));
         s->format = displayFormatOf(o);
         s->autoWidth = boolAttr(o, QStringLiteral("AutoWidth"), false);
         s->gapX = numberAttr(o, QStringLiteral("GapX"), 2);
         s->gapY = numberAttr(o, QStringLiteral("GapY"), 1);
-        s->lineSpacing = numberAttr(o, QStringLiteral("LineSpacing"), 0);
+        s->lineSpacing = numberAttr(o, QStringLiteral("LineSpacing"), 2);
+        s->lineHeight = formatLineHeight(
+            o.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")), s->font.pixelSize(), s->font);
         s->underlines = boolAttr(o, QStringLiteral("Underlines"), false);
         const QString h = o.attribute(QStringLiteral("HAlign"));
         const QString v = o.attribute(QStringLiteral("VAlign"));
@@ -661,6 +791,14 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
         const QString expression = o.attribute(QStringLiteral("Expression")).trimmed();
         s->textIsExpression = !expression.isEmpty();
         s->text = s->textIsExpression ? expression : o.attribute(QStringLiteral("Text"));
+        if (s->text.isEmpty() && !boundFieldOf(o).isEmpty()) {
+            s->text = boundFieldOf(o);
+            s->textIsExpression = true;
+        }
+        if (s->text.isEmpty())
+            s->text = barcodeDataOf(o);
+        if (s->text.isEmpty() && warnings)
+            warnings->append(QStringLiteral("%1：条码没有文字、表达式或数据，打印为空白").arg(describe(o)));
         s->barType = o.attribute(QStringLiteral("BarType"),
             o.tag == QLatin1String("TfrxBarcode2DView") ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"));
         s->showText = boolAttr(o, QStringLiteral("ShowText"), true);
@@ -673,6 +811,34 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
     }
     return s;
 }
+
+namespace {
+
+// A script that does something, and the events that call it, are named:
+// nothing of them runs, and what they would change prints as designed.
+void warnScripts(const Template& tpl, QStringList* warnings)
+{
+    QString script = tpl.root.attribute(QStringLiteral("ScriptText.Text"));
+    script.remove(QRegularExpression(QStringLiteral("//[^\n]*|\\{[^}]*\\}|\\s")));
+    if (!script.isEmpty() && script.compare(QLatin1String("beginend."), Qt::CaseInsensitive) != 0)
+        warnings->append(QStringLiteral("报表脚本（ScriptText）不会运行，依赖脚本的内容按设计时的样子打印"));
+    QStringList handlers;
+    int count = 0;
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        for (const auto& a : node.attributes)
+            if (a.first.startsWith(QLatin1String("On")) && !a.second.trimmed().isEmpty() && ++count <= 5)
+                handlers << QStringLiteral("%1.%2").arg(node.name().isEmpty() ? node.tag : node.name(), a.first);
+        for (const Node& child : node.children)
+            walk(child);
+    };
+    walk(tpl.root);
+    if (count > 0)
+        warnings->append(QStringLiteral("%1 个脚本事件不会运行：%2%3")
+                             .arg(count)
+                             .arg(handlers.join(QStringLiteral("，")), count > 5 ? QStringLiteral(" …") : QString()));
+}
+
+} // namespace
 
 QString checkTemplate(const Template& tpl, QStringList* warnings)
 {
@@ -689,6 +855,8 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
             const Kind kind = kindOf(child.tag);
             if (kind == Kind::Band) {
                 problem = checkNumbers(child, objectRanges());
+                if (problem.isEmpty() && warnings && unprintedBands().contains(child.tag))
+                    warnings->append(QStringLiteral("%1：此类区不会打印，区中的对象也不会打印").arg(describe(child)));
             } else if (kind != Kind::Other && kind != Kind::Page) {
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty())
@@ -697,8 +865,11 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                     && !styleNames.contains(child.attribute(QStringLiteral("Style"))))
                     warnings->append(QStringLiteral("%1：找不到样式“%2”")
                                          .arg(describe(child), child.attribute(QStringLiteral("Style"))));
-            } else if (child.tag.endsWith(QLatin1String("View")) && warnings) {
-                warnings->append(QStringLiteral("%1：此类对象不会打印").arg(describe(child)));
+            } else if (isUnprintedObject(child.tag)) {
+                // named once; what it holds is part of it
+                if (warnings)
+                    warnings->append(QStringLiteral("%1：此类对象不会打印").arg(describe(child)));
+                continue;
             }
             if (problem.isEmpty())
                 walk(child);
@@ -711,6 +882,8 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
         if (!problem.isEmpty())
             return problem;
     }
+    if (warnings)
+        warnScripts(tpl, warnings);
     return {};
 }
 

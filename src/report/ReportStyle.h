@@ -17,7 +17,9 @@ struct Template;
 // Template units: geometry is in pixels at 96 dpi, paper in millimetres.
 constexpr double PxPerMm = 96.0 / 25.4;
 
-enum class Kind { Page, Band, Memo, Line, Shape, Picture, BarCode, CheckBox, RichText, Other };
+// A table (TfrxTableObject) prints as its cells (TfrxTableCell, memos) in
+// the grid of its columns and rows.
+enum class Kind { Page, Band, Memo, Line, Shape, Picture, BarCode, CheckBox, RichText, Table, Other };
 
 // A dot-matrix page lays its text on a character grid of this many pixels
 // per column and per line.
@@ -39,10 +41,19 @@ bool boolAttr(const Node& node, const QString& name, bool fallback);
 QColor colorAttr(const Node& node, const QString& name, const QColor& fallback);
 
 // A font for a family named in a template. Families that are not installed
-// (the Windows fonts of the stations) give way to an installed CJK font of
-// the same kind (serif, sans, mono), which also backs up every installed
-// family, so Chinese text never prints as boxes.
+// (the Windows fonts of the stations) give way to their metric-compatible
+// stand-ins where there are some (Liberation Serif, Sans and Mono for Times
+// New Roman, Arial and Courier New), else to an installed CJK font of the
+// same kind (serif, sans, mono), which also backs up every family, so
+// Chinese text never prints as boxes.
 QFont reportFont(const QString& family, double pixelSize, int styleBits);
+
+// The height of a line of text as the format's own engine measures it on
+// Windows: the ascent and descent of the named family at that pixel size
+// (1 em for the Chinese system fonts 宋体, 黑体, 仿宋, 楷体 …), rounded to
+// whole pixels. A memo steps this plus its LineSpacing from line to line,
+// whatever font stands in for the family here.
+double formatLineHeight(const QString& family, double pixelSize, const QFont& font);
 
 // The decoded image of a Picture.PropData text: the format's property block
 // (its binary entry "Data" holding the picture's class name and the image
@@ -75,9 +86,12 @@ struct ObjectStyle {
     bool autoWidth = false; // the memo is as wide as its text
     double gapX = 2; // room between the frame and the text
     double gapY = 1;
-    double lineSpacing = 0; // pixels added between lines (0: the font's own)
+    double lineSpacing = 2; // pixels added between lines (LineSpacing; the format's default is 2)
+    double lineHeight = 0; // pixels of a line of text without the spacing (formatLineHeight)
     bool underlines = false; // a line under every line of text
     bool dotMatrix = false; // text on the character grid of a dot-matrix page
+    bool hideZeros = false; // HideZeros: expressions that give 0 show nothing
+    bool html = false; // AllowHTMLTags: <b>, <i>, <font> … are drawn (ReportHtml.h)
 
     int frameTyp = 0; // 1 left, 2 right, 4 top, 8 bottom
     double frameWidth = 1;
@@ -108,8 +122,18 @@ Node withNamedStyle(const Node& object, const Node& style);
 // pictures left out.
 QString plainTextOfRtf(const QByteArray& rtf);
 // The plain text of a rich-text object (TfrxRichView): its RichEdit property
-// holds the RTF itself or its bytes in hex.
+// or its property data (PropData) holds the RTF itself or bytes in hex with
+// the RTF document inside.
 QString richTextOf(const Node& object);
+
+// The data of a two-dimensional code given as bytes (a property whose name
+// ends in Data or Bytes, in hex) when it has no text or expression: as
+// UTF-8, or byte for byte when it is not UTF-8. Null when there is none.
+QString barcodeDataOf(const Node& object);
+
+// The field an object is bound to by DataSet (or DataSetName) and
+// DataField, as an expression (ds."字段"); empty when it is bound to none.
+QString boundFieldOf(const Node& object);
 
 // Reads the style of an object element (memo, line, shape, picture, bar
 // code). Fills *error when a property cannot be used.

@@ -1,5 +1,6 @@
 #include "report/ReportTemplate.h"
 
+#include "report/ReportInherit.h"
 #include "report/ReportStyle.h"
 
 #include <QBuffer>
@@ -39,8 +40,15 @@ void writeNode(QXmlStreamWriter& w, const Node& node)
     w.writeStartElement(node.tag);
     for (const auto& a : node.attributes)
         w.writeAttribute(a.first, a.second);
-    if (!node.text.isEmpty())
-        w.writeCharacters(node.text);
+    // A carriage return in character content is written as a reference: the
+    // reader turns a bare one (and CR LF) into a line feed.
+    const QStringList pieces = node.text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            w.writeEntityReference(QStringLiteral("#13"));
+        if (!pieces.at(i).isEmpty())
+            w.writeCharacters(pieces.at(i));
+    }
     for (const Node& child : node.children)
         writeNode(w, child);
     w.writeEndElement();
@@ -202,6 +210,7 @@ void Template::clear()
     root = Node{};
     warnings.clear();
     keepsRawBytes = false;
+    parentFile.clear();
 }
 
 namespace {
@@ -222,6 +231,7 @@ void collectFields(const Node& node, QHash<QString, QStringList>& fields)
             texts.append(a.second);
     if (kindOf(node.tag) == Kind::RichText)
         texts.append(richTextOf(node)); // fields in the code page of the RTF
+    texts.append(boundFieldOf(node)); // DataSet and DataField
     for (const QString& text : texts) {
         for (auto it = reference.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
@@ -259,6 +269,9 @@ QHash<QString, QStringList> referencedFields(const Template& tpl)
     QHash<QString, QStringList> fields;
     for (const Node* page : tpl.pages())
         collectFields(*page, fields);
+    for (const Node& child : tpl.root.children)
+        if (child.tag == QLatin1String("Variables")) // values may name fields
+            collectFields(child, fields);
     return fields;
 }
 
@@ -295,16 +308,22 @@ QString withoutRawBytes(const QString& text)
     return out;
 }
 
-LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fileName)
+namespace {
+
+// An inherited template names its parent, which may be inherited itself;
+// a longer chain is a loop or a broken file.
+constexpr int MaxInheritance = 8;
+
+// The element tree of a file, numbers with a dot, raw bytes marked and
+// named in *warnings; false with the message on failure.
+bool parseTree(const QByteArray& data, const QString& fileName, Node& root, bool* rawBytes, QStringList* warnings,
+    LoadResult& result)
 {
-    out.clear();
-    LoadResult result;
     // Only a file read as UTF-8 can hold bytes that are not: one that
     // declares another encoding (or starts with a UTF-16 byte order mark) is
     // decoded by the reader as it says.
     const QByteArray marked = declaresUtf8(data) ? markRawBytes(data) : QByteArray();
     QXmlStreamReader xml(marked.isNull() ? data : marked);
-    Node root;
     std::vector<Node*> open; // the elements being read, innermost last
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -315,7 +334,7 @@ LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fi
             }
             Node* node = nullptr;
             if (open.empty()) {
-                if (xml.name() != RootTag) {
+                if (xml.name() != RootTag && xml.name() != QLatin1String("inherited")) {
                     xml.raiseError(
                         QStringLiteral("不是报表文件：根元素是 %1，应为 %2").arg(xml.name().toString(), RootTag));
                     break;
@@ -342,19 +361,82 @@ LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fi
                 .arg(xml.lineNumber())
                 .arg(xml.columnNumber())
                 .arg(xml.errorString()));
-        return result;
+        return false;
     }
     if (root.tag.isEmpty()) {
         result.ok = false;
         result.message = failure(fileName, QStringLiteral("文件中没有报表。"));
-        return result;
+        return false;
     }
     normaliseNumbers(root);
-    out.root = std::move(root);
     if (!marked.isNull()) {
-        out.keepsRawBytes = true;
-        warnRawBytes(out.root, &out.warnings);
+        *rawBytes = true;
+        warnRawBytes(root, warnings);
     }
+    return true;
+}
+
+// Replaces an inherited root by its parent (from the child's folder) with
+// the child applied over it; the chain of files read so far guards against
+// loops.
+bool resolveInheritance(Node& root, const QString& fileName, bool* rawBytes, QStringList* warnings, QStringList chain,
+    LoadResult& result, QString* parentFile = nullptr)
+{
+    if (!isInheritedRoot(root))
+        return true;
+    chain.append(QFileInfo(fileName).absoluteFilePath());
+    const QString parentName = root.attribute(QStringLiteral("ParentReport")).trimmed();
+    QString wanted;
+    const QString parentPath = parentTemplatePath(fileName, parentName, &wanted);
+    result.ok = false;
+    if (parentName.isEmpty()) {
+        result.message = failure(fileName, QStringLiteral("这是继承的报表，但没有写明父报表（ParentReport）。"));
+        return false;
+    }
+    if (parentPath.isEmpty()) {
+        result.message
+            = failure(fileName, QStringLiteral("这是继承自“%1”的报表，需要父报表文件：%2").arg(parentName, wanted));
+        return false;
+    }
+    if (chain.contains(QFileInfo(parentPath).absoluteFilePath()) || chain.size() > MaxInheritance) {
+        result.message = failure(fileName, QStringLiteral("报表的继承关系成环或过长：%1").arg(parentPath));
+        return false;
+    }
+    QFile file(parentPath);
+    if (QFileInfo(parentPath).size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+        result.message = failure(fileName, QStringLiteral("父报表文件无法读取：%1").arg(parentPath));
+        return false;
+    }
+    Node parent;
+    LoadResult parentResult;
+    if (!parseTree(file.readAll(), parentPath, parent, rawBytes, warnings, parentResult)
+        || !resolveInheritance(parent, parentPath, rawBytes, warnings, chain, parentResult)) {
+        result.message = failure(fileName, QStringLiteral("父报表有误。%1").arg(parentResult.message));
+        return false;
+    }
+    root = mergeInherited(parent, root);
+    result.ok = true;
+    if (parentFile)
+        *parentFile = parentPath;
+    warnings->append(QStringLiteral("继承自报表文件 %1：已与它合并；保存时写成完整的报表").arg(parentPath));
+    return true;
+}
+
+} // namespace
+
+LoadResult readTemplate(const QByteArray& data, Template& out, const QString& fileName)
+{
+    out.clear();
+    LoadResult result;
+    Node root;
+    bool rawBytes = false;
+    QStringList warnings;
+    if (!parseTree(data, fileName, root, &rawBytes, &warnings, result)
+        || !resolveInheritance(root, fileName, &rawBytes, &warnings, {}, result, &out.parentFile))
+        return result;
+    out.root = std::move(root);
+    out.keepsRawBytes = rawBytes;
+    out.warnings = warnings;
     const QString problem = checkTemplate(out, &out.warnings);
     if (!problem.isEmpty()) {
         out.clear();

@@ -21,6 +21,9 @@ struct Template {
     // machine that saved it). They are read as marks (RawByteMark) and
     // written back as the bytes they were.
     bool keepsRawBytes = false;
+    // An inherited template: the parent file merged into it (the tree is
+    // the whole template, and is written whole). Empty for any other.
+    QString parentFile;
 
     bool isEmpty() const { return root.tag.isEmpty(); }
     void clear();

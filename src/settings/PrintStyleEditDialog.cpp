@@ -1,11 +1,12 @@
 #include "settings/PrintStyleEditDialog.h"
 
 #include "access/EnterKey.h"
-#include "core/MessageBoxes.h"
 #include "core/Installation.h"
+#include "core/MessageBoxes.h"
 #include "core/ShareDM.h"
 #include "printing/PrintBill.h"
 #include "printing/ReportPrinter.h"
+#include "printing/TemplateCheck.h"
 #include "report/Report.h"
 #include "ui/NoMinimise.h"
 #include "ui/StorableInput.h"
@@ -256,7 +257,8 @@ void PrintStyleEditDialog::save()
     const PrintStyleInput input{styleNameEdit->text(), titleEdit->text(), defaultStyleCheck->isChecked()};
     const StyleSaveResult result = mode_ == Mode::Change
         ? ChangePrintStyle(ProgramConnection(), style_.recId, style_.styleName, input)
-        : AddPrintStyle(ProgramConnection(), input, typeCode_ == 1 ? sourceFile_ : QString());
+        : typeCode_ == 1 ? AddPrintStyle(ProgramConnection(), input, sourceFile_, TemplateForImport(sourceFile_))
+                         : AddPrintStyle(ProgramConnection(), input);
     if (!result.ok()) {
         InfoBox(StyleSaveMessage(result));
         if (result.error == StyleSaveError::EmptyName || result.error == StyleSaveError::DuplicateName)

@@ -123,7 +123,8 @@ QString StyleSaveMessage(const StyleSaveResult& result)
     return {};
 }
 
-StyleSaveResult AddPrintStyle(db::Connection& connection, const PrintStyleInput& input, const QString& sourceFile)
+StyleSaveResult AddPrintStyle(
+    db::Connection& connection, const PrintStyleInput& input, const QString& sourceFile, const QByteArray& contents)
 {
     StyleSaveResult result;
     if (input.styleName.isEmpty()) {
@@ -136,7 +137,9 @@ StyleSaveResult AddPrintStyle(db::Connection& connection, const PrintStyleInput&
         result.error = StyleSaveError::MissingSource;
         return result;
     }
-    if (!readWhole(source, bytes)) {
+    if (!contents.isEmpty())
+        bytes = contents;
+    else if (!readWhole(source, bytes)) {
         result.error = StyleSaveError::Failed;
         return result;
     }

@@ -69,12 +69,14 @@ struct PrintStyleInput {
 };
 
 // A new style: number n = NextStyleNumber(connection), file "ss_sale<n>.fr3" copied
-// from sourceFile (the sample template when empty), row with DefaultName
+// from sourceFile (the sample template when empty), or holding `contents`
+// when the caller gives them for that file (an inherited template merged
+// with its parent, see printing/TemplateCheck.h), row with DefaultName
 // "计量单" and curno n. The name check, the number, the row and the file
 // are one transaction: when the row cannot be added no file is left, when
 // the file cannot be written no row is.
-StyleSaveResult AddPrintStyle(
-    db::Connection& connection, const PrintStyleInput& input, const QString& sourceFile = QString());
+StyleSaveResult AddPrintStyle(db::Connection& connection, const PrintStyleInput& input,
+    const QString& sourceFile = QString(), const QByteArray& contents = QByteArray());
 
 // Changes name, title and default mark of a style; the name is checked
 // against the other styles only when it differs from storedName. PrintFile

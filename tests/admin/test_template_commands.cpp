@@ -1,4 +1,5 @@
 #include "../report/CompatFixtures.h"
+#include "../report/ImportFixtures.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -69,6 +70,29 @@ private slots:
         const Run run = runTool(files);
         QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
         QCOMPARE(run.out.count(QStringLiteral("页数：")), int(files.size() - 2));
+    }
+
+    // The templates of the second round check too; the check names what
+    // will not print and what an inherited template needs.
+    void importedTemplatesCheck()
+    {
+        QTemporaryDir dir;
+        QStringList files{QStringLiteral("template"), QStringLiteral("check")};
+        for (const auto& fixture : everyImportFixture())
+            files << writeFile(dir, QString(fixture.first).replace(' ', '_') + QStringLiteral(".fr3"), fixture.second);
+        writeFile(dir, QStringLiteral("parent.fr3"), inheritedParentFixture());
+        files << writeFile(dir, QStringLiteral("child.fr3"), inheritedChildFixture());
+        const Run run = runTool(files);
+        QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
+        QCOMPARE(run.out.count(QStringLiteral("页数：")), int(files.size() - 2));
+        for (const char* named : {"ColumnHeader1", "Chart1", "EmptyQR", "NoRtf", "parent.fr3"})
+            QVERIFY2(run.out.contains(QString::fromUtf8(named)), named);
+        QVERIFY(run.out.contains(QStringLiteral("TfrxTableCell 9")));
+
+        const QString orphan = writeFile(dir, QStringLiteral("orphan.fr3"), inheritedChildFixture("总部.fr3"));
+        const Run missing = runTool({QStringLiteral("template"), QStringLiteral("check"), orphan});
+        QCOMPARE(missing.code, 1);
+        QVERIFY2(missing.err.contains(dir.filePath(QStringLiteral("总部.fr3"))), qPrintable(missing.err));
     }
 
     void unusableFilesFail_data()

@@ -2,10 +2,12 @@
 // in a Print folder of the test): numbering, the name checks, the style's
 // row and file made together, restore, export and the template check that
 // comes before an import.
+#include "../report/ImportFixtures.h"
 #include "base/Clock.h"
 #include "core/ShareDM.h"
 #include "printing/PrintBill.h"
 #include "printing/TemplateCheck.h"
+#include "report/ReportTemplate.h"
 #include "store/PrintStyleStore.h"
 #include "support/TestDatabase.h"
 
@@ -181,6 +183,26 @@ private slots:
         QCOMPARE(read(source), WithWarnings);
         write(source, "changed");
         QCOMPARE(read(copy), Sample);
+    }
+
+    void anInheritedImportIsWrittenWhole()
+    {
+        write(path(QStringLiteral("elsewhere/base.fr3")), inheritedParentFixture());
+        const QString source = path(QStringLiteral("elsewhere/分厂.fr3"));
+        write(source, inheritedChildFixture(QStringLiteral("base.fr3")));
+        QVERIFY(TemplateForImport(path(QStringLiteral("elsewhere/base.fr3"))).isEmpty()); // no parent: copied as it is
+        const StyleSaveResult r = AddPrintStyle(ProgramConnection(),
+            {QStringLiteral("分厂"), QStringLiteral("计量单"), false}, source, TemplateForImport(source));
+        QVERIFY(r.ok());
+        // the copy loads alone in the print folder, with the child's changes
+        report::Template copy;
+        const report::LoadResult loaded = report::loadTemplateFile(path(QStringLiteral("Print/") + r.printFile), copy);
+        QVERIFY2(loaded.ok, qPrintable(loaded.message));
+        QVERIFY(copy.parentFile.isEmpty());
+        QCOMPARE(copy.root.tag, QStringLiteral("TfrxReport"));
+        QCOMPARE(
+            copy.findObject(QStringLiteral("Heading"))->attribute(QStringLiteral("Text")), QStringLiteral("分厂磅单"));
+        QVERIFY(copy.findObject(QStringLiteral("Car")));
     }
 
     void aRowThatCannotBeAddedLeavesNoFile()

@@ -20,6 +20,8 @@ public:
         QString text;
         QPointF at; // baseline start, device pixels
         QTransform transform; // of the painter: rotated text shows here
+        QFont font; // bold, italic, underline, size as drawn
+        QColor color; // of the pen
     };
 
     RecordingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
@@ -31,6 +33,8 @@ public:
     {
         if (state.state() & QPaintEngine::DirtyTransform)
             transform_ = state.transform();
+        if (state.state() & QPaintEngine::DirtyPen)
+            pen_ = state.pen().color();
     }
     void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { images.append(transform_.mapRect(r)); }
     void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
@@ -39,7 +43,7 @@ public:
     }
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
-        texts.append({item.text(), transform_.map(p), transform_});
+        texts.append({item.text(), transform_.map(p), transform_, item.font(), pen_});
     }
     void drawRects(const QRectF* rects, int count) override
     {
@@ -71,6 +75,7 @@ public:
 
 private:
     QTransform transform_;
+    QColor pen_;
 };
 
 class RecordingPaintDevice : public QPaintDevice {
