@@ -1,6 +1,8 @@
 #include "core/SchemaTables.h"
 
 #include "core/WeightNumbers.h"
+#include "db/Connection.h"
+#include "db/Query.h"
 
 #include <QStringList>
 
@@ -180,4 +182,28 @@ QString TableDefinition(const SchemaTable& t, bool server)
                    .arg(i.unique ? QStringLiteral("unique ") : QString(), QLatin1String(i.name), QLatin1String(t.name),
                        QLatin1String(i.columns));
     return sql;
+}
+
+QStringList DatabaseTables(db::Connection& connection)
+{
+    db::Query q(&connection);
+    q.setSql(connection.onServer() ? QStringLiteral("select table_name from information_schema.tables where "
+                                                    "table_schema=current_schema() and table_type='BASE TABLE'")
+                                   : QStringLiteral("select name from sqlite_master where type='table' and "
+                                                    "name not like 'sqlite%'"));
+    QStringList tables;
+    for (q.open(); !q.eof(); q.next())
+        tables << q.field(0).asString().toLower();
+    return tables;
+}
+
+QStringList DatabaseColumns(db::Connection& connection, const QString& table)
+{
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+    q.open();
+    QStringList columns;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        columns << q.fieldName(i).toLower();
+    return columns;
 }

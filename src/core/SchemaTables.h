@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The one list of the program's tables: the file's and the server's
@@ -14,6 +15,10 @@
 // compare exactly. Sizes are the longest values the program's entry fields
 // take (neither store cuts text). Dates and times are kept as their texts
 // in both.
+namespace db {
+class Connection;
+}
+
 enum class ColumnKind {
     Key, // integer key the program allocates
     Counter, // integer key the store allocates
@@ -59,3 +64,11 @@ const std::vector<SchemaTable>& SchemaTables();
 QString TableDefinition(const SchemaTable& table, bool server);
 // "name type [default ...]" of one column, in the same terms.
 QString ColumnDefinition(const SchemaColumn& column, bool server);
+
+// What a database holds, read from its catalogue (no probe that could fail:
+// a failed statement would cancel a transaction on the server), in lower
+// case: its tables (the engine's own left out), and the columns of one of
+// them (the name is the program's own, never one read from a database or
+// a file).
+QStringList DatabaseTables(db::Connection& connection);
+QStringList DatabaseColumns(db::Connection& connection, const QString& table);

@@ -32,34 +32,9 @@ void addLoginFlag(db::Connection& connection)
         connection.execute(QString::fromUtf8(statement));
 }
 
-// The tables of the database, in lower case, read from its catalogue (a
-// probe that fails would cancel the transaction on the server).
-QStringList tablesOf(db::Connection& connection)
-{
-    db::Query q(&connection);
-    q.setSql(connection.onServer() ? QStringLiteral("select table_name from information_schema.tables where "
-                                                    "table_schema=current_schema() and table_type='BASE TABLE'")
-                                   : QStringLiteral("select name from sqlite_master where type='table'"));
-    QStringList tables;
-    for (q.open(); !q.eof(); q.next())
-        tables << q.field(0).asString().toLower();
-    return tables;
-}
-
-QStringList columnsOf(db::Connection& connection, const QString& table)
-{
-    db::Query q(&connection);
-    q.setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
-    q.open();
-    QStringList columns;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        columns << q.fieldName(i).toLower();
-    return columns;
-}
-
 bool lacksSomething(db::Connection& connection)
 {
-    const QStringList tables = tablesOf(connection);
+    const QStringList tables = DatabaseTables(connection);
     for (const SchemaTable& t : SchemaTables()) {
         const QString name = QString::fromLatin1(t.name).toLower();
         if (!tables.contains(name)) {
@@ -67,7 +42,7 @@ bool lacksSomething(db::Connection& connection)
                 return true;
             continue;
         }
-        const QStringList columns = columnsOf(connection, name);
+        const QStringList columns = DatabaseColumns(connection, name);
         for (const SchemaColumn& c : t.columns)
             if (c.addedByUpgrade && !columns.contains(QString::fromLatin1(c.name).toLower()))
                 return true;
@@ -82,7 +57,7 @@ void addMissingTablesAndColumns(db::Connection& connection)
 {
     db::Transaction transaction(connection);
     const bool server = connection.onServer();
-    const QStringList tables = tablesOf(connection);
+    const QStringList tables = DatabaseTables(connection);
     for (const SchemaTable& t : SchemaTables()) {
         const QString name = QLatin1String(t.name);
         if (!tables.contains(name.toLower())) {
@@ -90,7 +65,7 @@ void addMissingTablesAndColumns(db::Connection& connection)
                 connection.executeNative(TableDefinition(t, server));
             continue;
         }
-        const QStringList columns = columnsOf(connection, name);
+        const QStringList columns = DatabaseColumns(connection, name);
         for (const SchemaColumn& c : t.columns)
             if (c.addedByUpgrade && !columns.contains(QString::fromLatin1(c.name).toLower()))
                 connection.executeNative(
