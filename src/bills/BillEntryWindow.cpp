@@ -197,13 +197,16 @@ void BillEntryWindow::OfferFirstWeighing()
     }
 }
 
-std::optional<Weighing> BillEntryWindow::PassWeighing() const
+std::optional<Weighing> BillEntryWindow::PassWeighing()
 {
     QLineEdit* gross = Form->edit(QStringLiteral("totalweight"));
     QLineEdit* tare = Form->edit(QStringLiteral("tareweight"));
     QLineEdit* box = !gross->text().trimmed().isEmpty() ? gross : tare;
-    if (box->text().trimmed().isEmpty())
+    if (box->text().trimmed().isEmpty()) {
+        InfoBox(QStringLiteral("请先称重：取仪表重量（F2），或在总重中输入重量。"));
+        gross->setFocus();
         return std::nullopt;
+    }
     const bool fromIndicator = weightCapture_ && weightCapture_->takenFromIndicator(box);
     return Weighing{box->text().trimmed(), Now(), fromIndicator ? QStringLiteral("仪表") : QStringLiteral("手工")};
 }
@@ -313,11 +316,8 @@ void BillEntryWindow::ShowSaveResult(const NewBillResult& saved)
 void BillEntryWindow::SaveTwoPass()
 {
     const std::optional<Weighing> pass = PassWeighing();
-    if (!pass) {
-        InfoBox(QStringLiteral("请先称重：取仪表重量（F2），或在总重中输入重量。"));
-        Form->edit(QStringLiteral("totalweight"))->setFocus();
+    if (!pass)
         return;
-    }
     // open_ is the plate's open weighing as SaveBill just looked it up
     db::Connection& connection = ProgramConnection();
     BillValues bill = Form->values();
@@ -364,11 +364,8 @@ void BillEntryWindow::SaveTwoPass()
 void BillEntryWindow::SaveOnePass()
 {
     const std::optional<Weighing> pass = PassWeighing();
-    if (!pass) {
-        InfoBox(QStringLiteral("请先称重：取仪表重量（F2），或在总重中输入重量。"));
-        Form->edit(QStringLiteral("totalweight"))->setFocus();
+    if (!pass)
         return;
-    }
     db::Connection& connection = ProgramConnection();
     BillValues bill = Form->values();
     try {

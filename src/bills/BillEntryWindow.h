@@ -63,8 +63,9 @@ private:
     // The saves of the weighing modes other than 手工录入.
     void SaveTwoPass();
     void SaveOnePass();
-    // The weight of this pass: 总重, or 皮重 when 总重 is empty; where it came from.
-    std::optional<Weighing> PassWeighing() const;
+    // The weight of this pass: 总重, or 皮重 when 总重 is empty; where it came
+    // from. None (and the operator told to weigh first) when both are empty.
+    std::optional<Weighing> PassWeighing();
     // Fills the empty boxes the plate's stored vehicle knows (goods, owner, carrier).
     void OfferVehicle();
     // Fills the empty boxes the plate's open weighing filled at its first weighing.
