@@ -8,8 +8,11 @@
 #include "db/Query.h"
 #include "printing/BillCodeRule.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -82,13 +85,98 @@ std::optional<KeptMaximum> keptMaximumFor(
     return KeptMaximum{2, QLatin1Char('%') + prefix + QLatin1Char('%'), static_cast<int>(prefix.size())};
 }
 
+// Kept maxima for the coming days. A rule whose prefix carries the date
+// (and whose sequence restarts with it) asks on every new day for a pattern
+// no row holds yet, which only a pass over every code answers. So when that
+// pass runs, the prefixes of the next DaysAhead days are looked for in the
+// same transaction, and a row with no maximum is kept for each that no
+// stored code contains: from then on the triggers keep those rows as they
+// keep every row (they match each row's own pattern, whatever its ruleid),
+// so the day's first numbering reads one. Rows kept ahead have negative
+// ruleids; the day's numbering makes its row the rule's own.
+const int DaysAhead = 31;
+
+// The prefixes of the coming days that differ from today's, without
+// repeats; none when one of them holds a like wildcard (the look-up below
+// compares plain text, which would find fewer codes than like).
+QStringList comingPrefixes(const BillCodeRule& r, const QString& today)
+{
+    QStringList prefixes;
+    for (int day = 1; day <= DaysAhead; ++day) {
+        const QString prefix = BillCodePrefix(r, Today().addDays(day));
+        if (prefix.contains(QLatin1Char('%')) || prefix.contains(QLatin1Char('_')))
+            return {};
+        if (prefix != today && !prefixes.contains(prefix))
+            prefixes << prefix;
+    }
+    return prefixes;
+}
+
+QString containing(const QString& prefix) { return QLatin1Char('%') + prefix + QLatin1Char('%'); }
+
+// A row kept ahead for <pattern>: its ruleid and maximum.
+std::optional<std::pair<qint64, db::Field>> rowAhead(
+    db::Connection& connection, const BillCodeRule& r, const KeptMaximum& kept)
+{
+    db::Query query(&connection);
+    openStatement(query,
+        QStringLiteral("select ruleid,pattern,maxcode as maxbillcode from xt_codemax where ruleid<0 and "
+                       "tablename=? and mode=2 and size=?"),
+        {r.tablename.toLower(), kept.size});
+    for (; !query.eof(); query.next())
+        if (query.fieldByName(QStringLiteral("pattern")).asString() == kept.pattern)
+            return std::make_pair(query.fieldByName(QStringLiteral("ruleid")).asString().toLongLong(),
+                query.fieldByName(QStringLiteral("maxbillcode")));
+    return std::nullopt;
+}
+
+// Inside the transaction that has just searched the codes for today: rows
+// ahead for the coming prefixes that no code of the table contains. The
+// comparison folds letter case wider than like does (every letter, not only
+// A-Z), so it finds every code like would find, and perhaps more: a prefix
+// found anywhere gets no row and is searched on its day.
+void keepRowsAhead(db::Connection& connection, const BillCodeRule& r, const QString& column,
+    const QStringList& prefixes, int size)
+{
+    connection.execute(QStringLiteral("delete from xt_codemax where ruleid<0 and tablename=? and mode=2 and size=?"),
+        {r.tablename.toLower(), size});
+    if (prefixes.isEmpty())
+        return;
+    QStringList folded;
+    for (const QString& p : prefixes)
+        folded << p.toLower();
+    QSet<QString> found;
+    db::Query codes(&connection);
+    openStatement(codes,
+        QStringLiteral("select ") + column + QStringLiteral(" from ") + r.tablename + QStringLiteral(" where ")
+            + column + QStringLiteral(" is not null"));
+    for (; !codes.eof() && found.size() < folded.size(); codes.next()) {
+        const QString code = codes.field(0).asString().toLower();
+        for (const QString& p : folded)
+            if (code.contains(p))
+                found.insert(p);
+    }
+    codes.close();
+    db::Query lowest(&connection);
+    openStatement(lowest, QStringLiteral("select min(ruleid) from xt_codemax"));
+    qint64 id = std::min<qint64>(0, lowest.eof() ? 0 : lowest.field(0).asString().toLongLong());
+    lowest.close();
+    for (int i = 0; i < prefixes.size(); ++i)
+        if (!found.contains(folded[i]))
+            connection.execute(QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)"
+                                              "values(?,?,2,?,?,null)"),
+                {--id, r.tablename.toLower(), containing(prefixes[i]), size});
+}
+
 // The largest stored code, or its tail, as the maximum statement gives it
 // ("" when no code counts).
 //
 // Read from xt_codemax when the rule's row there matches the rule as it
-// stands. Otherwise the statement runs; inside the caller's transaction
-// (which holds the write lock, so no other station can store a code
-// between the scan and the row) the result is kept for the next call.
+// stands, or a row kept ahead matches today's pattern (which then becomes
+// the rule's row inside a transaction). Otherwise the statement runs;
+// inside the caller's transaction (which holds the write lock, so no other
+// station can store a code between the scan and the row) the result is
+// kept for the next call, and rows are kept ahead for the coming days.
 // Outside a transaction nothing is written.
 QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule& r, const QString& prefix,
     const QString& column, int width)
@@ -105,6 +193,17 @@ QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule&
             && query.fieldByName(QStringLiteral("pattern")).asString() == kept->pattern
             && query.fieldByName(QStringLiteral("size")).asInteger() == kept->size)
             return query.fieldByName(QStringLiteral("maxbillcode")).asString();
+        query.close();
+        if (kept->mode == 2) {
+            if (const auto ahead = rowAhead(connection, r, *kept)) {
+                if (connection.inTransaction()) {
+                    connection.execute(QStringLiteral("delete from xt_codemax where ruleid=?"), {rule});
+                    connection.execute(
+                        QStringLiteral("update xt_codemax set ruleid=? where ruleid=?"), {rule, ahead->first});
+                }
+                return ahead->second.asString();
+            }
+        }
     }
 
     const BoundSql statement = maximumStatement(r, prefix, column, width);
@@ -117,6 +216,8 @@ QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule&
             QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(?,?,?,?,?,?)"),
             {rule, r.tablename.toLower(), kept->mode, kept->pattern, kept->size,
                 found.isNull() ? QVariant() : QVariant(found.asString())});
+        if (kept->mode == 2)
+            keepRowsAhead(connection, r, column, comingPrefixes(r, prefix), kept->size);
     }
     return found.asString();
 }
