@@ -135,8 +135,8 @@ std::optional<std::pair<qint64, db::Field>> rowAhead(
 // comparison folds letter case wider than like does (every letter, not only
 // A-Z), so it finds every code like would find, and perhaps more: a prefix
 // found anywhere gets no row and is searched on its day.
-void keepRowsAhead(db::Connection& connection, const BillCodeRule& r, const QString& column,
-    const QStringList& prefixes, int size)
+void keepRowsAhead(
+    db::Connection& connection, const BillCodeRule& r, const QString& column, const QStringList& prefixes, int size)
 {
     connection.execute(QStringLiteral("delete from xt_codemax where ruleid<0 and tablename=? and mode=2 and size=?"),
         {r.tablename.toLower(), size});
@@ -148,8 +148,8 @@ void keepRowsAhead(db::Connection& connection, const BillCodeRule& r, const QStr
     QSet<QString> found;
     db::Query codes(&connection);
     openStatement(codes,
-        QStringLiteral("select ") + column + QStringLiteral(" from ") + r.tablename + QStringLiteral(" where ")
-            + column + QStringLiteral(" is not null"));
+        QStringLiteral("select ") + column + QStringLiteral(" from ") + r.tablename + QStringLiteral(" where ") + column
+            + QStringLiteral(" is not null"));
     for (; !codes.eof() && found.size() < folded.size(); codes.next()) {
         const QString code = codes.field(0).asString().toLower();
         for (const QString& p : folded)
