@@ -333,7 +333,7 @@ struct Measured {
     int bills = 0;
     int logRows = 0;
     double save = 0, bareInsert = 0;
-    double firstSave = 0, firstSaveSlowest = 0, laterSave = 0, numberingStatement = 0;
+    double searchingSave = 0, firstSave = 0, firstSaveSlowest = 0, laterSave = 0, numberingStatement = 0;
     double walk = 0, engine = 0;
     long walkMemory = 0;
     double today = 0, todayEngine = 0;
@@ -365,8 +365,10 @@ Measured measureOn(db::Connection& conn, PGconn* pg, bool large)
     // A save with the number box emptied, against the engine's bare one-row
     // insert transaction of the same 27 columns, by turns. The first save
     // of the day is left out (it is measured below).
+    // The first save on these bills finds no kept maximum for the day: it
+    // searches the codes (and keeps rows for the coming days).
     int n = 0;
-    SaveNewBill(ProgramConnection(), typedBill(++n));
+    m.searchingSave = milliseconds([&] { SaveNewBill(ProgramConnection(), typedBill(++n)); });
     qint64 key = std::max<qint64>(900000000, scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong());
     std::tie(m.save, m.bareInsert) = interleaved(
         41, [&] { SaveNewBill(ProgramConnection(), typedBill(++n)); }, [&] { engine.insert(++key); });
@@ -469,8 +471,10 @@ void print(const Measured& m)
     out << "\n" << where << " (medians of interleaved runs):\n";
     line(QStringLiteral("save, number box emptied (SaveNewBill)"), m.save, m.bareInsert,
         QStringLiteral("engine's bare insert transaction"));
+    out << "  the first save on these bills (no kept maximum: searches the codes, keeps the coming days): "
+        << ms(m.searchingSave) << "\n";
     out << "  the day's first save, 21 new days: median " << ms(m.firstSave) << ", slowest " << ms(m.firstSaveSlowest)
-        << " (the day that searched the codes); later saves of those days " << ms(m.laterSave)
+        << "; later saves of those days " << ms(m.laterSave)
         << "; the engine's numbering statement (like '%day%') " << ms(m.numberingStatement) << "\n";
     line(QStringLiteral("whole bill list through db::Query, by name"), m.walk, m.engine,
         QStringLiteral("engine stepping it"));
