@@ -16,6 +16,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -107,7 +108,11 @@ class OwnCluster {
 public:
     OwnCluster()
     {
-        folder_ = dir_.path() + QStringLiteral("/cluster");
+        // beside the temporary folders, not in one: the cluster may run as
+        // another user (scripts/test-server.sh), who must reach it
+        static int clusters = 0;
+        folder_ = QDir::tempPath()
+            + QStringLiteral("/kelvo-bench-srv-%1-%2").arg(QCoreApplication::applicationPid()).arg(++clusters);
         const QString maintenance = script(QStringLiteral("start")).trimmed();
         if (maintenance.isEmpty())
             throw std::runtime_error("the benchmark's server cluster did not start");
@@ -143,6 +148,7 @@ private:
     QString script(const QString& action)
     {
         QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QStringLiteral(KELVO_SOURCE_DIR "/scripts/test-server.sh"), {action, folder_});
         p.waitForFinished(300000);
         return QString::fromUtf8(p.readAllStandardOutput());

@@ -13,6 +13,12 @@
 // init --server does and fills it through MoveToServer from a generated
 // file; with a connection string it measures that database as it is (the
 // saves stay in it).
+//
+//   build/bench/kelvo-bench-bills --stations [bills | "Server=…"]
+//
+// Several stations saving at once on a server (a cluster of its own filled
+// with <bills>, 1000 by default): 1, 4, 8 and 16 processes through
+// SaveNewBill, bills per second in all and the saves' p50/p99.
 #include "BenchEngine.h"
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
@@ -42,6 +48,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -460,6 +467,116 @@ Measured measureServer(int bills, const QString& given)
     return m;
 }
 
+// One station of the stations' benchmark, in a process of its own: saves
+// new bills through SaveNewBill from <start> (ms since the epoch) for
+// <seconds>, and writes each save's time (ms) to <output>, one a line.
+int stationWorker(const QString& connectionString, qint64 start, double seconds, const QString& output)
+{
+    QTemporaryDir dir;
+    session().AppDir = dir.path();
+    session().ConnectionString = connectionString;
+    ConnectDatabase();
+    std::vector<double> times;
+    int failed = 0;
+    while (QDateTime::currentMSecsSinceEpoch() < start)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QElapsedTimer running;
+    running.start();
+    int n = int(getpid()) * 100000;
+    while (running.elapsed() < qint64(seconds * 1000)) {
+        QElapsedTimer t;
+        t.start();
+        const NewBillResult r = SaveNewBill(ProgramConnection(), typedBill(++n));
+        if (r.saleId == 0) {
+            if (++failed == 1)
+                QTextStream(stderr) << "station " << getpid() << ": " << r.error << "\n";
+            continue;
+        }
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    ReleaseDatabase();
+    QFile f(output);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    QTextStream s(&f);
+    for (double t : times)
+        s << t << "\n";
+    return failed == 0 ? 0 : 3;
+}
+
+// Several stations saving at once on one server (a cluster of the
+// benchmark's own): 1, 4, 8 and 16 processes, each saving new bills through
+// SaveNewBill for a few seconds; bills per second in all, the saves' p50
+// and p99; then no two bills may share a key or a code.
+int measureStations(int bills, const QString& given)
+{
+    std::optional<bench::OwnCluster> cluster;
+    QString cs = given;
+    if (cs.isEmpty()) {
+        cluster.emplace();
+        cluster->fill(bills, LastDay);
+        cs = cluster->connectionString();
+    }
+    {
+        // room for the day's many bills: eight digits of sequence number
+        PGconn* pg = bench::connectServer(cs);
+        bench::pgExec(pg, "update xt_billconfig set startno='00000001' where billconfigid=2");
+        PQfinish(pg);
+    }
+    const double seconds = 5;
+    QTemporaryDir dir;
+    out << "\nstations saving at once on one server (SaveNewBill in separate processes, " << seconds
+        << " s each run):\n";
+    double one = 0;
+    for (int stations : {1, 4, 8, 16}) {
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 1500;
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int i = 0; i < stations; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--station"), cs, QString::number(start), QString::number(seconds),
+                    dir.filePath(QStringLiteral("times%1-%2").arg(stations).arg(i))});
+            workers.push_back(std::move(p));
+        }
+        std::vector<double> times;
+        bool ok = true;
+        for (int i = 0; i < stations; ++i) {
+            workers[i]->waitForFinished(120000);
+            ok = ok && workers[i]->exitCode() == 0;
+            QFile f(dir.filePath(QStringLiteral("times%1-%2").arg(stations).arg(i)));
+            f.open(QIODevice::ReadOnly);
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.isEmpty())
+                    times.push_back(line.toDouble());
+        }
+        const double perSecond = double(times.size()) / seconds;
+        if (stations == 1)
+            one = perSecond;
+        out << "  " << QString::number(stations).rightJustified(2) << " stations: "
+            << QString::number(perSecond, 'f', 0).rightJustified(5) << " bills/s in all ("
+            << QString::number(perSecond / one, 'f', 2) << "× one station's), p50 " << ms(bench::percentile(times, 0.5))
+            << ", p99 " << ms(bench::percentile(times, 0.99)) << (ok ? "" : "  (a save failed)") << "\n";
+        out.flush();
+    }
+    PGconn* pg = bench::connectServer(cs);
+    auto count = [&](const char* sql) {
+        PGresult* r = PQexec(pg, sql);
+        const QByteArray v = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        return v;
+    };
+    out << "  bills sharing a code: "
+        << count("select count(*) from (select billcode from ss_sale group by billcode having count(*)>1) d")
+        << ", keys of ss_sale above the counter: "
+        << count("select count(*) from ss_sale where saleid>(select maxkey from xt_tablekey where "
+                 "tablename='ss_sale')")
+        << "\n";
+    PQfinish(pg);
+    out.flush();
+    return 0;
+}
+
 void print(const Measured& m)
 {
     const QString where = m.backend + QStringLiteral(", ") + QString::number(m.bills) + QStringLiteral(" bills, ")
@@ -499,6 +616,11 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QStringLiteral("--station"))
+        return stationWorker(args.value(1), args.value(2).toLongLong(), args.value(3).toDouble(), args.value(4));
+    if (args.value(0) == QStringLiteral("--stations"))
+        return measureStations(args.value(1).toInt() > 0 ? args.value(1).toInt() : 1000,
+            args.value(1).contains(QLatin1Char('=')) ? args.value(1) : QString());
     const bool server = args.removeAll(QStringLiteral("--server")) > 0;
     QString given;
     if (server && !args.isEmpty() && args.first().contains(QLatin1Char('=')))
