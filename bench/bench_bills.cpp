@@ -478,6 +478,20 @@ int stationWorker(const QString& connectionString, qint64 start, double seconds,
     ConnectDatabase();
     std::vector<double> times;
     int failed = 0;
+    // the processor time of this station and of its server session
+    auto cpu = [](const QString& stat) {
+        QFile f(stat);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0.0;
+        const QList<QByteArray> parts = f.readAll().split(' ');
+        return parts.size() > 15 ? (parts[13].toDouble() + parts[14].toDouble()) * 1000.0 / sysconf(_SC_CLK_TCK) : 0.0;
+    };
+    db::Query backend(&ShareDM1->ShareConn);
+    backend.setSql(QStringLiteral("select pg_backend_pid()"));
+    backend.open();
+    const QString serverStat = QStringLiteral("/proc/%1/stat").arg(backend.field(0).asString());
+    backend.close();
+    const double ownBefore = cpu(QStringLiteral("/proc/self/stat")), serverBefore = cpu(serverStat);
     while (QDateTime::currentMSecsSinceEpoch() < start)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QElapsedTimer running;
@@ -494,11 +508,13 @@ int stationWorker(const QString& connectionString, qint64 start, double seconds,
         }
         times.push_back(t.nsecsElapsed() / 1e6);
     }
+    const double own = cpu(QStringLiteral("/proc/self/stat")) - ownBefore, server = cpu(serverStat) - serverBefore;
     ReleaseDatabase();
     QFile f(output);
     if (!f.open(QIODevice::WriteOnly))
         return 1;
     QTextStream s(&f);
+    s << "cpu " << own << " " << server << "\n";
     for (double t : times)
         s << t << "\n";
     return failed == 0 ? 0 : 3;
@@ -540,15 +556,21 @@ int measureStations(int bills, const QString& given)
             workers.push_back(std::move(p));
         }
         std::vector<double> times;
+        double ownCpu = 0, serverCpu = 0;
         bool ok = true;
         for (int i = 0; i < stations; ++i) {
             workers[i]->waitForFinished(120000);
             ok = ok && workers[i]->exitCode() == 0;
             QFile f(dir.filePath(QStringLiteral("times%1-%2").arg(stations).arg(i)));
             f.open(QIODevice::ReadOnly);
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (!line.isEmpty())
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith("cpu ")) {
+                    const QList<QByteArray> parts = line.split(' ');
+                    ownCpu += parts.value(1).toDouble();
+                    serverCpu += parts.value(2).toDouble();
+                } else if (!line.isEmpty())
                     times.push_back(line.toDouble());
+            }
         }
         const double perSecond = double(times.size()) / seconds;
         if (stations == 1)
@@ -556,7 +578,9 @@ int measureStations(int bills, const QString& given)
         out << "  " << QString::number(stations).rightJustified(2) << " stations: "
             << QString::number(perSecond, 'f', 0).rightJustified(5) << " bills/s in all ("
             << QString::number(perSecond / one, 'f', 2) << "× one station's), p50 " << ms(bench::percentile(times, 0.5))
-            << ", p99 " << ms(bench::percentile(times, 0.99)) << (ok ? "" : "  (a save failed)") << "\n";
+            << ", p99 " << ms(bench::percentile(times, 0.99)) << "; processor time per save: station "
+            << ms(ownCpu / double(times.size())) << ", its server session " << ms(serverCpu / double(times.size()))
+            << (ok ? "" : "  (a save failed)") << "\n";
         out.flush();
     }
     PGconn* pg = bench::connectServer(cs);
