@@ -575,8 +575,8 @@ int measureStations(int bills, const QString& given)
         const double perSecond = double(times.size()) / seconds;
         if (stations == 1)
             one = perSecond;
-        out << "  " << QString::number(stations).rightJustified(2) << " stations: "
-            << QString::number(perSecond, 'f', 0).rightJustified(5) << " bills/s in all ("
+        out << "  " << QString::number(stations).rightJustified(2)
+            << " stations: " << QString::number(perSecond, 'f', 0).rightJustified(5) << " bills/s in all ("
             << QString::number(perSecond / one, 'f', 2) << "× one station's), p50 " << ms(bench::percentile(times, 0.5))
             << ", p99 " << ms(bench::percentile(times, 0.99)) << "; processor time per save: station "
             << ms(ownCpu / double(times.size())) << ", its server session " << ms(serverCpu / double(times.size()))
@@ -615,8 +615,8 @@ void print(const Measured& m)
     out << "  the first save on these bills (no kept maximum: searches the codes, keeps the coming days): "
         << ms(m.searchingSave) << "\n";
     out << "  the day's first save, 21 new days: median " << ms(m.firstSave) << ", slowest " << ms(m.firstSaveSlowest)
-        << "; later saves of those days " << ms(m.laterSave)
-        << "; the engine's numbering statement (like '%day%') " << ms(m.numberingStatement) << "\n";
+        << "; later saves of those days " << ms(m.laterSave) << "; the engine's numbering statement (like '%day%') "
+        << ms(m.numberingStatement) << "\n";
     line(QStringLiteral("whole bill list through db::Query, by name"), m.walk, m.engine,
         QStringLiteral("engine stepping it"));
     line(QStringLiteral("today's bills through db::Query"), m.today, m.todayEngine, QStringLiteral("engine"));

@@ -23,13 +23,19 @@ void openStatement(db::Query& query, const QString& statement, const QVariantLis
 }
 
 // The rule's row; a missing row leaves every value empty. The rule's name
-// (billtype) goes to *name.
-BillCodeRule readRule(db::Query& query, int rule, QString* name)
+// (billtype) goes to *name, and whether triggers keep its table's codes
+// (CodeMaximumCovers, asked in the same statement) to *covered.
+BillCodeRule readRule(db::Query& query, int rule, QString* name, bool* covered)
 {
-    openStatement(query, QStringLiteral("select * from xt_billconfig where billconfigid=?"), {rule});
+    openStatement(query,
+        QStringLiteral("select *,") + CodeMaximumCoverageOfRule(*query.connection())
+            + QStringLiteral(" as codemax_covered from xt_billconfig where billconfigid=?"),
+        {rule});
     BillCodeRule r;
+    *covered = false;
     if (query.eof())
         return r;
+    *covered = query.fieldByName(QStringLiteral("codemax_covered")).asInteger() == 3;
     *name = query.fieldByName(QStringLiteral("billtype")).asString();
     r.billmark = query.fieldByName(QStringLiteral("billmark")).asString();
     r.codetype = query.fieldByName(QStringLiteral("codetype")).asString();
@@ -70,10 +76,12 @@ struct KeptMaximum {
     int size = 0;
 };
 
-std::optional<KeptMaximum> keptMaximumFor(
-    db::Connection& connection, const BillCodeRule& r, const QString& prefix, const QString& column, int width)
+// <covered>: CodeMaximumCovers for the rule's table and column, when the
+// caller knows it already.
+std::optional<KeptMaximum> keptMaximumFor(db::Connection& connection, const BillCodeRule& r, const QString& prefix,
+    const QString& column, int width, std::optional<bool> covered)
 {
-    if (!CodeMaximumCovers(connection, r.tablename, column))
+    if (!(covered ? *covered : CodeMaximumCovers(connection, r.tablename, column)))
         return std::nullopt;
     if (prefix.isEmpty())
         return KeptMaximum{0, QString(), 0};
@@ -179,9 +187,9 @@ void keepRowsAhead(
 // kept for the next call, and rows are kept ahead for the coming days.
 // Outside a transaction nothing is written.
 QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule& r, const QString& prefix,
-    const QString& column, int width)
+    const QString& column, int width, std::optional<bool> covered)
 {
-    const std::optional<KeptMaximum> kept = keptMaximumFor(connection, r, prefix, column, width);
+    const std::optional<KeptMaximum> kept = keptMaximumFor(connection, r, prefix, column, width, covered);
     db::Query query(&connection);
     if (kept) {
         openStatement(query,
@@ -222,6 +230,24 @@ QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule&
     return found.asString();
 }
 
+BillSequence sequenceOf(db::Connection& connection, int rule, const BillCodeRule& r, std::optional<bool> covered)
+{
+    BillSequence s;
+    s.width = r.startno.size();
+    s.prefix = BillCodePrefix(r, Today());
+    const QString column
+        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
+
+    QString maximum = currentMaximum(connection, rule, r, s.prefix, column, s.width, covered);
+
+    // Short stored codes count as zero-filled.
+    while (maximum.size() < s.width)
+        maximum.prepend(QLatin1Char('0'));
+    const int current = TrailingNumber(maximum, QString::number(s.width));
+    s.next = current > 0 ? current + 1 : 1;
+    return s;
+}
+
 } // namespace
 
 bool BillSequence::fits() const { return next <= largest(); }
@@ -239,29 +265,17 @@ qint64 BillSequence::largest() const
 
 BillSequence NextBillSequence(db::Connection& connection, int rule, const BillCodeRule& r)
 {
-    BillSequence s;
-    s.width = r.startno.size();
-    s.prefix = BillCodePrefix(r, Today());
-    const QString column
-        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
-
-    QString maximum = currentMaximum(connection, rule, r, s.prefix, column, s.width);
-
-    // Short stored codes count as zero-filled.
-    while (maximum.size() < s.width)
-        maximum.prepend(QLatin1Char('0'));
-    const int current = TrailingNumber(maximum, QString::number(s.width));
-    s.next = current > 0 ? current + 1 : 1;
-    return s;
+    return sequenceOf(connection, rule, r, std::nullopt);
 }
 
 QString NewBillCode(db::Connection& connection, int rule)
 {
     QString ruleName;
+    bool covered = false;
     db::Query ruleQuery(&connection);
-    const BillCodeRule r = readRule(ruleQuery, rule, &ruleName);
+    const BillCodeRule r = readRule(ruleQuery, rule, &ruleName, &covered);
     ruleQuery.close();
-    const BillSequence s = NextBillSequence(connection, rule, r);
+    const BillSequence s = sequenceOf(connection, rule, r, covered);
 
     // A number wider than the rule's width would be stored, but the next
     // search (which reads only the last <width> characters, or compares
