@@ -51,7 +51,7 @@ long heapBytes()
 // The engine stepping the statement (the file's C API on the list
 // reader's own handle, or libpq on a connection of its own).
 PGconn* serverEngine = nullptr;
-qint64 engineWalk(const QString& statement, qint64* characters = nullptr)
+double engineWalk(const QString& statement, qint64* characters = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -61,7 +61,7 @@ qint64 engineWalk(const QString& statement, qint64* characters = nullptr)
         std::unique_ptr<db::Query> q = NewListQuery();
         bench::fileWalk(q->connection()->handle(), bench::fileSql(statement));
     }
-    const qint64 elapsed = timer.elapsed();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     if (characters) {
         // the text the list shows, counted once apart from the timing
         std::unique_ptr<db::Query> q = NewListQuery();
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     std::unique_ptr<ListModel> model;
     int total = 0;
     for (int run = 0; run < 3; ++run) {
-        engine.push_back(double(engineWalk(statement)));
+        engine.push_back(engineWalk(statement));
         model.reset();
         const long before = heapBytes();
         model = std::make_unique<ListModel>();
@@ -169,11 +169,12 @@ int main(int argc, char** argv)
     const int car = 1; // 车号, a text column
     const QString ordered = QStringLiteral("select ") + layout.selectList
         + QStringLiteral(" from ss_sale where 1=1  and ") + condition + QStringLiteral(" order by carno asc");
-    const qint64 engineSort = engineWalk(ordered);
+    const double engineSort = engineWalk(ordered);
     timer.restart();
     model->sortByColumn(car, true);
-    out << "sort by 车号: " << timer.elapsed() << " ms (engine order by: " << engineSort << " ms, "
-        << double(timer.elapsed()) / engineSort << " x)\n";
+    const double sort = double(timer.nsecsElapsed()) / 1e6;
+    out << "sort by 车号: " << sort << " ms (engine order by: " << engineSort << " ms, " << sort / engineSort
+        << " x)\n";
     out.flush();
     model.reset();
     if (serverEngine)
