@@ -127,8 +127,10 @@ public:
 
     // Prepared and filled with <bills> generated bills ending on <lastDay>
     // (GenerateBills on a file, then MoveToServer: the program's own path),
-    // then analysed as the server's autovacuum would do soon after.
-    void fill(int bills, const QDate& lastDay)
+    // then analysed as the server's autovacuum would do soon after. With
+    // <commitsOnDisk> the cluster then waits for the disk at every commit,
+    // as a server does by default (the tests' settings do not).
+    void fill(int bills, const QDate& lastDay, bool commitsOnDisk = false)
     {
         CreatePreparedServerDatabase(connectionString_, lastDay.addYears(-10));
         const QString file = dir_.path() + QStringLiteral("/fill.db");
@@ -141,6 +143,12 @@ public:
         }
         PGconn* conn = connectServer(connectionString_);
         pgExec(conn, "vacuum analyze");
+        if (commitsOnDisk) {
+            pgExec(conn, "alter system set fsync = on");
+            pgExec(conn, "alter system set full_page_writes = on");
+            pgExec(conn, "alter system set synchronous_commit = on");
+            pgExec(conn, "select pg_reload_conf()");
+        }
         PQfinish(conn);
     }
 

@@ -14,6 +14,9 @@
 // file; with a connection string it measures that database as it is (the
 // saves stay in it).
 //
+// --on-disk: the cluster waits for the disk at every commit (fsync,
+// full_page_writes and synchronous_commit on, a server's defaults).
+//
 //   build/bench/kelvo-bench-bills --stations [bills | "Server=…"]
 //
 // Several stations saving at once on a server (a cluster of its own filled
@@ -251,6 +254,8 @@ void measurePrinting(Figures& f, const QString& appDir)
     printing::setReportPrinter(nullptr);
 }
 
+bool commitsOnDisk = false; // --on-disk
+
 // The 27 columns of a bare one-row insert, as a save writes them.
 const char* const BareColumns = "saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,boxno1,boxno2,"
                                 "boxweight1,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
@@ -356,7 +361,8 @@ struct Measured {
 Measured measureOn(db::Connection& conn, PGconn* pg, bool large)
 {
     Measured m;
-    m.backend = pg ? QStringLiteral("server") : QStringLiteral("file");
+    m.backend = pg ? (commitsOnDisk ? QStringLiteral("server, commits on disk") : QStringLiteral("server"))
+                   : QStringLiteral("file");
     Engine engine{conn, pg};
     auto scalar = [&](const QString& sql) {
         db::Query q(&conn);
@@ -454,7 +460,7 @@ Measured measureServer(int bills, const QString& given)
     QString connectionString = given;
     if (connectionString.isEmpty()) {
         cluster.emplace();
-        cluster->fill(bills, LastDay);
+        cluster->fill(bills, LastDay, commitsOnDisk);
         connectionString = cluster->connectionString();
     }
     QTemporaryDir dir;
@@ -646,6 +652,7 @@ int main(int argc, char* argv[])
         return measureStations(args.value(1).toInt() > 0 ? args.value(1).toInt() : 1000,
             args.value(1).contains(QLatin1Char('=')) ? args.value(1) : QString());
     const bool server = args.removeAll(QStringLiteral("--server")) > 0;
+    commitsOnDisk = args.removeAll(QStringLiteral("--on-disk")) > 0;
     QString given;
     if (server && !args.isEmpty() && args.first().contains(QLatin1Char('=')))
         given = args.takeFirst();
