@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -143,13 +144,27 @@ public:
         }
         PGconn* conn = connectServer(connectionString_);
         pgExec(conn, "vacuum analyze");
-        if (commitsOnDisk) {
-            pgExec(conn, "alter system set fsync = on");
-            pgExec(conn, "alter system set full_page_writes = on");
-            pgExec(conn, "alter system set synchronous_commit = on");
-            pgExec(conn, "select pg_reload_conf()");
-        }
         PQfinish(conn);
+        if (commitsOnDisk) {
+            // the server's defaults: the options that turn them off are
+            // dropped from those a restart starts the server with
+            QFile opts(folder_ + QStringLiteral("/data/postmaster.opts"));
+            opts.open(QIODevice::ReadOnly);
+            QByteArray line = opts.readAll();
+            opts.close();
+            line.replace(" \"-c\" \"fsync=off\"", "").replace(" \"-c\" \"full_page_writes=off\"", "");
+            opts.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            opts.write(line);
+            opts.close();
+            script(QStringLiteral("restart"));
+            conn = connectServer(connectionString_);
+            PGresult* r = PQexec(conn, "select current_setting('fsync')||' '||current_setting('full_page_writes')");
+            const bool on = PQntuples(r) == 1 && QByteArray(PQgetvalue(r, 0, 0)) == "on on";
+            PQclear(r);
+            PQfinish(conn);
+            if (!on)
+                throw std::runtime_error("the benchmark's server cluster still does not wait for the disk");
+        }
     }
 
 private:
