@@ -1,35 +1,47 @@
-// The program's paths at size, as ratios against the engine's bare work on
-// the same data: at a small and a large number of realistic bills (filled by
-// GenerateBills), in one run. Run on demand, never by the tests:
+// The program's paths at size, as ratios against the engine's own calls
+// doing the same work in the same process (SQLCipher's C API on the file,
+// libpq on a server), run by turns and given as medians: at a small and a
+// large number of realistic bills (filled by GenerateBills), in one run.
+// Run on demand, never by the tests:
 //
 //   ninja -C build kelvo-bench-bills && build/bench/kelvo-bench-bills [large [small]]
+//   build/bench/kelvo-bench-bills --server [large [small]]
 //   build/bench/kelvo-bench-bills --server "Server=…;Port=…;Database=…;User=…"
 //
-// With --server, only the save of a new bill against a bare one-row insert
-// transaction, on the bills already in that server database (prepared by
-// kelvo-admin init --server, filled by kelvo-admin move-to-server); the
-// saves and inserts stay in it.
+// --server alone starts a server cluster of its own for each size
+// (scripts/test-server.sh, as the tests do), prepares it as kelvo-admin
+// init --server does and fills it through MoveToServer from a generated
+// file; with a connection string it measures that database as it is (the
+// saves stay in it).
 //
-// Every figure says what it is compared with. Times are medians of repeated
-// runs where a path is short, one run where it walks everything.
+// --on-disk: the cluster waits for the disk at every commit (fsync,
+// full_page_writes and synchronous_commit on, a server's defaults).
+//
+//   build/bench/kelvo-bench-bills --stations [bills | "Server=…"]
+//
+// Several stations saving at once on a server (a cluster of its own filled
+// with <bills>, 1000 by default): 1, 4, 8 and 16 processes through
+// SaveNewBill, bills per second in all and the saves' p50/p99.
+#include "BenchEngine.h"
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
 #include "base/Clock.h"
+#include "store/BillStore.h"
 #include "core/FileDialogs.h"
+#include "core/MessageBoxes.h"
 #include "core/Installation.h"
 #include "core/LoggedOperator.h"
-#include "core/MessageBoxes.h"
 #include "core/ShareDM.h"
 #include "core/SqlRoutines.h"
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/JetDialect.h"
+#include "db/Query.h"
+#include "store/BillNumbering.h"
 #include "printing/PrintBill.h"
 #include "printing/ReportPrinter.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
-#include "store/BillNumbering.h"
-#include "store/BillStore.h"
 #include "ui/ListExport.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -40,6 +52,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -50,7 +63,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -89,61 +104,6 @@ double median(int runs, const std::function<void()>& work)
 QString ms(double value) { return QString::number(value, 'f', value < 10 ? 3 : 1) + QStringLiteral(" ms"); }
 QString ratio(double a, double b) { return QString::number(a / b, 'f', 2) + QStringLiteral("×"); }
 
-// The engine alone: the statement (already in the store's dialect) stepped
-// to its end, every column read as UTF-8 text. Returns the rows. The file's
-// engine: this benchmark prepares and measures a database file of its own.
-int engineWalk(const QString& sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(ShareDM1->ShareConn.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr);
-    int rows = 0;
-    qint64 bytes = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i) {
-            sqlite3_column_text(stmt, i);
-            bytes += sqlite3_column_bytes(stmt, i);
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return bytes >= 0 ? rows : 0;
-}
-
-// The engine, and a QString made of every column: the least any caller that
-// reads texts as QString pays.
-int engineWalkToText(const QString& sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(ShareDM1->ShareConn.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr);
-    int rows = 0;
-    qint64 chars = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            chars += QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)).size();
-        }
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return chars >= 0 ? rows : 0;
-}
-
-// The program's cursor, every field read by its position.
-int cursorWalkByIndex(const QString& sql)
-{
-    db::Query q(&ShareDM1->ShareConn);
-    q.setSql(sql);
-    q.open();
-    int rows = 0;
-    qint64 chars = 0;
-    for (; !q.eof(); q.next(), ++rows)
-        for (int i = 0; i < q.fieldCount(); ++i)
-            chars += q.field(i).asString().size();
-    return chars >= 0 ? rows : 0;
-}
-
 // The program's cursor: every field read by name as text, as a list load
 // does. Samples the resident memory while walking.
 int cursorWalk(const QString& sql, long* peakGrowth = nullptr)
@@ -168,8 +128,6 @@ int cursorWalk(const QString& sql, long* peakGrowth = nullptr)
         *peakGrowth = std::max(peak, residentKilobytes()) - before;
     return chars >= 0 ? rows : 0;
 }
-
-QString nativeSql(const QString& programSql) { return db::translateJet(programSql).sql; }
 
 // The bill list's statement (all its columns, newest first) under a condition.
 QString billList(const QString& condition)
@@ -201,8 +159,8 @@ BillValues typedBill(int i)
 // Keeps what a preview would show instead of showing it.
 class KeepingPrinter : public ReportPrinter {
 public:
-    void preview(const report::PreparedReport& prepared, const QString&) override { last = prepared; }
-    bool print(const report::PreparedReport& prepared, const QString&) override
+    void preview(const report::PreparedReport& prepared, const PrintJob&) override { last = prepared; }
+    bool print(const report::PreparedReport& prepared, const PrintJob&) override
     {
         last = prepared;
         return true;
@@ -297,206 +255,389 @@ void measurePrinting(Figures& f, const QString& appDir)
     printing::setReportPrinter(nullptr);
 }
 
-// A list of bills whose cells are made when asked for (texts like a bill's,
-// with the row number in them), so that the memory measured is the
-// export's own and not that of a million rows held by the list.
-class MadeList : public QAbstractTableModel {
-public:
-    explicit MadeList(int rows) : rows_(rows) { }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 27; }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        static const char* const samples[27] = {"一号磅站", "苏E3K", "SQ2026", "TD1234", "20261216", "49.36", "TGHU12",
-            "2.20", "无", "0.00", "15.80", "煤炭", "1车", "31.36", "山西大同", "江苏华远贸易有限公司", "31.36",
-            "长航货运168", "V26", "20.00", "顺达物流", "1号码头", "2026-12-16", "12:00:00", "张伟", "1", "-"};
-        return QString::fromUtf8(samples[index.column()]) + QString::number(index.row() % 10000);
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return QStringLiteral("列%1").arg(section + 1);
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
+bool commitsOnDisk = false; // --on-disk
 
-private:
-    int rows_;
+// The 27 columns of a bare one-row insert, as a save writes them.
+const char* const BareColumns = "saleid,unitname,carno,applyno,deliveryno,billcode,totalweight,boxno1,boxno2,"
+                                "boxweight1,boxweight2,tareweight,goodsname,goodsqty,netweight,goodssource,"
+                                "goodscompanyname,cargoweight,shipname,flightname,totalamt,transportname,adr,"
+                                "billdate,billtime,opname,printqty";
+const char* const BareTexts[] = {"一号磅站", "苏E3K512", "SQ2026000123", "TD12345678", nullptr, "49.36", "TGHU1234567",
+    "无", "2.20", "0.00", "15.80", "煤炭", "1车", "31.36", "山西大同", "江苏华远贸易有限公司", "31.36", "长航货运168",
+    "V26123", "20.00", "顺达物流", "1号码头", "2026-12-16", "12:00:00", "张伟"};
+
+// The engine's own work beside the program's: the file's C API on the
+// program connection's handle, or libpq on a connection of its own.
+struct Engine {
+    db::Connection& conn;
+    PGconn* pg = nullptr; // on a server
+
+    // A bare one-row insert transaction: begin (the file's BEGIN IMMEDIATE,
+    // as the program's), the row with bound values, commit.
+    void insert(qint64 key)
+    {
+        const QByteArray code = "X" + QByteArray::number(key), id = QByteArray::number(key);
+        if (pg) {
+            QByteArray sql = QByteArray("insert into ss_sale(") + BareColumns + ")values(";
+            for (int i = 1; i <= 27; ++i)
+                sql += (i > 1 ? ",$" : "$") + QByteArray::number(i);
+            sql += ")";
+            std::vector<const char*> values{id.constData()};
+            for (const char* t : BareTexts)
+                values.push_back(t ? t : code.constData());
+            values.push_back("0");
+            bench::pgExec(pg, "begin");
+            PGresult* r = PQexecParams(pg, sql.constData(), 27, nullptr, values.data(), nullptr, nullptr, 0);
+            PQclear(r);
+            bench::pgExec(pg, "commit");
+            return;
+        }
+        sqlite3* h = conn.handle();
+        if (!fileInsert) {
+            QByteArray sql = QByteArray("insert into ss_sale(") + BareColumns + ")values(?";
+            for (int i = 2; i <= 27; ++i)
+                sql += ",?";
+            sql += ")";
+            sqlite3_prepare_v2(h, sql.constData(), -1, &fileInsert, nullptr);
+        }
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_int64(fileInsert, 1, key);
+        int i = 2;
+        for (const char* t : BareTexts)
+            sqlite3_bind_text(fileInsert, i++, t ? t : code.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(fileInsert, 27, 0);
+        sqlite3_step(fileInsert);
+        sqlite3_reset(fileInsert);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    // The program's statement, translated as the program translates it,
+    // stepped to its end by the engine.
+    qint64 walk(const QString& programSql)
+    {
+        return pg ? bench::serverWalk(pg, bench::serverSql(programSql))
+                  : bench::fileWalk(conn.handle(), bench::fileSql(programSql));
+    }
+    ~Engine()
+    {
+        if (fileInsert)
+            sqlite3_finalize(fileInsert);
+        if (pg)
+            PQfinish(pg);
+    }
+    sqlite3_stmt* fileInsert = nullptr;
 };
 
-// Peak resident memory above the level at the start, sampled while <work> runs.
-long peakGrowth(const std::function<void()>& work)
+// <a> and <b> run by turns, <runs> times each: their medians.
+std::pair<double, double> interleaved(
+    int runs, const std::function<void()>& a, const std::function<void()>& b, std::vector<double>* aTimes = nullptr)
 {
-    const long before = residentKilobytes();
-    std::atomic<bool> done{false};
-    std::atomic<long> peak{before};
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), residentKilobytes());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    work();
-    done = true;
-    sampler.join();
-    return std::max(peak.load(), residentKilobytes()) - before;
-}
-
-// The bill list exported (ExportListView), at 10,000 and at a million rows.
-void measureExport(Figures& f, const QString& appDir)
-{
-    ChosenFile chosen;
-    SilentBoxes boxes;
-    setFileDialogs(&chosen);
-    setMessageBoxes(&boxes);
-    auto run = [&](int rows, const QString& file, long* memory) {
-        MadeList model(rows);
-        QTableView view;
-        view.setModel(&model);
-        chosen.fileName = appDir + QLatin1Char('/') + file;
-        double time = 0;
-        *memory = peakGrowth([&] { time = milliseconds([&] { ui::ExportListView(&view); }); });
-        QFile::remove(chosen.fileName);
-        return time;
-    };
-    f.csv10k = run(10000, QStringLiteral("list10k.csv"), &f.csvMemory10k);
-    f.csv1m = run(1000000, QStringLiteral("list1m.csv"), &f.csvMemory1m);
-    f.xlsx10k = run(10000, QStringLiteral("list10k.xlsx"), &f.xlsxMemory10k);
-    f.xlsx1m = run(1000000, QStringLiteral("list1m.xlsx"), &f.xlsxMemory1m);
-    setFileDialogs(nullptr);
-    setMessageBoxes(nullptr);
-}
-
-// A bare one-row insert transaction of the 26 columns a save writes: the
-// median of 41. The keys follow <key>.
-double bareInsertMedian(db::Connection& conn, qint64 key = 900000000)
-{
-    return median(41, [&] {
-        db::Transaction t(conn);
-        conn.execute(
-            QStringLiteral("insert into ss_sale(saleid,unitname,carno,applyno,deliveryno,billcode,"
-                           "totalweight,boxno1,boxno2,boxweight1,boxweight2,tareweight,goodsname,goodsqty,"
-                           "netweight,goodssource,goodscompanyname,cargoweight,shipname,flightname,totalamt,"
-                           "transportname,adr,billdate,billtime,opname,printqty)values(%1,'一号磅站','苏E3K512',"
-                           "'SQ2026000123','TD12345678','X%1','49.36','TGHU1234567','无','2.20','0.00',"
-                           "'15.80','煤炭','1车','31.36','山西大同','江苏华远贸易有限公司','31.36',"
-                           "'长航货运168','V26123','20.00','顺达物流','1号码头','2026-12-16','12:00:00',"
-                           "'张伟',0)")
-                .arg(++key));
-        t.commit();
-    });
-}
-
-Figures measure(int bills)
-{
-    Figures f;
-    QTemporaryDir dir;
-    CreatePreparedDatabase(
-        dir.filePath(QStringLiteral("kelvodata15.0.db")), QStringLiteral("wobnerq"), LastDay.addYears(-10));
-    PrepareSession(dir.path());
-    ConnectDatabase();
-    db::Connection& conn = ShareDM1->ShareConn;
-    f.generate = milliseconds([&] { f.logRows = GenerateBills(conn, bills, false, LastDay).logRows; });
-    f.bills = bills;
-    FixedClock clock(QDateTime(LastDay, QTime(23, 30)));
-    ScopedClock use(clock);
-
-    // Numbering: the day's first call inside a save searches once; later
-    // calls read the kept maximum. Compared with the numbering statement.
-    f.firstCode = milliseconds([&] {
-        db::Transaction t(conn);
-        NewBillCode(ProgramConnection(), 2);
-        t.commit();
-    });
-    f.code = median(201, [] { NewBillCode(ProgramConnection(), 2); });
-    const QString statement = QStringLiteral("select max(Right(billcode,Len(billcode)-8)) as maxbillcode from ss_sale "
-                                             "where billcode like '%20261216%'");
-    f.codeStatement = median(5, [&] { engineWalk(nativeSql(statement)); });
-
-    // A save with the number box emptied, against a bare one-row insert
-    // transaction of the same 26 columns.
-    int n = 0;
-    f.save = median(41, [&] { SaveNewBill(ProgramConnection(), typedBill(++n)); });
-    f.bareInsert = bareInsertMedian(conn);
-
-    // Every row of the bill list through the cursor, every field as text,
-    // against the engine stepping the same statement.
-    const QString all = billList(QStringLiteral("saleid>0"));
-    engineWalk(nativeSql(all)); // the same pages in the cache for everyone
-    f.engine = milliseconds([&] { engineWalk(nativeSql(all)); });
-    f.walk = milliseconds([&] { cursorWalk(all, &f.walkMemory); });
-    f.engineText = milliseconds([&] { engineWalkToText(nativeSql(all)); });
-    f.walkByIndex = milliseconds([&] { cursorWalkByIndex(all); });
-
-    // Today's bills.
-    const QString today = billList(QStringLiteral("billdate=#2026-12-16#"));
-    f.today = median(21, [&] { cursorWalk(today); });
-    f.todayEngine = median(21, [&] { engineWalk(nativeSql(today)); });
-
-    // The system log's "今日日志" as its window writes it, against the
-    // engine on a range the index serves.
-    const QString logToday
-        = QStringLiteral("select * from xt_log where 1=1  and format(opdate,'yyyy-mm-dd')=#2026-12-16# "
-                         "order by logid desc");
-    f.logToday = median(5, [&] { f.logTodayRows = cursorWalk(logToday); });
-    f.logTodayEngine = median(5, [&] {
-        engineWalk(QStringLiteral("select * from xt_log where opdate>='2026-12-16' and opdate<'2026-12-17' "
-                                  "order by logid desc"));
-    });
-    if (bills >= 100000) {
-        measurePrinting(f, dir.path());
-        measureExport(f, dir.path());
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        ta.push_back(milliseconds(a));
+        tb.push_back(milliseconds(b));
     }
-    ReleaseDatabase();
-    return f;
+    if (aTimes)
+        *aTimes = ta;
+    return {bench::median(ta), bench::median(tb)};
 }
 
-// On a server database as filled: the day's first numbering inside a save,
-// then the save of a new bill against a bare one-row insert transaction.
-int measureServer(const QString& connectionString)
+struct Measured {
+    QString backend;
+    int bills = 0;
+    int logRows = 0;
+    double save = 0, bareInsert = 0;
+    double searchingSave = 0, firstSave = 0, firstSaveSlowest = 0, laterSave = 0, numberingStatement = 0;
+    double walk = 0, engine = 0;
+    long walkMemory = 0;
+    double today = 0, todayEngine = 0;
+    double logToday = 0, logTodayEngine = 0;
+    int logTodayRows = 0;
+    double search = 0, searchEngine = 0;
+    int searchRows = 0;
+    Figures printing;
+};
+
+// Every row on the database that <conn> is open on, filled with <bills>
+// generated bills ending on LastDay.
+Measured measureOn(db::Connection& conn, PGconn* pg, bool large)
 {
-    QTemporaryDir dir;
-    installation().programDir = dir.path();
-    installation().connectionString = connectionString;
-    ConnectDatabase();
-    db::Connection& conn = ShareDM1->ShareConn;
-    if (!conn.onServer()) {
-        out << "--server: the connection string names no server\n";
-        return 2;
-    }
+    Measured m;
+    m.backend = pg ? (commitsOnDisk ? QStringLiteral("server, commits on disk") : QStringLiteral("server"))
+                   : QStringLiteral("file");
+    Engine engine{conn, pg};
     auto scalar = [&](const QString& sql) {
         db::Query q(&conn);
         q.setSql(sql);
         q.open();
         return q.field(0).asString();
     };
-    const QString bills = scalar(QStringLiteral("select count(*) from ss_sale")),
-                  logRows = scalar(QStringLiteral("select count(*) from xt_log"));
+    m.bills = scalar(QStringLiteral("select count(*) from ss_sale")).toInt();
+    m.logRows = scalar(QStringLiteral("select count(*) from xt_log")).toInt();
     FixedClock clock(QDateTime(LastDay, QTime(23, 30)));
     ScopedClock use(clock);
-    const double firstCode = milliseconds([&] {
-        db::Transaction t(conn);
-        NewBillCode(ProgramConnection(), 2);
-        t.commit();
-    });
-    const double code = median(201, [] { NewBillCode(ProgramConnection(), 2); });
-    int n = 0;
-    const double save = median(41, [&] { SaveNewBill(ProgramConnection(), typedBill(++n)); });
-    // keys after those of earlier runs on the same database
-    const double bareInsert = bareInsertMedian(
-        conn, std::max<qint64>(900000000, scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong()));
-    ReleaseDatabase();
 
-    out << "kelvo-bench-bills on the database server: " << bills << " bills, " << logRows << " log rows\n\n";
-    out << "save a new bill, number box emptied (SaveNewBill) vs a bare one-row insert transaction:\n";
-    out << "  " << (bills + QStringLiteral(" bills")).leftJustified(10) << ms(save).rightJustified(12)
-        << "  vs bare insert " << ms(bareInsert).rightJustified(11) << "  = " << ratio(save, bareInsert) << "\n";
-    out << "NewBillCode(ProgramConnection(), 2), a later call of the day (kept maximum): " << ms(code) << "\n";
-    out << "NewBillCode(ProgramConnection(), 2), the day's first call inside a save (searches once and keeps it): "
-        << ms(firstCode) << "\n";
+    // A save with the number box emptied, against the engine's bare one-row
+    // insert transaction of the same 27 columns, by turns. The first save
+    // of the day is left out (it is measured below).
+    // The first save on these bills finds no kept maximum for the day: it
+    // searches the codes (and keeps rows for the coming days).
+    int n = 0;
+    m.searchingSave = milliseconds([&] { SaveNewBill(ProgramConnection(), typedBill(++n)); });
+    qint64 key = std::max<qint64>(900000000, scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong());
+    std::tie(m.save, m.bareInsert) = interleaved(
+        41, [&] { SaveNewBill(ProgramConnection(), typedBill(++n)); }, [&] { engine.insert(++key); });
+
+    // The day's first save: on each of 21 new days the first save (its
+    // numbering's first search of the day), then four more saves of the
+    // day; against the engine running the numbering statement for that day.
+    std::vector<double> first, later, statement;
+    QDate day = LastDay;
+    for (int d = 0; d < 21; ++d) {
+        day = day.addDays(1);
+        clock.set(QDateTime(day, QTime(8, 0)));
+        first.push_back(milliseconds([&] { SaveNewBill(ProgramConnection(), typedBill(++n)); }));
+        for (int i = 0; i < 4; ++i)
+            later.push_back(milliseconds([&] { SaveNewBill(ProgramConnection(), typedBill(++n)); }));
+        if (d < 5)
+            statement.push_back(milliseconds([&] {
+                engine.walk(QStringLiteral("select max(Right(billcode,Len(billcode)-8)) as maxbillcode from ss_sale "
+                                           "where billcode like '%")
+                    + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%'"));
+            }));
+    }
+    m.firstSave = bench::median(first);
+    m.firstSaveSlowest = *std::max_element(first.begin(), first.end());
+    m.laterSave = bench::median(later);
+    m.numberingStatement = bench::median(statement);
+    clock.set(QDateTime(LastDay, QTime(23, 30)));
+
+    // Every row of the bill list through the program's cursor, every field
+    // by name as text, against the engine stepping the same statement.
+    const QString all = billList(QStringLiteral("saleid>0"));
+    engine.walk(all); // the same pages in the cache for both
+    std::tie(m.walk, m.engine) = interleaved(
+        large ? 3 : 11, [&] { cursorWalk(all, &m.walkMemory); }, [&] { engine.walk(all); });
+
+    const QString today = billList(QStringLiteral("billdate=#2026-12-16#"));
+    std::tie(m.today, m.todayEngine) = interleaved(
+        21, [&] { cursorWalk(today); }, [&] { engine.walk(today); });
+
+    // The system log's "今日日志" as its window writes it, the same
+    // statement on both sides.
+    const QString logToday
+        = QStringLiteral("select * from xt_log where 1=1  and format(opdate,'yyyy-mm-dd')=#2026-12-16# "
+                         "order by logid desc");
+    std::tie(m.logToday, m.logTodayEngine) = interleaved(
+        5, [&] { m.logTodayRows = cursorWalk(logToday); }, [&] { engine.walk(logToday); });
+
+    // A substring search of 车号 as the query window's search writes it
+    // ("like ?" with '%…%'), against the engine's like on the same column.
+    const QString search = billList(QStringLiteral("1=1 and carno like '%3K5%'"));
+    std::tie(m.search, m.searchEngine) = interleaved(
+        5, [&] { m.searchRows = cursorWalk(search); }, [&] { engine.walk(search); });
+    return m;
+}
+
+Measured measureFile(int bills)
+{
+    QTemporaryDir dir;
+    CreatePreparedDatabase(
+        dir.filePath(QStringLiteral("kelvodata15.0.db")), QStringLiteral("wobnerq"), LastDay.addYears(-10));
+    PrepareSession(dir.path());
+    ConnectDatabase();
+    GenerateBills(ShareDM1->ShareConn, bills, false, LastDay);
+    Measured m = measureOn(ShareDM1->ShareConn, nullptr, bills >= 100000);
+    if (bills >= 100000)
+        measurePrinting(m.printing, dir.path());
+    ReleaseDatabase();
+    return m;
+}
+
+// On a server: a cluster of the benchmark's own, filled by the program's
+// own path, or the database a connection string names as it is.
+Measured measureServer(int bills, const QString& given)
+{
+    std::optional<bench::OwnCluster> cluster;
+    QString connectionString = given;
+    if (connectionString.isEmpty()) {
+        cluster.emplace();
+        cluster->fill(bills, LastDay, commitsOnDisk);
+        connectionString = cluster->connectionString();
+    }
+    QTemporaryDir dir;
+    installation().programDir = dir.path();
+    installation().connectionString = connectionString;
+    ConnectDatabase();
+    Measured m
+        = measureOn(ShareDM1->ShareConn, bench::connectServer(connectionString), bills >= 100000 || !given.isEmpty());
+    ReleaseDatabase();
+    return m;
+}
+
+// One station of the stations' benchmark, in a process of its own: saves
+// new bills through SaveNewBill from <start> (ms since the epoch) for
+// <seconds>, and writes each save's time (ms) to <output>, one a line.
+int stationWorker(const QString& connectionString, qint64 start, double seconds, const QString& output)
+{
+    QTemporaryDir dir;
+    installation().programDir = dir.path();
+    installation().connectionString = connectionString;
+    ConnectDatabase();
+    std::vector<double> times;
+    int failed = 0;
+    // the processor time of this station and of its server session
+    auto cpu = [](const QString& stat) {
+        QFile f(stat);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0.0;
+        const QList<QByteArray> parts = f.readAll().split(' ');
+        return parts.size() > 15 ? (parts[13].toDouble() + parts[14].toDouble()) * 1000.0 / sysconf(_SC_CLK_TCK) : 0.0;
+    };
+    db::Query backend(&ShareDM1->ShareConn);
+    backend.setSql(QStringLiteral("select pg_backend_pid()"));
+    backend.open();
+    const QString serverStat = QStringLiteral("/proc/%1/stat").arg(backend.field(0).asString());
+    backend.close();
+    const double ownBefore = cpu(QStringLiteral("/proc/self/stat")), serverBefore = cpu(serverStat);
+    while (QDateTime::currentMSecsSinceEpoch() < start)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QElapsedTimer running;
+    running.start();
+    int n = int(getpid()) * 100000;
+    while (running.elapsed() < qint64(seconds * 1000)) {
+        QElapsedTimer t;
+        t.start();
+        const NewBillResult r = SaveNewBill(ProgramConnection(), typedBill(++n));
+        if (r.saleId == 0) {
+            if (++failed == 1)
+                QTextStream(stderr) << "station " << getpid() << ": " << r.error << "\n";
+            continue;
+        }
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double own = cpu(QStringLiteral("/proc/self/stat")) - ownBefore, server = cpu(serverStat) - serverBefore;
+    ReleaseDatabase();
+    QFile f(output);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    QTextStream s(&f);
+    s << "cpu " << own << " " << server << "\n";
+    for (double t : times)
+        s << t << "\n";
+    return failed == 0 ? 0 : 3;
+}
+
+// Several stations saving at once on one server (a cluster of the
+// benchmark's own): 1, 4, 8 and 16 processes, each saving new bills through
+// SaveNewBill for a few seconds; bills per second in all, the saves' p50
+// and p99; then no two bills may share a key or a code.
+int measureStations(int bills, const QString& given)
+{
+    std::optional<bench::OwnCluster> cluster;
+    QString cs = given;
+    if (cs.isEmpty()) {
+        cluster.emplace();
+        cluster->fill(bills, LastDay);
+        cs = cluster->connectionString();
+    }
+    {
+        // room for the day's many bills: eight digits of sequence number
+        PGconn* pg = bench::connectServer(cs);
+        bench::pgExec(pg, "update xt_billconfig set startno='00000001' where billconfigid=2");
+        PQfinish(pg);
+    }
+    const double seconds = 5;
+    QTemporaryDir dir;
+    out << "\nstations saving at once on one server (SaveNewBill in separate processes, " << seconds
+        << " s each run):\n";
+    double one = 0;
+    for (int stations : {1, 4, 8, 16}) {
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 1500;
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int i = 0; i < stations; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--station"), cs, QString::number(start), QString::number(seconds),
+                    dir.filePath(QStringLiteral("times%1-%2").arg(stations).arg(i))});
+            workers.push_back(std::move(p));
+        }
+        std::vector<double> times;
+        double ownCpu = 0, serverCpu = 0;
+        bool ok = true;
+        for (int i = 0; i < stations; ++i) {
+            workers[i]->waitForFinished(120000);
+            ok = ok && workers[i]->exitCode() == 0;
+            QFile f(dir.filePath(QStringLiteral("times%1-%2").arg(stations).arg(i)));
+            f.open(QIODevice::ReadOnly);
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith("cpu ")) {
+                    const QList<QByteArray> parts = line.split(' ');
+                    ownCpu += parts.value(1).toDouble();
+                    serverCpu += parts.value(2).toDouble();
+                } else if (!line.isEmpty())
+                    times.push_back(line.toDouble());
+            }
+        }
+        const double perSecond = double(times.size()) / seconds;
+        if (stations == 1)
+            one = perSecond;
+        out << "  " << QString::number(stations).rightJustified(2)
+            << " stations: " << QString::number(perSecond, 'f', 0).rightJustified(5) << " bills/s in all ("
+            << QString::number(perSecond / one, 'f', 2) << "× one station's), p50 " << ms(bench::percentile(times, 0.5))
+            << ", p99 " << ms(bench::percentile(times, 0.99)) << "; processor time per save: station "
+            << ms(ownCpu / double(times.size())) << ", its server session " << ms(serverCpu / double(times.size()))
+            << (ok ? "" : "  (a save failed)") << "\n";
+        out.flush();
+    }
+    PGconn* pg = bench::connectServer(cs);
+    auto count = [&](const char* sql) {
+        PGresult* r = PQexec(pg, sql);
+        const QByteArray v = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        return v;
+    };
+    out << "  bills sharing a code: "
+        << count("select count(*) from (select billcode from ss_sale group by billcode having count(*)>1) d")
+        << ", keys of ss_sale above the counter: "
+        << count("select count(*) from ss_sale where saleid>(select maxkey from xt_tablekey where "
+                 "tablename='ss_sale')")
+        << "\n";
+    PQfinish(pg);
     out.flush();
     return 0;
+}
+
+void print(const Measured& m)
+{
+    const QString where = m.backend + QStringLiteral(", ") + QString::number(m.bills) + QStringLiteral(" bills, ")
+        + QString::number(m.logRows) + QStringLiteral(" log rows");
+    auto line = [](const QString& what, double a, double b, const QString& against) {
+        out << "  " << what.leftJustified(46) << ms(a).rightJustified(11) << "  vs " << against << " "
+            << ms(b).rightJustified(11) << "  = " << ratio(a, b) << "\n";
+    };
+    out << "\n" << where << " (medians of interleaved runs):\n";
+    line(QStringLiteral("save, number box emptied (SaveNewBill)"), m.save, m.bareInsert,
+        QStringLiteral("engine's bare insert transaction"));
+    out << "  the first save on these bills (no kept maximum: searches the codes, keeps the coming days): "
+        << ms(m.searchingSave) << "\n";
+    out << "  the day's first save, 21 new days: median " << ms(m.firstSave) << ", slowest " << ms(m.firstSaveSlowest)
+        << "; later saves of those days " << ms(m.laterSave) << "; the engine's numbering statement (like '%day%') "
+        << ms(m.numberingStatement) << "\n";
+    line(QStringLiteral("whole bill list through db::Query, by name"), m.walk, m.engine,
+        QStringLiteral("engine stepping it"));
+    line(QStringLiteral("today's bills through db::Query"), m.today, m.todayEngine, QStringLiteral("engine"));
+    line(QStringLiteral("\"今日日志\" (") + QString::number(m.logTodayRows) + QStringLiteral(" rows)"), m.logToday,
+        m.logTodayEngine, QStringLiteral("engine, same statement"));
+    line(QStringLiteral("车号 like '%3K5%' (") + QString::number(m.searchRows) + QStringLiteral(" rows)"), m.search,
+        m.searchEngine, QStringLiteral("engine, same statement"));
+    if (m.walkMemory)
+        out << "  resident memory growth while walking the list: " << m.walkMemory / 1024.0 << " MiB\n";
+    if (m.printing.preview > 0)
+        out << "  one bill through a print style (PrintBill, painted as the preview paints it) "
+            << ms(m.printing.preview) << " vs drawing its texts directly " << ms(m.printing.bareDrawing) << " = "
+            << ratio(m.printing.preview, m.printing.bareDrawing) << "\n";
+    out.flush();
 }
 
 } // namespace
@@ -505,72 +646,27 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--server")
-        return measureServer(QString::fromLocal8Bit(argv[2]));
-    const int large = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    const int small = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
-
-    const Figures s = measure(small);
-    const Figures l = measure(large);
-    const QString S = QString::number(s.bills), L = QString::number(l.bills);
-
-    out << "kelvo-bench-bills: " << S << " and " << L << " realistic bills (GenerateBills, about 500 a day)\n\n";
-    out << "fill " << L << " bills with " << l.logRows << " log rows (kelvo-admin generate): " << ms(l.generate)
-        << "\n\n";
-
-    auto line = [](const QString& what, const Figures& f, double a, double b, const QString& against) {
-        out << "  " << what.leftJustified(10) << ms(a).rightJustified(12) << "  vs " << against << " "
-            << ms(b).rightJustified(11) << "  = " << ratio(a, b) << "\n";
-        Q_UNUSED(f);
-    };
-    for (const Figures* f : {&s, &l}) {
-        const QString n = QString::number(f->bills) + QStringLiteral(" bills");
-        out << "save a new bill, number box emptied (SaveNewBill) vs a bare one-row insert transaction:\n";
-        line(n, *f, f->save, f->bareInsert, QStringLiteral("bare insert"));
-    }
-    out << "\nNewBillCode(2), a later call of the day (kept maximum) vs the numbering statement itself:\n";
-    for (const Figures* f : {&s, &l})
-        line(QString::number(f->bills), *f, f->code, f->codeStatement, QStringLiteral("statement"));
-    out << "NewBillCode(ProgramConnection(), 2), the day's first call inside a save (searches once and keeps it):\n";
-    for (const Figures* f : {&s, &l})
-        out << "  " << QString::number(f->bills).leftJustified(10) << ms(f->firstCode).rightJustified(12) << "\n";
-
-    out << "\nwalk every row of the bill list's statement through db::Query, every field as text,\n"
-           "vs the engine stepping the same statement and reading every column as text:\n";
-    for (const Figures* f : {&s, &l})
-        line(QString::number(f->bills), *f, f->walk, f->engine, QStringLiteral("engine"));
-    out << "  the same walk reading fields by position (db::Query::field):\n";
-    for (const Figures* f : {&s, &l})
-        line(QString::number(f->bills), *f, f->walkByIndex, f->engine, QStringLiteral("engine"));
-    out << "  the engine making a QString of every column (the least a caller of texts pays):\n";
-    for (const Figures* f : {&s, &l})
-        line(QString::number(f->bills), *f, f->engineText, f->engine, QStringLiteral("engine"));
-    out << "  resident memory growth while walking " << L << " rows: " << l.walkMemory / 1024.0 << " MiB\n";
-
-    out << "\ntoday's bills (billdate=#…#) through db::Query, at " << L << " vs at " << S << ":\n";
-    out << "  " << ms(l.today) << " vs " << ms(s.today) << " = " << ratio(l.today, s.today)
-        << "   (engine alone: " << ms(l.todayEngine) << " vs " << ms(s.todayEngine) << ")\n";
-
-    out << "\nsystem log \"今日日志\" at " << l.logRows << " log rows (" << l.logTodayRows
-        << " today), the window's statement through db::Query vs the engine on a date range:\n";
-    out << "  " << ms(l.logToday) << " vs " << ms(l.logTodayEngine) << " = " << ratio(l.logToday, l.logTodayEngine)
-        << "   (at " << s.logRows << " log rows: " << ms(s.logToday) << ")\n";
-
-    out << "\nbill list window, first screen and full load: see kelvo-bench-lists.\n";
-
-    out << "\npreview of one bill (PrintBill preparing it, the page painted as the preview paints it) vs drawing "
-           "the same texts at the same places on the same image:\n";
-    out << "  " << ms(l.preview) << " vs " << ms(l.bareDrawing) << " = " << ratio(l.preview, l.bareDrawing) << "\n";
-    out << "bills to one PDF (PrintBill for each, then exportPdf): 100 bills " << ms(l.pdf100) << ", 1000 bills "
-        << ms(l.pdf1000) << " (1000 vs 100: " << ratio(l.pdf1000, l.pdf100) << ", 10× is linear)\n";
-
-    auto mib = [](long kilobytes) { return QString::number(kilobytes / 1024.0, 'f', 1) + QStringLiteral(" MiB"); };
-    out << "\nexport of a list of 27 columns (ExportListView; the list makes its cells when asked, so the memory "
-           "is the export's own), time and peak memory growth:\n"
-        << "  CSV     10,000 rows " << ms(l.csv10k).rightJustified(11) << ", " << mib(l.csvMemory10k) << "\n"
-        << "  CSV  1,000,000 rows " << ms(l.csv1m).rightJustified(11) << ", " << mib(l.csvMemory1m) << "\n"
-        << "  xlsx    10,000 rows " << ms(l.xlsx10k).rightJustified(11) << ", " << mib(l.xlsxMemory10k) << "\n"
-        << "  xlsx 1,000,000 rows " << ms(l.xlsx1m).rightJustified(11) << ", " << mib(l.xlsxMemory1m) << "\n";
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QStringLiteral("--station"))
+        return stationWorker(args.value(1), args.value(2).toLongLong(), args.value(3).toDouble(), args.value(4));
+    if (args.value(0) == QStringLiteral("--stations"))
+        return measureStations(args.value(1).toInt() > 0 ? args.value(1).toInt() : 1000,
+            args.value(1).contains(QLatin1Char('=')) ? args.value(1) : QString());
+    const bool server = args.removeAll(QStringLiteral("--server")) > 0;
+    commitsOnDisk = args.removeAll(QStringLiteral("--on-disk")) > 0;
+    QString given;
+    if (server && !args.isEmpty() && args.first().contains(QLatin1Char('=')))
+        given = args.takeFirst();
+    const int large = !args.isEmpty() ? args.value(0).toInt() : 1000000;
+    const int small = args.size() > 1 ? args.value(1).toInt() : 1000;
+    out << "kelvo-bench-bills on the " << (server ? "server" : "file") << ": " << small << " and " << large
+        << " realistic bills (GenerateBills, about 500 a day)\n";
     out.flush();
+    if (server && !given.isEmpty()) {
+        print(measureServer(0, given));
+        return 0;
+    }
+    for (int bills : {small, large})
+        print(server ? measureServer(bills, QString()) : measureFile(bills));
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "db/Connection.h"
 #include "db/Query.h"
 
+#include <QStringList>
+
 namespace {
 
 struct Covered {
@@ -172,4 +174,25 @@ bool CodeMaximumCovers(db::Connection& connection, const QString& table, const Q
             return coveredInPlace(connection, c);
     }
     return false;
+}
+
+QString CodeMaximumCoverageOfRule(db::Connection& connection)
+{
+    // Only the covered tables whose code column is the one a rule numbers
+    // there; their triggers are named after the table in lower case.
+    QStringList tables;
+    for (const Covered& c : CoveredColumns) {
+        const bool staffColumn = QLatin1String(c.table).left(3) == QLatin1String("aa_");
+        if (QLatin1String(c.column) == (staffColumn ? QLatin1String("tablecode") : QLatin1String("billcode")))
+            tables << QLatin1Char('\'') + QLatin1String(c.table) + QLatin1Char('\'');
+    }
+    const QString name = QStringLiteral("lower(cast(tablename as text))");
+    QStringList names;
+    for (const char* kind : {"insert", "delete", "update"})
+        names << name + QStringLiteral("||'_codemax_") + QLatin1String(kind) + QLatin1Char('\'');
+    return (connection.onServer()
+                   ? QStringLiteral("(select count(*) from pg_trigger where not tgisinternal and tgname in (")
+                   : QStringLiteral("(select count(*) from sqlite_master where type='trigger' and name in ("))
+        + names.join(QLatin1Char(',')) + QStringLiteral(") and ") + name + QStringLiteral(" in (")
+        + tables.join(QLatin1Char(',')) + QStringLiteral("))");
 }

@@ -44,3 +44,10 @@ bool CodeMaximumInPlace(db::Connection& connection);
 // Whether the rule's table and code column are kept by triggers in the
 // database open on the connection.
 bool CodeMaximumCovers(db::Connection& connection, const QString& table, const QString& column);
+
+// The same answer as a column of a statement over xt_billconfig: an
+// expression on the row's tablename that gives 3 when that table and the
+// code column a rule numbers in it (tablecode for "aa_" tables, else
+// billcode) are kept by triggers, and a smaller number otherwise. The
+// numbering reads its rule and this answer in one statement.
+QString CodeMaximumCoverageOfRule(db::Connection& connection);

@@ -255,7 +255,7 @@ void Connection::openHandle(const QString& fileName, const QString& password, bo
             QStringLiteral("无法打开数据库文件 %1：数据库密码是空的。请在设置文件 kelvo.ini 中填写数据库密码。")
                 .arg(fileName));
     const QByteArray path = fileName.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

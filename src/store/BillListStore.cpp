@@ -111,6 +111,11 @@ QString BillListStatement(const QString& selectList, const QString& condition)
 
 QString BillCountStatement(const QString& condition)
 {
+    // Every bill ("saleid>0") counted by the key would read every page of
+    // the table; "+saleid>0" is the same condition, and the store counts
+    // it from its smallest index instead.
+    if (condition == BillPeriodCondition(BillPeriod::All, QDate()))
+        return QStringLiteral("select count(*) from ss_sale where 1=1  and +saleid>0");
     return QStringLiteral("select count(*) from ss_sale where 1=1  and ") + condition;
 }
 

@@ -8,8 +8,11 @@
 #include "db/Query.h"
 #include "store/BillCodeRule.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -20,13 +23,19 @@ void openStatement(db::Query& query, const QString& statement, const QVariantLis
 }
 
 // The rule's row; a missing row leaves every value empty. The rule's name
-// (billtype) goes to *name.
-BillCodeRule readRule(db::Query& query, int rule, QString* name)
+// (billtype) goes to *name, and whether triggers keep its table's codes
+// (CodeMaximumCovers, asked in the same statement) to *covered.
+BillCodeRule readRule(db::Query& query, int rule, QString* name, bool* covered)
 {
-    openStatement(query, QStringLiteral("select * from xt_billconfig where billconfigid=?"), {rule});
+    openStatement(query,
+        QStringLiteral("select *,") + CodeMaximumCoverageOfRule(*query.connection())
+            + QStringLiteral(" as codemax_covered from xt_billconfig where billconfigid=?"),
+        {rule});
     BillCodeRule r;
+    *covered = false;
     if (query.eof())
         return r;
+    *covered = query.fieldByName(QStringLiteral("codemax_covered")).asInteger() == 3;
     *name = query.fieldByName(QStringLiteral("billtype")).asString();
     r.billmark = query.fieldByName(QStringLiteral("billmark")).asString();
     r.codetype = query.fieldByName(QStringLiteral("codetype")).asString();
@@ -67,10 +76,12 @@ struct KeptMaximum {
     int size = 0;
 };
 
-std::optional<KeptMaximum> keptMaximumFor(
-    db::Connection& connection, const BillCodeRule& r, const QString& prefix, const QString& column, int width)
+// <covered>: CodeMaximumCovers for the rule's table and column, when the
+// caller knows it already.
+std::optional<KeptMaximum> keptMaximumFor(db::Connection& connection, const BillCodeRule& r, const QString& prefix,
+    const QString& column, int width, std::optional<bool> covered)
 {
-    if (!CodeMaximumCovers(connection, r.tablename, column))
+    if (!(covered ? *covered : CodeMaximumCovers(connection, r.tablename, column)))
         return std::nullopt;
     if (prefix.isEmpty())
         return KeptMaximum{0, QString(), 0};
@@ -82,18 +93,103 @@ std::optional<KeptMaximum> keptMaximumFor(
     return KeptMaximum{2, QLatin1Char('%') + prefix + QLatin1Char('%'), static_cast<int>(prefix.size())};
 }
 
+// Kept maxima for the coming days. A rule whose prefix carries the date
+// (and whose sequence restarts with it) asks on every new day for a pattern
+// no row holds yet, which only a pass over every code answers. So when that
+// pass runs, the prefixes of the next DaysAhead days are looked for in the
+// same transaction, and a row with no maximum is kept for each that no
+// stored code contains: from then on the triggers keep those rows as they
+// keep every row (they match each row's own pattern, whatever its ruleid),
+// so the day's first numbering reads one. Rows kept ahead have negative
+// ruleids; the day's numbering makes its row the rule's own.
+const int DaysAhead = 31;
+
+// The prefixes of the coming days that differ from today's, without
+// repeats; none when one of them holds a like wildcard (the look-up below
+// compares plain text, which would find fewer codes than like).
+QStringList comingPrefixes(const BillCodeRule& r, const QString& today)
+{
+    QStringList prefixes;
+    for (int day = 1; day <= DaysAhead; ++day) {
+        const QString prefix = BillCodePrefix(r, Today().addDays(day));
+        if (prefix.contains(QLatin1Char('%')) || prefix.contains(QLatin1Char('_')))
+            return {};
+        if (prefix != today && !prefixes.contains(prefix))
+            prefixes << prefix;
+    }
+    return prefixes;
+}
+
+QString containing(const QString& prefix) { return QLatin1Char('%') + prefix + QLatin1Char('%'); }
+
+// A row kept ahead for <pattern>: its ruleid and maximum.
+std::optional<std::pair<qint64, db::Field>> rowAhead(
+    db::Connection& connection, const BillCodeRule& r, const KeptMaximum& kept)
+{
+    db::Query query(&connection);
+    openStatement(query,
+        QStringLiteral("select ruleid,pattern,maxcode as maxbillcode from xt_codemax where ruleid<0 and "
+                       "tablename=? and mode=2 and size=?"),
+        {r.tablename.toLower(), kept.size});
+    for (; !query.eof(); query.next())
+        if (query.fieldByName(QStringLiteral("pattern")).asString() == kept.pattern)
+            return std::make_pair(query.fieldByName(QStringLiteral("ruleid")).asString().toLongLong(),
+                query.fieldByName(QStringLiteral("maxbillcode")));
+    return std::nullopt;
+}
+
+// Inside the transaction that has just searched the codes for today: rows
+// ahead for the coming prefixes that no code of the table contains. The
+// comparison folds letter case wider than like does (every letter, not only
+// A-Z), so it finds every code like would find, and perhaps more: a prefix
+// found anywhere gets no row and is searched on its day.
+void keepRowsAhead(
+    db::Connection& connection, const BillCodeRule& r, const QString& column, const QStringList& prefixes, int size)
+{
+    connection.execute(QStringLiteral("delete from xt_codemax where ruleid<0 and tablename=? and mode=2 and size=?"),
+        {r.tablename.toLower(), size});
+    if (prefixes.isEmpty())
+        return;
+    QStringList folded;
+    for (const QString& p : prefixes)
+        folded << p.toLower();
+    QSet<QString> found;
+    db::Query codes(&connection);
+    openStatement(codes,
+        QStringLiteral("select ") + column + QStringLiteral(" from ") + r.tablename + QStringLiteral(" where ") + column
+            + QStringLiteral(" is not null"));
+    for (; !codes.eof() && found.size() < folded.size(); codes.next()) {
+        const QString code = codes.field(0).asString().toLower();
+        for (const QString& p : folded)
+            if (code.contains(p))
+                found.insert(p);
+    }
+    codes.close();
+    db::Query lowest(&connection);
+    openStatement(lowest, QStringLiteral("select min(ruleid) from xt_codemax"));
+    qint64 id = std::min<qint64>(0, lowest.eof() ? 0 : lowest.field(0).asString().toLongLong());
+    lowest.close();
+    for (int i = 0; i < prefixes.size(); ++i)
+        if (!found.contains(folded[i]))
+            connection.execute(QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)"
+                                              "values(?,?,2,?,?,null)"),
+                {--id, r.tablename.toLower(), containing(prefixes[i]), size});
+}
+
 // The largest stored code, or its tail, as the maximum statement gives it
 // ("" when no code counts).
 //
 // Read from xt_codemax when the rule's row there matches the rule as it
-// stands. Otherwise the statement runs; inside the caller's transaction
-// (which holds the write lock, so no other station can store a code
-// between the scan and the row) the result is kept for the next call.
+// stands, or a row kept ahead matches today's pattern (which then becomes
+// the rule's row inside a transaction). Otherwise the statement runs;
+// inside the caller's transaction (which holds the write lock, so no other
+// station can store a code between the scan and the row) the result is
+// kept for the next call, and rows are kept ahead for the coming days.
 // Outside a transaction nothing is written.
 QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule& r, const QString& prefix,
-    const QString& column, int width)
+    const QString& column, int width, std::optional<bool> covered)
 {
-    const std::optional<KeptMaximum> kept = keptMaximumFor(connection, r, prefix, column, width);
+    const std::optional<KeptMaximum> kept = keptMaximumFor(connection, r, prefix, column, width, covered);
     db::Query query(&connection);
     if (kept) {
         openStatement(query,
@@ -105,6 +201,17 @@ QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule&
             && query.fieldByName(QStringLiteral("pattern")).asString() == kept->pattern
             && query.fieldByName(QStringLiteral("size")).asInteger() == kept->size)
             return query.fieldByName(QStringLiteral("maxbillcode")).asString();
+        query.close();
+        if (kept->mode == 2) {
+            if (const auto ahead = rowAhead(connection, r, *kept)) {
+                if (connection.inTransaction()) {
+                    connection.execute(QStringLiteral("delete from xt_codemax where ruleid=?"), {rule});
+                    connection.execute(
+                        QStringLiteral("update xt_codemax set ruleid=? where ruleid=?"), {rule, ahead->first});
+                }
+                return ahead->second.asString();
+            }
+        }
     }
 
     const BoundSql statement = maximumStatement(r, prefix, column, width);
@@ -117,8 +224,28 @@ QString currentMaximum(db::Connection& connection, int rule, const BillCodeRule&
             QStringLiteral("insert into xt_codemax(ruleid,tablename,mode,pattern,size,maxcode)values(?,?,?,?,?,?)"),
             {rule, r.tablename.toLower(), kept->mode, kept->pattern, kept->size,
                 found.isNull() ? QVariant() : QVariant(found.asString())});
+        if (kept->mode == 2)
+            keepRowsAhead(connection, r, column, comingPrefixes(r, prefix), kept->size);
     }
     return found.asString();
+}
+
+BillSequence sequenceOf(db::Connection& connection, int rule, const BillCodeRule& r, std::optional<bool> covered)
+{
+    BillSequence s;
+    s.width = r.startno.size();
+    s.prefix = BillCodePrefix(r, Today());
+    const QString column
+        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
+
+    QString maximum = currentMaximum(connection, rule, r, s.prefix, column, s.width, covered);
+
+    // Short stored codes count as zero-filled.
+    while (maximum.size() < s.width)
+        maximum.prepend(QLatin1Char('0'));
+    const int current = TrailingNumber(maximum, QString::number(s.width));
+    s.next = current > 0 ? current + 1 : 1;
+    return s;
 }
 
 } // namespace
@@ -138,29 +265,17 @@ qint64 BillSequence::largest() const
 
 BillSequence NextBillSequence(db::Connection& connection, int rule, const BillCodeRule& r)
 {
-    BillSequence s;
-    s.width = r.startno.size();
-    s.prefix = BillCodePrefix(r, Today());
-    const QString column
-        = r.tablename.left(3) == QStringLiteral("aa_") ? QStringLiteral("tablecode") : QStringLiteral("billcode");
-
-    QString maximum = currentMaximum(connection, rule, r, s.prefix, column, s.width);
-
-    // Short stored codes count as zero-filled.
-    while (maximum.size() < s.width)
-        maximum.prepend(QLatin1Char('0'));
-    const int current = TrailingNumber(maximum, QString::number(s.width));
-    s.next = current > 0 ? current + 1 : 1;
-    return s;
+    return sequenceOf(connection, rule, r, std::nullopt);
 }
 
 QString NewBillCode(db::Connection& connection, int rule)
 {
     QString ruleName;
+    bool covered = false;
     db::Query ruleQuery(&connection);
-    const BillCodeRule r = readRule(ruleQuery, rule, &ruleName);
+    const BillCodeRule r = readRule(ruleQuery, rule, &ruleName, &covered);
     ruleQuery.close();
-    const BillSequence s = NextBillSequence(connection, rule, r);
+    const BillSequence s = sequenceOf(connection, rule, r, covered);
 
     // A number wider than the rule's width would be stored, but the next
     // search (which reads only the last <width> characters, or compares

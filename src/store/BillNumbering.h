@@ -14,9 +14,11 @@ struct BillCodeRule;
 // table would give. For the tables kept in xt_codemax (see
 // core/CodeMaximum.h) it is read from there in a few index probes; the
 // statement itself runs only when the kept row is missing or was made for
-// other rule settings or another day, and its result is then kept when the
-// call runs inside a transaction (the only write this routine makes, and
-// only inside the caller's transaction).
+// other rule settings or another day and no row was kept ahead for today,
+// and its result is then kept when the call runs inside a transaction,
+// with rows kept ahead for the coming days' prefixes that no code holds yet
+// (the only writes this routine makes, and only inside the caller's
+// transaction).
 //
 // Refuses (db::DbError naming the rule) when the next sequence number has
 // more digits than the width: such a code would be stored, but the next

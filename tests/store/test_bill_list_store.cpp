@@ -59,6 +59,22 @@ private slots:
         QCOMPARE(billsWhere({BillPeriodCondition(BillPeriodOf(period), today), {}}), expected);
     }
 
+    // The count the list shows first is the number of rows its statement
+    // gives, for every period; keys of 0 and below are no bills of "全部业务".
+    void countsAgreeWithTheList()
+    {
+        db_->exec(QStringLiteral("insert into ss_sale(saleid,billdate,billcode)values(0,'2014-05-20','Z0')"));
+        db_->exec(QStringLiteral("insert into ss_sale(saleid,billdate,billcode)values(-3,'2014-05-20','Z3')"));
+        for (int period = 0; period < 3; ++period) {
+            const QString condition = BillPeriodCondition(BillPeriodOf(period), today);
+            std::unique_ptr<db::Query> q = NewListQuery();
+            q->setSql(BillCountStatement(condition));
+            q->open();
+            QCOMPARE(q->field(0).asInteger(), billsWhere({condition, {}}).size());
+        }
+        QCOMPARE(billsWhere({BillPeriodCondition(BillPeriod::All, today), {}}).size(), 7);
+    }
+
     void searches_data()
     {
         QTest::addColumn<int>("field");

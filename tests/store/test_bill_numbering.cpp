@@ -31,6 +31,7 @@ private slots:
     void reservesNothing();
     void keptMaximumIsRead();
     void keptMaximumFollowsChanges();
+    void rowsKeptAheadForTheComingDays();
     void keptMaximumEqualsTheStatements();
     void insideCallerTransaction();
     void missingRule();
@@ -478,6 +479,52 @@ void TestBillNumbering::keptMaximumFollowsChanges()
     QCOMPARE(keptRow(db, 2), QStringLiteral("0009"));
 }
 
+// The save that searches the codes for a day also keeps rows for the
+// coming days' prefixes that no code contains yet: the next day's first
+// numbering reads one (a planted value shows through), codes stored
+// meanwhile raise it, and a day whose prefix some code already holds gets
+// no row and is searched on its day.
+void TestBillNumbering::rowsKeptAheadForTheComingDays()
+{
+    TestDatabase db;
+    FixedClock clock(QDateTime(day(), QTime(10, 0)));
+    ScopedClock scoped(clock);
+    store(db, "ss_sale", QStringLiteral("X20140523Y")); // holds the 23rd's prefix, letter case aside
+    store(db, "ss_sale", QStringLiteral("201405200003"));
+    QCOMPARE(saveNumbered(db, 2), QStringLiteral("201405200004"));
+    QCOMPARE(keptRow(db, 2), QStringLiteral("0004"));
+    auto ahead = [&db](const QString& date) {
+        return db.count(QStringLiteral("xt_codemax"),
+            QStringLiteral("ruleid<0 and mode=2 and size=8 and pattern='%") + date + QStringLiteral("%'"));
+    };
+    QCOMPARE(ahead(QStringLiteral("20140521")), 1);
+    QCOMPARE(ahead(QStringLiteral("20140620")), 1);
+    QCOMPARE(ahead(QStringLiteral("20140621")), 0); // beyond the days kept ahead
+    QCOMPARE(ahead(QStringLiteral("20140523")), 0);
+    QCOMPARE(db.count(QStringLiteral("xt_codemax"), QStringLiteral("ruleid<0")), 30);
+
+    store(db, "ss_sale", QStringLiteral("201405210007")); // typed a day early
+    store(db, "ss_sale", QStringLiteral("a201405220005"));
+    db.exec(QStringLiteral("update xt_codemax set maxcode='0041' where pattern='%20140524%'"));
+
+    clock.advanceSeconds(24 * 3600);
+    QCOMPARE(NewBillCode(ProgramConnection(), 2), QStringLiteral("201405210008"));
+    QCOMPARE(keptRow(db, 2), QStringLiteral("0004")); // outside a transaction nothing moves
+    QCOMPARE(saveNumbered(db, 2), QStringLiteral("201405210008"));
+    QCOMPARE(keptRow(db, 2), QStringLiteral("0008"));
+    QCOMPARE(ahead(QStringLiteral("20140521")), 0); // now the rule's own row
+
+    clock.advanceSeconds(24 * 3600);
+    QCOMPARE(saveNumbered(db, 2), QStringLiteral("201405220006")); // the tail of "a201405220005" is "20005"
+    clock.advanceSeconds(24 * 3600);
+    QCOMPARE(saveNumbered(db, 2), QStringLiteral("201405230001")); // searched: "X20140523Y" ends in a letter
+    QCOMPARE(ahead(QStringLiteral("20140524")), 1); // the search keeps the coming days anew
+    QCOMPARE(ahead(QStringLiteral("20140623")), 1);
+    QCOMPARE(ahead(QStringLiteral("20140624")), 0);
+    clock.advanceSeconds(24 * 3600);
+    QCOMPARE(saveNumbered(db, 2), QStringLiteral("201405240001")); // the planted row went with the new search
+}
+
 // Randomized tables: numbered codes, hand-typed ones (other days, other
 // widths, the prefix inside, other letter case, letters at the end, wide
 // characters, nulls), deletions, edits, rolled-back saves and day changes,
@@ -525,8 +572,9 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
         }
     };
 
+    const int Rounds = 48;
     int keptUsed = 0;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         BillCodeRule rule
             = makeRule(pick(marks), pick(types), pick({"", "-", "."}), QString(2 + random.bounded(3), QLatin1Char('0')),
                 random.bounded(2) == 1, random.bounded(2) == 1, random.bounded(4) == 0 ? "aa_staff" : "ss_sale");
@@ -551,7 +599,7 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
                     store(db, table, code);
             } else if (action < 8) {
                 QString code;
-                switch (random.bounded(8)) {
+                switch (random.bounded(9)) {
                 case 0:
                     code = prefix + digits(width);
                     break;
@@ -572,6 +620,11 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
                     break;
                 case 6:
                     code = BillCodePrefix(rule, Today().addDays(-1 - random.bounded(40))) + digits(width);
+                    break;
+                case 7:
+                    // a coming day's code, typed early (or holding it inside)
+                    code = (random.bounded(2) ? QStringLiteral("x") : QString())
+                        + BillCodePrefix(rule, Today().addDays(1 + random.bounded(40))) + digits(width);
                     break;
                 default:
                     code = digits(random.bounded(5));
@@ -601,7 +654,7 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
             }
 
             // The kept row, when there is one for these settings, holds the
-            // statement's maximum.
+            // statement's maximum (so does a row kept ahead for a new day).
             const bool kept
                 = db.count(QStringLiteral("xt_codemax"), QStringLiteral("ruleid=") + QString::number(Rule)) > 0;
             const QString expected = literalOutcome();
@@ -623,7 +676,7 @@ void TestBillNumbering::keptMaximumEqualsTheStatements()
     }
     // Most steps after the first of a round must have been answered from
     // a kept row, or this test proves nothing.
-    QVERIFY2(keptUsed > 24 * 25 / 2, qPrintable(QString::number(keptUsed)));
+    QVERIFY2(keptUsed > Rounds * 25 / 2, qPrintable(QString::number(keptUsed)));
 }
 
 QTEST_MAIN(TestBillNumbering)
