@@ -333,10 +333,12 @@ QString hexLiteral(const QString& text)
 // Ranges [low, high) of a column that hold every value Format(column,
 // 'yyyy-mm-dd') can turn into <day>: texts that begin with the date written
 // with and without leading zeros in month and day, texts that begin with
-// white space, and blobs that begin with either (Format reads a blob's
-// bytes as text). Bounds are SQL literals.
-std::vector<std::pair<QString, QString>> dayRanges(const QDate& day)
+// white space, and on the file blobs that begin with either (Format reads
+// a blob's bytes as text; the server's columns hold texts only). Bounds are
+// SQL literals.
+std::vector<std::pair<QString, QString>> dayRanges(const QDate& day, Dialect dialect)
 {
+    const bool file = dialect == Dialect::File;
     QStringList months{QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0'))};
     if (day.month() < 10)
         months << QString::number(day.month());
@@ -349,12 +351,14 @@ std::vector<std::pair<QString, QString>> dayRanges(const QDate& day)
             const QString prefix = QStringLiteral("%1-%2-%3").arg(day.year(), 4, 10, QLatin1Char('0')).arg(m, d);
             ranges.emplace_back(QLatin1Char('\'') + prefix + QLatin1Char('\''),
                 QLatin1Char('\'') + afterPrefix(prefix) + QLatin1Char('\''));
-            ranges.emplace_back(hexLiteral(prefix), hexLiteral(afterPrefix(prefix)));
+            if (file)
+                ranges.emplace_back(hexLiteral(prefix), hexLiteral(afterPrefix(prefix)));
         }
     }
     // white space is tab to carriage return and the space: 9 to 32
-    ranges.emplace_back(QStringLiteral("char(9)"), QStringLiteral("'!'"));
-    ranges.emplace_back(QStringLiteral("x'09'"), QStringLiteral("x'21'"));
+    ranges.emplace_back(file ? QStringLiteral("char(9)") : QStringLiteral("chr(9)"), QStringLiteral("'!'"));
+    if (file)
+        ranges.emplace_back(QStringLiteral("x'09'"), QStringLiteral("x'21'"));
     return ranges;
 }
 
@@ -410,13 +414,15 @@ bool closesCondition(const std::vector<Token>& solid, size_t after)
 }
 
 // "Format(C,'yyyy-mm-dd')=#day#" (the system log's "today") as the program
-// writes it compares a function of the column, which no index serves. In a
-// statement on a single table the comparison is kept and the rows are
-// limited to those in ranges of C that hold every value it can accept (one
-// index search per range, joined with union all: a list of or-ed ranges
-// makes the planner read the whole table). The index finds the few rows,
-// the kept comparison picks exactly the ones it always picked.
-void rewriteDayConditions(std::vector<Token>& tokens)
+// writes it compares a function of the column, which no index serves. The
+// comparison is kept and the rows are limited to those in ranges of C that
+// hold every value it can accept; the index finds the few rows, the kept
+// comparison picks exactly the ones it always picked. On the file, in a
+// statement on a single table, the ranges are "rowid in" one index search
+// per range joined with union all (a list of or-ed ranges makes its
+// planner read the whole table); on the server they are or-ed beside the
+// comparison, which its planner serves with one index scan per range.
+void rewriteDayConditions(std::vector<Token>& tokens, Dialect dialect)
 {
     std::vector<Token> solid;
     std::vector<size_t> position; // of each solid token in tokens
@@ -426,8 +432,9 @@ void rewriteDayConditions(std::vector<Token>& tokens)
             position.push_back(i);
         }
     }
+    const bool server = dialect == Dialect::Server;
     const auto table = singleTable(solid);
-    if (!table)
+    if (!table && !server)
         return;
     struct Change {
         size_t first, last; // in tokens
@@ -435,9 +442,11 @@ void rewriteDayConditions(std::vector<Token>& tokens)
     };
     std::vector<Change> changes;
     for (size_t k = 0; k + 7 < solid.size(); ++k) {
-        if (!isWord(solid[k], "format") || !isPunct(solid[k + 1], '(') || solid[k + 2].kind != Tok::Word
-            || !isPunct(solid[k + 3], ',') || stringContent(solid[k + 4]) != QStringLiteral("yyyy-mm-dd")
-            || !isPunct(solid[k + 5], ')') || !isPunct(solid[k + 6], '='))
+        // the server's name of Format is already in place there
+        if (!isWord(solid[k], server ? "jet_format" : "format") || !isPunct(solid[k + 1], '(')
+            || solid[k + 2].kind != Tok::Word || !isPunct(solid[k + 3], ',')
+            || stringContent(solid[k + 4]) != QStringLiteral("yyyy-mm-dd") || !isPunct(solid[k + 5], ')')
+            || !isPunct(solid[k + 6], '='))
             continue;
         const std::optional<QString> dayText = stringContent(solid[k + 7]);
         if (!dayText)
@@ -451,13 +460,17 @@ void rewriteDayConditions(std::vector<Token>& tokens)
         const QString column = solid[k + 2].text;
         const QString original = joinTokens(std::vector<Token>(
             tokens.begin() + static_cast<long>(position[k]), tokens.begin() + static_cast<long>(position[k + 7]) + 1));
-        QStringList selects;
-        for (const auto& [low, high] : dayRanges(day))
-            selects << QStringLiteral("select rowid from ") + table->first + QStringLiteral(" where ") + column
-                    + QStringLiteral(">=") + low + QStringLiteral(" and ") + column + QLatin1Char('<') + high;
+        QStringList ranges;
+        for (const auto& [low, high] : dayRanges(day, dialect))
+            ranges << column + QStringLiteral(">=") + low + QStringLiteral(" and ") + column + QLatin1Char('<') + high;
+        const QString within = server
+            ? QStringLiteral("(") + ranges.join(QStringLiteral(" or ")) + QLatin1Char(')')
+            : table->second + QStringLiteral(".rowid in (select rowid from ") + table->first + QStringLiteral(" where ")
+                + ranges.join(
+                    QStringLiteral(" union all select rowid from ") + table->first + QStringLiteral(" where "))
+                + QLatin1Char(')');
         changes.push_back({position[k], position[k + 7],
-            QStringLiteral("(") + original + QStringLiteral(" and ") + table->second + QStringLiteral(".rowid in (")
-                + selects.join(QStringLiteral(" union all ")) + QStringLiteral("))")});
+            QStringLiteral("(") + original + QStringLiteral(" and ") + within + QLatin1Char(')')});
         k += 7;
     }
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
@@ -541,8 +554,7 @@ TranslatedStatement translateJet(const QString& jetSql, Dialect dialect)
         }
     }
     result.placeholders = rewriteExpressions(tokens, dialect);
-    if (dialect == Dialect::File)
-        rewriteDayConditions(tokens);
+    rewriteDayConditions(tokens, dialect);
     result.sql = joinTokens(tokens);
     return result;
 }

@@ -55,7 +55,9 @@ struct TranslatedStatement {
 // - like 'pattern' gains escape '' (a backslash is no escape, as on the file);
 // - like ? (a bound pattern) gains escape '' in the same way;
 // - every placeholder ? becomes $1, $2, … in order (the server's form);
-// - the day conditions are left as they are.
+// - Format(C,'yyyy-mm-dd')=#day#, in any statement, keeps its comparison
+//   and gains beside it the same ranges of C, or-ed (no rowid there; the
+//   server's planner serves an or of ranges with one index scan each).
 // Throws DbError on an unterminated literal or a date literal that is no date.
 TranslatedStatement translateJet(const QString& jetSql, Dialect dialect = Dialect::File);
 

@@ -1,7 +1,9 @@
 // The data work behind the list windows, without a window: the configured
 // columns, the period and search conditions as the engine runs them, and
 // the deletes.
+#include "base/DateText.h"
 #include "core/ShareDM.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "store/BillListStore.h"
@@ -22,6 +24,60 @@ QList<int> billsWhere(const BoundSql& condition)
     for (; !q->eof(); q->next())
         keys << q->fieldByName(QStringLiteral("saleid")).asInteger();
     return keys;
+}
+
+// Keys of xt_log rows the log list gives for the condition, in its order.
+QList<int> logRowsWhere(const BoundSql& condition)
+{
+    std::unique_ptr<db::Query> q = NewListQuery();
+    q->setSql(LogListStatement(condition.text), condition.values);
+    q->open();
+    QList<int> keys;
+    for (; !q->eof(); q->next())
+        keys << q->fieldByName(QStringLiteral("logid")).asInteger();
+    return keys;
+}
+
+// The engine's plan of a statement of the program, one step a line.
+QString planOf(const QString& sql, const QVariantList& values)
+{
+    db::Query q(&ProgramConnection());
+    const bool server = TestDatabase::onServer();
+    q.setSql((server ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) + sql, values);
+    q.open();
+    QStringList steps;
+    for (; !q.eof(); q.next())
+        steps << q.field(server ? 0 : 3).asString();
+    q.close();
+    return steps.join(QLatin1Char('\n'));
+}
+
+// <count> rows of <table> with keys from <firstKey>, <perDay> to each day
+// from <firstDay> on, written as the program writes them (the log's time
+// of day to the second), in statements of 250 rows.
+void fillByDay(const QString& table, int firstKey, int count, int perDay, const QDate& firstDay)
+{
+    const bool log = table == QLatin1String("xt_log");
+    db::Connection& connection = ProgramConnection();
+    db::Transaction transaction(connection);
+    for (int done = 0; done < count;) {
+        QStringList rows;
+        QVariantList values;
+        for (; done < count && rows.size() < 250; ++done) {
+            const QDate day = firstDay.addDays(done / perDay);
+            const QTime time = QTime(0, 0).addSecs((done % perDay) * 86399 / perDay);
+            rows << QStringLiteral("(?,?,?)");
+            values << firstKey + done
+                   << (log ? day.toString("yyyy-MM-dd ") + time.toString("HH:mm:ss") : day.toString("yyyy-MM-dd"))
+                   << QStringLiteral("F%1").arg(done);
+        }
+        connection.execute(QStringLiteral("insert into ") + table
+                + (log ? QStringLiteral("(logid,opdate,opname)values")
+                       : QStringLiteral("(saleid,billdate,billcode)values"))
+                + rows.join(QLatin1Char(',')),
+            values);
+    }
+    transaction.commit();
 }
 
 } // namespace
@@ -169,16 +225,99 @@ private slots:
             db_->exec(QStringLiteral(
                 "insert into xt_log(logid,opdate,opname,opcontent,billcode)values(%1,'%2','%3','%4','%5')")
                           .arg(r[0], r[1], r[2], r[3], r[4]));
-        std::unique_ptr<db::Query> q = NewListQuery();
         const BoundSql condition = keyword.isEmpty()
             ? BoundSql{LogPeriodCondition(LogPeriodOf(period), today), {}}
             : LogKeywordCondition(keyword) + LogPeriodSuffix(LogPeriodOf(period), today);
-        q->setSql(LogListStatement(condition.text), condition.values);
-        q->open();
-        QList<int> keys;
-        for (; !q->eof(); q->next())
-            keys << q->fieldByName(QStringLiteral("logid")).asInteger();
-        QCOMPARE(keys, expected);
+        QCOMPARE(logRowsWhere(condition), expected);
+    }
+
+    // The log's periods at their edges give the same rows on the file and
+    // on the server (this table runs on both): the day's first and last
+    // second, times without seconds, the date alone, shapes the date
+    // functions read as that day, the month's last day and its neighbours.
+    // "Today" also agrees with its comparison alone, row by row (written
+    // so that no index search is added to it).
+    void logPeriodsAtTheirEdges_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("today") << QDate(2014, 5, 20) << 0 << QList<int>{13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+        QTest::newRow("today, the month's last day") << QDate(2014, 5, 31) << 0 << QList<int>{21, 20, 19};
+        QTest::newRow("today, the month's first day") << QDate(2014, 6, 1) << 0 << QList<int>{23, 22};
+        const QList<int> may{21, 20, 19, 18, 17, 16, 15, 14, 10, 9, 7, 5, 4, 3, 2, 1};
+        QTest::newRow("this month") << QDate(2014, 5, 20) << 1 << may;
+        QTest::newRow("this month, on its last day") << QDate(2014, 5, 31) << 1 << may;
+        QList<int> all;
+        for (int key = 27; key >= 1; --key)
+            all << key;
+        QTest::newRow("everything") << QDate(2014, 5, 20) << 2 << all;
+    }
+    void logPeriodsAtTheirEdges()
+    {
+        QFETCH(QDate, day);
+        QFETCH(int, period);
+        QFETCH(QList<int>, expected);
+        const QStringList values{"2014-05-20 00:00:00", "2014-05-20 23:59:59", "2014-05-20 08:15", "2014-05-20",
+            "2014-05-20T07:00", "2014-5-20 9:00:00", "2014-05-20  10:00", " 2014-05-20 11:00:00", "2014-05-20 00:00",
+            "2014-05-20 23:59", "\t2014-05-20", "2014-5-20", "\n2014-05-20 12:00:00\n", "2014-05-200", "2014-05-20x",
+            "2014-05-20 24:00", "2014-05-19 23:59:59", "2014-05-21 00:00:00", "2014-05-31 00:00:00",
+            "2014-05-31 23:59:59", "2014-05-31 12:00", "2014-06-01 00:00:00", "2014-06-01", "2013-05-20 12:00:00",
+            "10:00:00", ""};
+        QCOMPARE(values.size(), 26);
+        for (int i = 0; i < values.size(); ++i)
+            ProgramConnection().execute(
+                QStringLiteral("insert into xt_log(logid,opdate,opname)values(?,?,'a')"), {i + 1, values[i]});
+        ProgramConnection().execute(QStringLiteral("insert into xt_log(logid,opdate,opname)values(27,null,'a')"));
+
+        QCOMPARE(logRowsWhere({LogPeriodCondition(LogPeriodOf(period), day), {}}), expected);
+        if (period == 0)
+            QCOMPARE(
+                logRowsWhere(
+                    {QStringLiteral("''||format(opdate,'yyyy-mm-dd')=#") + DateToText(day) + QLatin1Char('#'), {}}),
+                expected);
+    }
+
+    // Today's and this month's bills and log rows are searches of the date
+    // index, not reads of every row, on both backends (the server's
+    // planner sees the table's statistics: a larger table, analysed).
+    void periodsAreSearchesOfTheDateIndex_data()
+    {
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<int>("period");
+        QTest::newRow("今日日志") << true << 0;
+        QTest::newRow("本月日志") << true << 1;
+        QTest::newRow("今日日志 with a keyword") << true << 3;
+        QTest::newRow("今日业务") << false << 0;
+        QTest::newRow("本月业务") << false << 1;
+    }
+    void periodsAreSearchesOfTheDateIndex()
+    {
+        QFETCH(bool, log);
+        QFETCH(int, period);
+        const QDate day(2014, 5, 20);
+        fillByDay(log ? QStringLiteral("xt_log") : QStringLiteral("ss_sale"), 1000, 20000, 20, QDate(2012, 1, 1));
+        ProgramConnection().executeNative(QStringLiteral("analyze"));
+
+        BoundSql condition;
+        QString list, count;
+        if (log) {
+            condition = period == 3 ? LogKeywordCondition(QStringLiteral("F1")) + LogPeriodSuffix(LogPeriod::Today, day)
+                                    : BoundSql{LogPeriodCondition(LogPeriodOf(period), day), {}};
+            list = LogListStatement(condition.text);
+            count = LogCountStatement(condition.text);
+        } else {
+            condition = {BillPeriodCondition(BillPeriodOf(period), day), {}};
+            list = BillListStatement(QStringLiteral("saleid,billcode"), condition.text);
+            count = BillCountStatement(condition.text);
+        }
+        const QString index = log ? QStringLiteral("xt_log_opdate") : QStringLiteral("ss_sale_billdate");
+        for (const QString& statement : {list, count}) {
+            const QString plan = planOf(statement, condition.values);
+            QVERIFY2(plan.contains(index), qPrintable(statement + QLatin1Char('\n') + plan));
+            QVERIFY2(!plan.contains(QStringLiteral("Seq Scan")) && !plan.contains(QStringLiteral("SCAN TABLE")),
+                qPrintable(statement + QLatin1Char('\n') + plan));
+        }
     }
 };
 
