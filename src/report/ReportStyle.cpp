@@ -443,6 +443,8 @@ bool boolAttr(const Node& node, const QString& name, bool fallback)
     return fallback;
 }
 
+bool isVertical(const Node& band) { return boolAttr(band, QStringLiteral("Vertical"), false); }
+
 QColor colorAttr(const Node& node, const QString& name, const QColor& fallback)
 {
     if (!node.has(name))
@@ -857,6 +859,9 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty() && warnings && unprintedBands().contains(child.tag))
                     warnings->append(QStringLiteral("%1：此类区不会打印，区中的对象也不会打印").arg(describe(child)));
+                else if (problem.isEmpty() && warnings && isVertical(child))
+                    warnings->append(
+                        QStringLiteral("%1：竖向的区（Vertical）不会打印，区中的对象也不会打印").arg(describe(child)));
             } else if (kind != Kind::Other && kind != Kind::Page) {
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty())
@@ -875,8 +880,16 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                 walk(child);
         }
     };
+    const QHash<QString, QString> subreports = tpl.subreportPages();
     for (const Node* page : tpl.pages()) {
         problem = checkNumbers(*page, pageRanges());
+        if (problem.isEmpty() && subreports.contains(page->name())) {
+            // shown only through its subreport, which is named itself
+            if (warnings)
+                warnings->append(QStringLiteral("%1：子报表 %2 的页，不会单独打印，页中的内容也不会打印")
+                                     .arg(describe(*page), subreports.value(page->name())));
+            continue;
+        }
         if (problem.isEmpty())
             walk(*page);
         if (!problem.isEmpty())

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <functional>
 
 namespace report {
 
@@ -264,6 +265,21 @@ std::vector<const Node*> Template::pages() const
     return result;
 }
 
+QHash<QString, QString> Template::subreportPages() const
+{
+    QHash<QString, QString> result;
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        for (const Node& child : node.children) {
+            if (child.tag == QLatin1String("TfrxSubreport") && !child.attribute(QStringLiteral("Page")).isEmpty())
+                result.insert(child.attribute(QStringLiteral("Page")), child.name());
+            walk(child);
+        }
+    };
+    for (const Node* page : pages())
+        walk(*page);
+    return result;
+}
+
 QHash<QString, QStringList> referencedFields(const Template& tpl)
 {
     QHash<QString, QStringList> fields;
@@ -414,7 +430,7 @@ bool resolveInheritance(Node& root, const QString& fileName, bool* rawBytes, QSt
         result.message = failure(fileName, QStringLiteral("父报表有误。%1").arg(parentResult.message));
         return false;
     }
-    root = mergeInherited(parent, root);
+    root = mergeInherited(parent, root, warnings);
     result.ok = true;
     if (parentFile)
         *parentFile = parentPath;
