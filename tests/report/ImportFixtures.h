@@ -267,6 +267,15 @@ inline QByteArray autoWidthPagesFixture()
     </TfrxPageFooter>)"));
 }
 
+// A report followed by the settings the format's designer writes into the
+// file when the report's IniFile names it.
+inline QByteArray designerSettingsAfterTheReportFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="M" Width="100" Height="20" Text="甲"/></TfrxReportTitle>)"))
+        + "[Form1.TfrxObjectInspector]\r\nSplitPos=75\r\nLeft=0\r\n";
+}
+
 inline QList<std::pair<QString, QByteArray>> everyImportFixture()
 {
     return {

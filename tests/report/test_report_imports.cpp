@@ -211,6 +211,25 @@ private slots:
             QVERIFY2(warnings.contains(name), qPrintable(warnings));
     }
 
+    // The format reads a file up to the end of the report: what the designer
+    // wrote after it is passed over with a warning; a file of settings alone
+    // is still no report.
+    void settingsAfterTheReportArePassedOver()
+    {
+        const Template tpl = load(designerSettingsAfterTheReportFixture());
+        QCOMPARE(prepareReport(tpl, {}, At).textsOf("M"), QStringList{"甲"});
+        const QString warnings = tpl.warnings.join('\n');
+        QVERIFY2(warnings.contains(QStringLiteral("第 9 行起")), qPrintable(warnings));
+        QVERIFY(!writeTemplate(tpl).contains("SplitPos"));
+
+        Template settings;
+        QVERIFY(!readTemplate("[Form1.TfrxObjectInspector]\r\nSplitPos=75\r\n", settings, "settings.fr3").ok);
+        Template twoReports;
+        QVERIFY(readTemplate(pageOf({}) + pageOf({}).mid(pageOf({}).indexOf("<TfrxReport")), twoReports, "two.fr3").ok);
+        QVERIFY2(twoReports.warnings.join('\n').contains(QStringLiteral("已略过")),
+            qPrintable(twoReports.warnings.join('\n')));
+    }
+
     // A memo as wide as its text was measured before the number of pages
     // was known and lost it.
     void autoWidthMemoKeepsTheNumberOfPages()
