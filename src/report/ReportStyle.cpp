@@ -784,6 +784,15 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
                         QStringLiteral("%1：图片数据在 %2 中，无法读取，不会打印").arg(describe(o), a.first));
                     break;
                 }
+        // a picture the format loads while printing: from a field of the
+        // data (a logo kept in a table) or from a file on the machine that
+        // printed it
+        if (!o.has(QStringLiteral("Picture.PropData")) && warnings) {
+            if (const QString field = o.attribute(QStringLiteral("DataField")); !field.isEmpty())
+                warnings->append(QStringLiteral("%1：图片来自数据字段 %2，不会打印").arg(describe(o), field));
+            else if (const QString file = o.attribute(QStringLiteral("FileLink")); !file.isEmpty())
+                warnings->append(QStringLiteral("%1：图片来自文件 %2（FileLink），不会打印").arg(describe(o), file));
+        }
         s->stretched = boolAttr(o, QStringLiteral("Stretched"), true);
         s->center = boolAttr(o, QStringLiteral("Center"), false);
         s->keepAspect = boolAttr(o, QStringLiteral("KeepAspectRatio"), true);

@@ -247,6 +247,18 @@ inline QByteArray subreportPageFixture()
 )");
 }
 
+// M (甲) and two pictures without their bytes: one from a field of the data,
+// one from a file.
+inline QByteArray picturesLoadedWhilePrintingFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="60">
+      <TfrxMemoView Name="M" Width="100" Height="20" Text="甲"/>
+      <TfrxPictureView Name="Logo" Top="20" Width="40" Height="40" DataField="ICONE" DataSetName="frxDBDataset1"/>
+      <TfrxPictureView Name="Stamp" Left="50" Top="20" Width="40" Height="40" FileLink="D:\印章\stamp.bmp"/>
+    </TfrxReportTitle>)"));
+}
+
 // M (甲) and an EAN-13 code with a wrong check digit (…012, not …128).
 inline QByteArray refusedBarcodeFixture()
 {
@@ -290,6 +302,7 @@ inline QList<std::pair<QString, QByteArray>> everyImportFixture()
         {QStringLiteral("vertical band"), verticalBandFixture()},
         {QStringLiteral("subreport page"), subreportPageFixture()},
         {QStringLiteral("refused bar code"), refusedBarcodeFixture()},
+        {QStringLiteral("pictures loaded while printing"), picturesLoadedWhilePrintingFixture()},
         {QStringLiteral("auto width with pages"), autoWidthPagesFixture()},
     };
 }

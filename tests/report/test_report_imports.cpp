@@ -191,6 +191,10 @@ private slots:
         // the page a subreport shows printed as a page of its own
         QTest::newRow("subreport page") << subreportPageFixture() << 1 << "Sub（TfrxSubreport）|Page2";
         // a bar code the symbology refuses showed the reason on the page only
+        // pictures the format loads while printing printed nothing, unnamed
+        QTest::newRow("pictures from a field and a file")
+            << picturesLoadedWhilePrintingFixture() << 1
+            << "Logo（TfrxPictureView）|ICONE|Stamp（TfrxPictureView）|stamp.bmp";
         QTest::newRow("refused bar code") << refusedBarcodeFixture() << 1 << "Code（TfrxBarCodeView）|1234567890120";
     }
 
