@@ -825,6 +825,32 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
 
 namespace {
 
+// Objects the format makes taller to fit their text (StretchMode, with
+// their band) print at their designed height here: what does not fit is
+// cut. Named together, the first five by name.
+void warnStretching(const Template& tpl, QStringList* warnings)
+{
+    QStringList names;
+    int count = 0;
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        for (const Node& child : node.children) {
+            const QString mode = child.attribute(QStringLiteral("StretchMode"));
+            if (!mode.isEmpty() && mode != QLatin1String("smDontStretch") && ++count <= 5)
+                names << (child.name().isEmpty() ? child.tag : child.name());
+            walk(child);
+        }
+    };
+    const QHash<QString, QString> subreports = tpl.subreportPages();
+    for (const Node* page : tpl.pages())
+        if (!subreports.contains(page->name()))
+            walk(*page);
+    if (count > 0)
+        warnings->append(
+            QStringLiteral("%1 个对象设为随内容变高（StretchMode），按设计的高度打印，放不下的文字不打印：%2%3")
+                .arg(count)
+                .arg(names.join(QStringLiteral("，")), count > 5 ? QStringLiteral(" …") : QString()));
+}
+
 // A script that does something, and the events that call it, are named:
 // nothing of them runs, and what they would change prints as designed.
 void warnScripts(const Template& tpl, QStringList* warnings)
@@ -904,8 +930,10 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
         if (!problem.isEmpty())
             return problem;
     }
-    if (warnings)
+    if (warnings) {
+        warnStretching(tpl, warnings);
         warnScripts(tpl, warnings);
+    }
     return {};
 }
 

@@ -247,6 +247,17 @@ inline QByteArray subreportPageFixture()
 )");
 }
 
+// M (甲) and a memo the format would make taller for its three lines of
+// text; M itself does not stretch.
+inline QByteArray stretchedMemoFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="40" Stretched="True">
+      <TfrxMemoView Name="M" Width="100" Height="20" StretchMode="smDontStretch" Text="甲"/>
+      <TfrxMemoView Name="Notes" Top="20" Width="100" Height="20" StretchMode="smMaxHeight" Text="一&#13;&#10;二&#13;&#10;三"/>
+    </TfrxReportTitle>)"));
+}
+
 // M (甲) and two pictures without their bytes: one from a field of the data,
 // one from a file.
 inline QByteArray picturesLoadedWhilePrintingFixture()
@@ -302,6 +313,7 @@ inline QList<std::pair<QString, QByteArray>> everyImportFixture()
         {QStringLiteral("vertical band"), verticalBandFixture()},
         {QStringLiteral("subreport page"), subreportPageFixture()},
         {QStringLiteral("refused bar code"), refusedBarcodeFixture()},
+        {QStringLiteral("stretched memo"), stretchedMemoFixture()},
         {QStringLiteral("pictures loaded while printing"), picturesLoadedWhilePrintingFixture()},
         {QStringLiteral("auto width with pages"), autoWidthPagesFixture()},
     };

@@ -195,6 +195,8 @@ private slots:
         QTest::newRow("pictures from a field and a file")
             << picturesLoadedWhilePrintingFixture() << 1
             << "Logo（TfrxPictureView）|ICONE|Stamp（TfrxPictureView）|stamp.bmp";
+        // a memo cut at its designed height without a word
+        QTest::newRow("stretched memo") << stretchedMemoFixture() << 1 << "1 个对象|StretchMode|Notes";
         QTest::newRow("refused bar code") << refusedBarcodeFixture() << 1 << "Code（TfrxBarCodeView）|1234567890120";
     }
 
