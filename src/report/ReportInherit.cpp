@@ -9,6 +9,11 @@ namespace report {
 namespace {
 
 const QString ParentReport = QStringLiteral("ParentReport");
+// The designer writes an object the child takes over from its parent as
+// <inherited Name="…">, with only the properties it changes, and an item of
+// the parent's variables as <item InheritedName="…">.
+const QString InheritedTag = QStringLiteral("inherited");
+const QString InheritedName = QStringLiteral("InheritedName");
 
 // An element by the indices of the children that lead to it from the root.
 // Elements are only ever appended while merging, so a path stays valid
@@ -23,7 +28,10 @@ Node& at(Node& root, const Path& path)
     return *node;
 }
 
-bool isObject(const Node& node) { return node.tag.startsWith(QLatin1String("Tfrx")) && !node.name().isEmpty(); }
+bool isObject(const Node& node)
+{
+    return (node.tag.startsWith(QLatin1String("Tfrx")) || node.tag == InheritedTag) && !node.name().isEmpty();
+}
 
 // The object of that name anywhere below node (objects are named uniquely
 // in a report).
@@ -41,13 +49,13 @@ bool findObject(const Node& node, const QString& name, Path& path)
 
 QString keyOf(const Node& node)
 {
-    for (const char* name : {"Name", "DataSetName", "DataSet"})
+    for (const char* name : {"Name", "InheritedName", "DataSetName", "DataSet"})
         if (const QString v = node.attribute(QString::fromLatin1(name)); !v.isEmpty())
             return v;
     return {};
 }
 
-void mergeChildren(Node& root, const Path& into, const Node& source)
+void mergeChildren(Node& root, const Path& into, const Node& source, QStringList* warnings)
 {
     for (size_t s = 0; s < source.children.size(); ++s) {
         const Node& element = source.children[s];
@@ -74,16 +82,30 @@ void mergeChildren(Node& root, const Path& into, const Node& source)
         if (found) {
             Node& node = at(root, target);
             for (const auto& a : element.attributes)
-                node.setAttribute(a.first, a.second);
+                if (a.first != InheritedName)
+                    node.setAttribute(a.first, a.second);
             if (!element.text.isEmpty())
                 node.text = element.text;
+        } else if (element.tag == InheritedTag) {
+            // an object of the parent's that the parent no longer has: its
+            // class is not known, so nothing of it can print
+            if (warnings)
+                warnings->append(
+                    QStringLiteral("继承的对象 %1 在父报表中没有，它和其中的内容不会打印").arg(element.name()));
+            continue;
         } else {
             Node& container = at(root, into);
-            container.children.push_back(Node{element.tag, element.attributes, {}, element.text});
+            Node added{element.tag, element.attributes, {}, element.text};
+            // a variable of the parent's that the parent no longer has is
+            // the child's own
+            for (auto& a : added.attributes)
+                if (a.first == InheritedName && !added.has(QStringLiteral("Name")))
+                    a.first = QStringLiteral("Name");
+            container.children.push_back(std::move(added));
             target = into;
             target.push_back(container.children.size() - 1);
         }
-        mergeChildren(root, target, element);
+        mergeChildren(root, target, element, warnings);
     }
 }
 
@@ -112,13 +134,13 @@ QString parentTemplatePath(const QString& childPath, const QString& parentReport
     return {};
 }
 
-Node mergeInherited(const Node& parent, const Node& child)
+Node mergeInherited(const Node& parent, const Node& child, QStringList* warnings)
 {
     Node merged = parent;
     for (const auto& a : child.attributes)
         if (a.first != ParentReport)
             merged.setAttribute(a.first, a.second);
-    mergeChildren(merged, {}, child);
+    mergeChildren(merged, {}, child, warnings);
     return merged;
 }
 

@@ -3,6 +3,7 @@
 #include "report/ReportNode.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -20,11 +21,13 @@ QString parentTemplatePath(const QString& childPath, const QString& parentReport
 // The parent's tree with the child applied over it: every element of the
 // child with a Name changes the parent's object of that name (its
 // properties, then its children the same way) or, when the parent has none,
-// is added where the child puts it; elements without a Name (data set lists,
-// variables, styles and their items) match the parent's of the same tag and
-// key (Name, DataSetName) in order. The result is a report root
-// (TfrxReport) with the child's properties over the parent's, ParentReport
-// left out.
-Node mergeInherited(const Node& parent, const Node& child);
+// is added where the child puts it. The designer writes the parent's objects
+// as <inherited Name="…"> (one the parent lacks is left out and named in
+// *warnings) and its own objects by their class. Elements without a Name
+// (data set lists, variables, styles and their items) match the parent's of
+// the same tag and key (Name, InheritedName, DataSetName) in order. The
+// result is a report root (TfrxReport) with the child's properties over the
+// parent's, ParentReport left out.
+Node mergeInherited(const Node& parent, const Node& child, QStringList* warnings = nullptr);
 
 } // namespace report

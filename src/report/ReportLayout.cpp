@@ -1,5 +1,6 @@
 #include "report/ReportLayout.h"
 
+#include "report/Barcode.h"
 #include "report/ReportData.h"
 #include "report/ReportExpression.h"
 #include "report/ReportHtml.h"
@@ -42,6 +43,17 @@ std::optional<QString> fieldValue(const QString& e, const ExpressionContext& c)
 }
 
 std::optional<QString> namedValue(const QString& name, const ExpressionContext& c, int depth, QString* problem);
+
+// The width of a memo that is as wide as its widest line.
+double autoWidthOf(const ObjectStyle& style, const QString& text)
+{
+    const QFontMetricsF metrics(style.font);
+    double widest = 0;
+    const QString shown = style.html ? styledTextOfHtml(text, style.font).text : text;
+    for (const QString& line : QString(shown).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 2 * style.gapX + 1;
+}
 
 FormulaResult formulaOf(const QString& e, const ExpressionContext& c, int depth)
 {
@@ -223,8 +235,10 @@ public:
     PreparedReport run()
     {
         try {
+            const QHash<QString, QString> subreports = tpl_.subreportPages();
             for (const Node* page : tpl_.pages())
-                layoutPage(*page);
+                if (!subreports.contains(page->name()))
+                    layoutPage(*page);
         } catch (const TooManyPages&) {
             out_.pages.clear();
             out_.error
@@ -234,7 +248,12 @@ public:
         const QString total = QString::number(out_.pages.size());
         for (PreparedPage& page : out_.pages)
             for (PreparedItem& item : page.items)
-                item.text.replace(TotalPagesMark, total);
+                if (item.text.contains(TotalPagesMark)) {
+                    item.text.replace(TotalPagesMark, total);
+                    // measured while the number was not known yet
+                    if (item.style->autoWidth && !item.style->dotMatrix)
+                        item.rect.setWidth(autoWidthOf(*item.style, item.text));
+                }
         return std::move(out_);
     }
 
@@ -268,8 +287,8 @@ private:
             if (kind == Kind::Band) {
                 if (!child.name().isEmpty())
                     byName_.insert(child.name(), &child);
-                if (!visible(child))
-                    continue;
+                if (!visible(child) || isVertical(child))
+                    continue; // a vertical band: the template's check names it
                 const QString& t = child.tag;
                 if (t == QLatin1String("TfrxPageHeader"))
                     pageHeader_ = &child;
@@ -636,22 +655,34 @@ private:
         item.rect = rect;
         if (kind == Kind::Memo || kind == Kind::RichText) {
             item.text = evaluate(style->text, &style->format, style->hideZeros);
-            if (style->autoWidth && !style->dotMatrix) {
-                const QFontMetricsF metrics(style->font);
-                double widest = 0;
-                const QString shown = style->html ? styledTextOfHtml(item.text, style->font).text : item.text;
-                for (const QString& line :
-                    QString(shown).replace(QLatin1String("\r\n"), QLatin1String("\n")).split('\n'))
-                    widest = std::max(widest, metrics.horizontalAdvance(line));
-                item.rect.setWidth(widest + 2 * style->gapX + 1);
-            }
+            if (style->autoWidth && !style->dotMatrix)
+                item.rect.setWidth(autoWidthOf(*style, item.text));
         } else if (kind == Kind::BarCode || kind == Kind::CheckBox) {
             item.text = style->textIsExpression ? evaluate(QLatin1Char('[') + style->text + QLatin1Char(']'))
                                                 : evaluate(style->text);
+            if (kind == Kind::BarCode)
+                warnUnprintableBarcode(object, *style, item.text);
         }
         if (++itemCount_ > MaxItems)
             throw TooManyPages{};
         out_.pages.back().items.push_back(std::move(item));
+    }
+
+    // A bar code whose text the symbology refuses prints the reason in its
+    // place; the warnings name it once.
+    void warnUnprintableBarcode(const Node& object, const ObjectStyle& style, const QString& text)
+    {
+        if (text.isEmpty() || !isKnownBarType(style.barType))
+            return; // named when the template was read
+        const QString key = QStringLiteral("条码 ") + style.name;
+        if (warned_.contains(key))
+            return;
+        const BarcodeSymbol symbol = encodeBarcode(style.barType, text);
+        if (symbol.error.isEmpty())
+            return;
+        warned_.insert(key);
+        out_.warnings.append(QStringLiteral("%1（%2）：条码内容“%3”无法生成（%4），条码处打印这个原因")
+                                 .arg(style.name, object.tag, text, symbol.error));
     }
 
     std::shared_ptr<const ObjectStyle> styleOf(const Node& object)

@@ -443,6 +443,8 @@ bool boolAttr(const Node& node, const QString& name, bool fallback)
     return fallback;
 }
 
+bool isVertical(const Node& band) { return boolAttr(band, QStringLiteral("Vertical"), false); }
+
 QColor colorAttr(const Node& node, const QString& name, const QColor& fallback)
 {
     if (!node.has(name))
@@ -782,6 +784,15 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
                         QStringLiteral("%1：图片数据在 %2 中，无法读取，不会打印").arg(describe(o), a.first));
                     break;
                 }
+        // a picture the format loads while printing: from a field of the
+        // data (a logo kept in a table) or from a file on the machine that
+        // printed it
+        if (!o.has(QStringLiteral("Picture.PropData")) && warnings) {
+            if (const QString field = o.attribute(QStringLiteral("DataField")); !field.isEmpty())
+                warnings->append(QStringLiteral("%1：图片来自数据字段 %2，不会打印").arg(describe(o), field));
+            else if (const QString file = o.attribute(QStringLiteral("FileLink")); !file.isEmpty())
+                warnings->append(QStringLiteral("%1：图片来自文件 %2（FileLink），不会打印").arg(describe(o), file));
+        }
         s->stretched = boolAttr(o, QStringLiteral("Stretched"), true);
         s->center = boolAttr(o, QStringLiteral("Center"), false);
         s->keepAspect = boolAttr(o, QStringLiteral("KeepAspectRatio"), true);
@@ -813,6 +824,32 @@ std::shared_ptr<const ObjectStyle> parseStyle(const Node& o, QString* error, QSt
 }
 
 namespace {
+
+// Objects the format makes taller to fit their text (StretchMode, with
+// their band) print at their designed height here: what does not fit is
+// cut. Named together, the first five by name.
+void warnStretching(const Template& tpl, QStringList* warnings)
+{
+    QStringList names;
+    int count = 0;
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        for (const Node& child : node.children) {
+            const QString mode = child.attribute(QStringLiteral("StretchMode"));
+            if (!mode.isEmpty() && mode != QLatin1String("smDontStretch") && ++count <= 5)
+                names << (child.name().isEmpty() ? child.tag : child.name());
+            walk(child);
+        }
+    };
+    const QHash<QString, QString> subreports = tpl.subreportPages();
+    for (const Node* page : tpl.pages())
+        if (!subreports.contains(page->name()))
+            walk(*page);
+    if (count > 0)
+        warnings->append(
+            QStringLiteral("%1 个对象设为随内容变高（StretchMode），按设计的高度打印，放不下的文字不打印：%2%3")
+                .arg(count)
+                .arg(names.join(QStringLiteral("，")), count > 5 ? QStringLiteral(" …") : QString()));
+}
 
 // A script that does something, and the events that call it, are named:
 // nothing of them runs, and what they would change prints as designed.
@@ -857,6 +894,9 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty() && warnings && unprintedBands().contains(child.tag))
                     warnings->append(QStringLiteral("%1：此类区不会打印，区中的对象也不会打印").arg(describe(child)));
+                else if (problem.isEmpty() && warnings && isVertical(child))
+                    warnings->append(
+                        QStringLiteral("%1：竖向的区（Vertical）不会打印，区中的对象也不会打印").arg(describe(child)));
             } else if (kind != Kind::Other && kind != Kind::Page) {
                 problem = checkNumbers(child, objectRanges());
                 if (problem.isEmpty())
@@ -875,15 +915,25 @@ QString checkTemplate(const Template& tpl, QStringList* warnings)
                 walk(child);
         }
     };
+    const QHash<QString, QString> subreports = tpl.subreportPages();
     for (const Node* page : tpl.pages()) {
         problem = checkNumbers(*page, pageRanges());
+        if (problem.isEmpty() && subreports.contains(page->name())) {
+            // shown only through its subreport, which is named itself
+            if (warnings)
+                warnings->append(QStringLiteral("%1：子报表 %2 的页，不会单独打印，页中的内容也不会打印")
+                                     .arg(describe(*page), subreports.value(page->name())));
+            continue;
+        }
         if (problem.isEmpty())
             walk(*page);
         if (!problem.isEmpty())
             return problem;
     }
-    if (warnings)
+    if (warnings) {
+        warnStretching(tpl, warnings);
         warnScripts(tpl, warnings);
+    }
     return {};
 }
 

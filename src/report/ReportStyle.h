@@ -36,6 +36,9 @@ bool parseNumber(const QString& text, double* value);
 // Property readers for elements that checkTemplate has passed.
 double numberAttr(const Node& node, const QString& name, double fallback = 0);
 bool boolAttr(const Node& node, const QString& name, bool fallback);
+// A band laid out across the page (Vertical="True", as in cross lists): the
+// engine does not print such bands.
+bool isVertical(const Node& band);
 // A colour in the 0x00BBGGRR layout; 0x1FFFFFFF (no colour) gives an invalid
 // QColor, and so does a text that is no colour (then fallback).
 QColor colorAttr(const Node& node, const QString& name, const QColor& fallback);

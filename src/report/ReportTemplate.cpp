@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <functional>
 
 namespace report {
 
@@ -264,6 +265,21 @@ std::vector<const Node*> Template::pages() const
     return result;
 }
 
+QHash<QString, QString> Template::subreportPages() const
+{
+    QHash<QString, QString> result;
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        for (const Node& child : node.children) {
+            if (child.tag == QLatin1String("TfrxSubreport") && !child.attribute(QStringLiteral("Page")).isEmpty())
+                result.insert(child.attribute(QStringLiteral("Page")), child.name());
+            walk(child);
+        }
+    };
+    for (const Node* page : pages())
+        walk(*page);
+    return result;
+}
+
 QHash<QString, QStringList> referencedFields(const Template& tpl)
 {
     QHash<QString, QStringList> fields;
@@ -350,9 +366,27 @@ bool parseTree(const QByteArray& data, const QString& fileName, Node& root, bool
             open.push_back(node);
         } else if (token == QXmlStreamReader::EndElement) {
             open.pop_back();
+            if (open.empty())
+                break; // the report ends here
         } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace() && !open.empty()) {
             open.back()->text += xml.text();
         }
+    }
+    if (!xml.hasError() && !root.tag.isEmpty() && open.empty()) {
+        // The format's designer can write its own settings into the file
+        // after the report (an IniFile naming the template); the format
+        // reads the report and stops there.
+        const qint64 line = xml.lineNumber() + 1;
+        bool trailing = false;
+        while (!xml.atEnd() && !trailing) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            trailing = xml.hasError()
+                || (token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Comment
+                    && !(token == QXmlStreamReader::Characters && xml.isWhitespace()));
+        }
+        if (trailing && warnings)
+            warnings->append(QStringLiteral("文件第 %1 行起是报表之后的别的内容（如设计器的设置），已略过").arg(line));
+        xml.clear();
     }
     if (xml.hasError()) {
         result.ok = false;
@@ -414,7 +448,7 @@ bool resolveInheritance(Node& root, const QString& fileName, bool* rawBytes, QSt
         result.message = failure(fileName, QStringLiteral("父报表有误。%1").arg(parentResult.message));
         return false;
     }
-    root = mergeInherited(parent, root);
+    root = mergeInherited(parent, root, warnings);
     result.ok = true;
     if (parentFile)
         *parentFile = parentPath;

@@ -30,6 +30,10 @@ struct Template {
 
     std::vector<Node*> pages();
     std::vector<const Node*> pages() const;
+    // The pages a subreport object (TfrxSubreport Page="…") shows inside
+    // another page, by page name, with the subreport's name: they do not
+    // print as pages of their own.
+    QHash<QString, QString> subreportPages() const;
     // The object or band of that Name anywhere on the pages; null if none.
     Node* findObject(const QString& name);
     const Node* findObject(const QString& name) const { return const_cast<Template*>(this)->findObject(name); }

@@ -55,6 +55,35 @@ inline QByteArray inheritedChildFixture(const QString& parentReport = QStringLit
         .toUtf8();
 }
 
+// The child as the format's designer saves it: the parent's objects as
+// <inherited Name="…"> with the properties it changes (a band of the
+// parent's holding a memo of the child's own), a variable of the parent's
+// as <item InheritedName="…">, a band of its own, and an inherited object
+// the parent no longer has.
+inline QByteArray inheritedChildAsDesignedFixture()
+{
+    return QByteArrayLiteral(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<inherited ParentReport="parent.fr3" ReportOptions.Name="分厂">
+  <Datasets><item DataSet="frxDBDataset1" DataSetName="frxDBDataset1"/></Datasets>
+  <Variables><item InheritedName="单位" Value="&#39;一分厂&#39;"/></Variables>
+  <inherited Name="Page1">
+    <inherited Name="RT">
+      <inherited Name="Heading" Left="50" Text="分厂磅单"/>
+      <inherited Name="Company"/>
+      <inherited Name="Removed" Text="不在父报表中"/>
+    </inherited>
+    <inherited Name="MasterData1">
+      <inherited Name="Car"/>
+      <TfrxMemoView Name="Weight" Left="100" Width="100" Height="20" Text="[frxDBDataset1.&#34;净重&#34;] 吨"/>
+    </inherited>
+    <TfrxPageFooter Name="PF" Top="200" Height="20">
+      <TfrxMemoView Name="PageNo" Width="100" Height="20" Text="第 [Page#] 页"/>
+    </TfrxPageFooter>
+  </inherited>
+</inherited>
+)");
+}
+
 // Rich text as the format keeps it in property data: the RTF behind a
 // length, in hex, with two paragraphs, a field and \'hh bytes in GBK (毛重).
 inline QByteArray richPropDataFixture()
@@ -188,6 +217,88 @@ inline QByteArray hideZerosFixture()
     </TfrxReportTitle>)"));
 }
 
+// A title with the memo M (甲) and, beside it, a master band laid out across
+// the page (Vertical), as tall as the page, with InAcross (乙).
+inline QByteArray verticalBandFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="M" Width="100" Height="20" Text="甲"/></TfrxReportTitle>
+    <TfrxMasterData Name="Across" Vertical="True" Top="0" Left="100" Width="50" Height="378" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="InAcross" Width="50" Height="20" Text="乙"/>
+    </TfrxMasterData>)"));
+}
+
+// A page with M (甲) and a subreport showing the second page, which holds
+// InSub (乙).
+inline QByteArray subreportPageFixture()
+{
+    return QByteArrayLiteral(R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
+<TfrxReport Version="6.0">
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="100" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxReportTitle Name="RT" Height="40">
+      <TfrxMemoView Name="M" Width="100" Height="20" Text="甲"/>
+      <TfrxSubreport Name="Sub" Top="20" Width="100" Height="20" Page="Page2"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+  <TfrxReportPage Name="Page2" PaperWidth="100" PaperHeight="100">
+    <TfrxReportTitle Name="RT2" Height="20"><TfrxMemoView Name="InSub" Width="100" Height="20" Text="乙"/></TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>
+)");
+}
+
+// M (甲) and a memo the format would make taller for its three lines of
+// text; M itself does not stretch.
+inline QByteArray stretchedMemoFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="40" Stretched="True">
+      <TfrxMemoView Name="M" Width="100" Height="20" StretchMode="smDontStretch" Text="甲"/>
+      <TfrxMemoView Name="Notes" Top="20" Width="100" Height="20" StretchMode="smMaxHeight" Text="一&#13;&#10;二&#13;&#10;三"/>
+    </TfrxReportTitle>)"));
+}
+
+// M (甲) and two pictures without their bytes: one from a field of the data,
+// one from a file.
+inline QByteArray picturesLoadedWhilePrintingFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="60">
+      <TfrxMemoView Name="M" Width="100" Height="20" Text="甲"/>
+      <TfrxPictureView Name="Logo" Top="20" Width="40" Height="40" DataField="ICONE" DataSetName="frxDBDataset1"/>
+      <TfrxPictureView Name="Stamp" Left="50" Top="20" Width="40" Height="40" FileLink="D:\印章\stamp.bmp"/>
+    </TfrxReportTitle>)"));
+}
+
+// M (甲) and an EAN-13 code with a wrong check digit (…012, not …128).
+inline QByteArray refusedBarcodeFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="60">
+      <TfrxMemoView Name="M" Width="100" Height="20" Text="甲"/>
+      <TfrxBarCodeView Name="Code" Top="20" Width="150" Height="40" BarType="bcCodeEAN13" Text="1234567890120"/>
+    </TfrxReportTitle>)"));
+}
+
+// A page footer with a memo as wide as its text, which holds the number of
+// pages.
+inline QByteArray autoWidthPagesFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxPageFooter Name="PF" Top="300" Height="20">
+      <TfrxMemoView Name="No" AutoWidth="True" Width="10" Height="20" Font.Name="Arial" Font.Height="-13" Text="第 [Page#] 页，共 [TotalPages#] 页"/>
+    </TfrxPageFooter>)"));
+}
+
+// A report followed by the settings the format's designer writes into the
+// file when the report's IniFile names it.
+inline QByteArray designerSettingsAfterTheReportFixture()
+{
+    return pageOf(QStringLiteral(R"(
+    <TfrxReportTitle Name="RT" Height="20"><TfrxMemoView Name="M" Width="100" Height="20" Text="甲"/></TfrxReportTitle>)"))
+        + "[Form1.TfrxObjectInspector]\r\nSplitPos=75\r\nLeft=0\r\n";
+}
+
 inline QList<std::pair<QString, QByteArray>> everyImportFixture()
 {
     return {
@@ -199,5 +310,11 @@ inline QList<std::pair<QString, QByteArray>> everyImportFixture()
         {QStringLiteral("bound fields"), boundFieldFixture()},
         {QStringLiteral("hide zeros"), hideZerosFixture()},
         {QStringLiteral("html"), htmlFixture()},
+        {QStringLiteral("vertical band"), verticalBandFixture()},
+        {QStringLiteral("subreport page"), subreportPageFixture()},
+        {QStringLiteral("refused bar code"), refusedBarcodeFixture()},
+        {QStringLiteral("stretched memo"), stretchedMemoFixture()},
+        {QStringLiteral("pictures loaded while printing"), picturesLoadedWhilePrintingFixture()},
+        {QStringLiteral("auto width with pages"), autoWidthPagesFixture()},
     };
 }

@@ -69,6 +69,18 @@ std::unique_ptr<RecordingPaintDevice> paintFirst(const PreparedReport& prepared)
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
+// The fixture parent and the child in one folder; the child loaded.
+bool loadInheritedPair(const QTemporaryDir& dir, const QByteArray& child, Template& tpl)
+{
+    if (!writeFile(dir.filePath("parent.fr3"), inheritedParentFixture())
+        || !writeFile(dir.filePath("child.fr3"), child))
+        return false;
+    const LoadResult result = loadTemplateFile(dir.filePath("child.fr3"), tpl);
+    if (!result.ok)
+        qWarning("%s", qPrintable(result.message));
+    return result.ok;
+}
+
 QString warningsOf(const Template& tpl, const PreparedReport& prepared)
 {
     return (tpl.warnings + prepared.warnings).join('\n');
@@ -104,11 +116,8 @@ private slots:
     void inheritedTemplateLoadsWithItsParent()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath("parent.fr3"), inheritedParentFixture()));
-        QVERIFY(writeFile(dir.filePath("child.fr3"), inheritedChildFixture()));
         Template tpl;
-        const LoadResult result = loadTemplateFile(dir.filePath("child.fr3"), tpl);
-        QVERIFY2(result.ok, qPrintable(result.message));
+        QVERIFY(loadInheritedPair(dir, inheritedChildFixture(), tpl));
         QCOMPARE(tpl.root.tag, QStringLiteral("TfrxReport"));
         QCOMPARE(tpl.root.attribute("ReportOptions.Name"), QStringLiteral("分厂"));
         QCOMPARE(tpl.root.attribute("ReportOptions.Author"), QStringLiteral("总部"));
@@ -138,6 +147,109 @@ private slots:
         Template again;
         QVERIFY(readTemplate(saved, again, dir.filePath("saved.fr3")).ok);
         QVERIFY(again.root == tpl.root);
+    }
+
+    // What the designer of the format writes for a child: the parent's
+    // objects by <inherited Name>, its variables by InheritedName.
+    void inheritedTemplateAsTheDesignerSavesIt()
+    {
+        QTemporaryDir dir;
+        Template tpl;
+        QVERIFY(loadInheritedPair(dir, inheritedChildAsDesignedFixture(), tpl));
+        // the parent's objects keep their classes; nothing named "inherited" is left
+        QCOMPARE(tpl.findObject("Heading")->tag, QStringLiteral("TfrxMemoView"));
+        QCOMPARE(tpl.findObject("MasterData1")->tag, QStringLiteral("TfrxMasterData"));
+        QVERIFY(!writeTemplate(tpl).contains("inherited"));
+        QVERIFY(!tpl.findObject("Removed"));
+        const QString loadWarnings = tpl.warnings.join('\n');
+        QVERIFY2(loadWarnings.contains("Removed"), qPrintable(loadWarnings));
+
+        TableDataSet bill({"车号", "净重"}, {{"沪A1", "30.5"}});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &bill}}, At);
+        QVERIFY(prepared.ok());
+        QCOMPARE(itemOf(prepared, "Heading")->text, QStringLiteral("分厂磅单"));
+        QCOMPARE(itemOf(prepared, "Heading")->rect, QRectF(50, 0, 200, 20));
+        QCOMPARE(itemOf(prepared, "Company")->text, QStringLiteral("一分厂")); // the child's value
+        QCOMPARE(itemOf(prepared, "Car")->text, QStringLiteral("沪A1"));
+        QCOMPARE(itemOf(prepared, "Weight")->text, QStringLiteral("30.5 吨"));
+        QCOMPARE(itemOf(prepared, "Weight")->rect, QRectF(100, 40, 100, 20));
+        QVERIFY(itemOf(prepared, "PageNo"));
+        QCOMPARE(itemOf(prepared, "PageNo")->text, QStringLiteral("第 1 页"));
+        const auto device = paintFirst(prepared);
+        QCOMPARE(device->engine().textIn(QRectF(0, 20, 200, 20)), QStringLiteral("一分厂"));
+    }
+
+    // Found on templates written for other programs: parts that printed
+    // wrongly or not at all without a word.
+    void unprintedPartsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("named");
+        // a band across the page as tall as the page took a page of its own
+        QTest::newRow("vertical band") << verticalBandFixture() << 1 << "Across|Vertical";
+        // the page a subreport shows printed as a page of its own
+        QTest::newRow("subreport page") << subreportPageFixture() << 1 << "Sub（TfrxSubreport）|Page2";
+        // a bar code the symbology refuses showed the reason on the page only
+        // pictures the format loads while printing printed nothing, unnamed
+        QTest::newRow("pictures from a field and a file")
+            << picturesLoadedWhilePrintingFixture() << 1
+            << "Logo（TfrxPictureView）|ICONE|Stamp（TfrxPictureView）|stamp.bmp";
+        // a memo cut at its designed height without a word
+        QTest::newRow("stretched memo") << stretchedMemoFixture() << 1 << "1 个对象|StretchMode|Notes";
+        QTest::newRow("refused bar code") << refusedBarcodeFixture() << 1 << "Code（TfrxBarCodeView）|1234567890120";
+    }
+
+    void unprintedPartsAreNamed()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, pages);
+        QFETCH(QString, named);
+        const Template tpl = load(data);
+        TableDataSet bill({"车号"}, {{"沪A1"}});
+        const PreparedReport prepared = prepareReport(tpl, {{QStringLiteral("frxDBDataset1"), &bill}}, At);
+        QVERIFY(prepared.ok());
+        QCOMPARE(int(prepared.pages.size()), pages);
+        QCOMPARE(prepared.textsOf("M"), QStringList{"甲"});
+        QVERIFY(prepared.textsOf("InAcross").isEmpty() && prepared.textsOf("InSub").isEmpty());
+        const QString warnings = warningsOf(tpl, prepared);
+        for (const QString& name : named.split('|'))
+            QVERIFY2(warnings.contains(name), qPrintable(warnings));
+    }
+
+    // The format reads a file up to the end of the report: what the designer
+    // wrote after it is passed over with a warning; a file of settings alone
+    // is still no report.
+    void settingsAfterTheReportArePassedOver()
+    {
+        const Template tpl = load(designerSettingsAfterTheReportFixture());
+        QCOMPARE(prepareReport(tpl, {}, At).textsOf("M"), QStringList{"甲"});
+        const QString warnings = tpl.warnings.join('\n');
+        QVERIFY2(warnings.contains(QStringLiteral("第 9 行起")), qPrintable(warnings));
+        QVERIFY(!writeTemplate(tpl).contains("SplitPos"));
+
+        Template settings;
+        QVERIFY(!readTemplate("[Form1.TfrxObjectInspector]\r\nSplitPos=75\r\n", settings, "settings.fr3").ok);
+        Template twoReports;
+        QVERIFY(readTemplate(pageOf({}) + pageOf({}).mid(pageOf({}).indexOf("<TfrxReport")), twoReports, "two.fr3").ok);
+        QVERIFY2(twoReports.warnings.join('\n').contains(QStringLiteral("已略过")),
+            qPrintable(twoReports.warnings.join('\n')));
+    }
+
+    // A memo as wide as its text was measured before the number of pages
+    // was known and lost it.
+    void autoWidthMemoKeepsTheNumberOfPages()
+    {
+        const Template tpl = load(autoWidthPagesFixture());
+        const PreparedReport prepared = prepareReport(tpl, {}, At);
+        const PreparedItem* item = itemOf(prepared, "No");
+        QVERIFY(item);
+        QCOMPARE(item->text, QStringLiteral("第 1 页，共 1 页"));
+        const double needed = QFontMetricsF(item->style->font).horizontalAdvance(item->text);
+        QVERIFY2(item->rect.width() >= needed, qPrintable(QString::number(item->rect.width())));
+        const auto device = paintFirst(prepared);
+        QCOMPARE(
+            device->engine().textIn(item->rect.adjusted(-1, -1, 1, 1)).remove(' '), QStringLiteral("第1页，共1页"));
     }
 
     // Found by the template fuzzing: character content with CR LF read back
