@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <vector>
 
+namespace db {
+class Connection;
+}
+
 // The one list of the program's tables: the file's and the server's
 // definitions are both written from it (kelvo-admin init), the schema
 // upgrade adds what an older database lacks from it, and moving a file onto
@@ -15,10 +19,6 @@
 // compare exactly. Sizes are the longest values the program's entry fields
 // take (neither store cuts text). Dates and times are kept as their texts
 // in both.
-namespace db {
-class Connection;
-}
-
 enum class ColumnKind {
     Key, // integer key the program allocates
     Counter, // integer key the store allocates
