@@ -12,6 +12,7 @@
 // move-to-server of a folder that kelvo-admin generate filled). The month
 // is the one of the day 15 days before the newest bill, the year that
 // month's: whole periods.
+#include "BenchEngine.h"
 #include "admin/BillGenerator.h"
 #include "admin/PreparedDatabase.h"
 #include "core/InstallSettings.h"
@@ -22,7 +23,6 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/Query.h"
-#include "db/ServerConnection.h"
 #include "store/StatisticsStore.h"
 
 #include <libpq-fe.h>
@@ -99,24 +99,6 @@ int fileEngine(const QString& key, const DateSpan& days)
     }
     sqlite3_finalize(stmt);
     return rows;
-}
-
-// libpq's own connection to the same database, from a conninfo string.
-PGconn* serverEngineConnection()
-{
-    const db::ServerAddress a = ShareDM1->ShareConn.serverAddress();
-    auto value = [](QString v) {
-        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-        return QLatin1Char('\'') + v + QLatin1Char('\'');
-    };
-    QString info
-        = QStringLiteral("client_encoding=UTF8 host=%1 port=%2 dbname=%3")
-              .arg(value(a.host), value(a.port.isEmpty() ? QStringLiteral("5432") : a.port), value(a.database));
-    if (!a.user.isEmpty())
-        info += QStringLiteral(" user=") + value(a.user);
-    if (!a.password.isEmpty())
-        info += QStringLiteral(" password=") + value(a.password);
-    return PQconnectdb(info.toUtf8().constData());
 }
 
 int serverEngine(PGconn* conn, const QString& key, const DateSpan& days)
@@ -216,9 +198,12 @@ int main(int argc, char** argv)
     const DateSpan month = StatisticsPeriodDays(StatisticsPeriod::ThisMonth, inMonth);
     const DateSpan year = StatisticsPeriodDays(StatisticsPeriod::ThisYear, inMonth);
 
-    PGconn* pg = onServer ? serverEngineConnection() : nullptr;
-    if (onServer && PQstatus(pg) != CONNECTION_OK) {
-        out << "libpq: " << PQerrorMessage(pg) << "\n";
+    PGconn* pg = nullptr;
+    try {
+        if (onServer)
+            pg = bench::connectServer(installation().connectionString);
+    } catch (const std::runtime_error& e) {
+        out << "libpq: " << e.what() << "\n";
         return 2;
     }
     struct Case {

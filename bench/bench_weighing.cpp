@@ -11,6 +11,7 @@
 // -E UTF8 --locale=C) is prepared as kelvo-admin init --server does, and the
 // filled file is moved onto it as kelvo-admin move-to-server does; both
 // backends are then measured on the same rows.
+#include "BenchEngine.h"
 #include "admin/BillGenerator.h"
 #include "admin/MoveToServer.h"
 #include "admin/PreparedDatabase.h"
@@ -20,7 +21,6 @@
 #include "core/Startup.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
-#include "db/ServerConnection.h"
 #include "store/VehicleStore.h"
 #include "store/WeighingStore.h"
 
@@ -187,15 +187,11 @@ int main(int argc, char* argv[])
         db::Connection conn;
         conn.setConnectionString(server);
         conn.open();
-        const db::ServerAddress a = conn.serverAddress();
-        const QByteArray host = a.host.toUtf8(), port = a.port.toUtf8(), dbname = a.database.toUtf8(),
-                         user = a.user.toUtf8(), password = a.password.toUtf8();
-        const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-        const char* values[] = {host.constData(), port.constData(), dbname.constData(), user.constData(),
-            password.isEmpty() ? nullptr : password.constData(), nullptr};
-        PGconn* pg = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(pg) != CONNECTION_OK) {
-            out << "libpq: " << PQerrorMessage(pg) << "\n";
+        PGconn* pg = nullptr;
+        try {
+            pg = bench::connectServer(server);
+        } catch (const std::runtime_error& e) {
+            out << "libpq: " << e.what() << "\n";
             return 1;
         }
         PQclear(PQexec(pg, "analyze"));
